@@ -1,0 +1,173 @@
+#include "ofAppGlutWindow.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ofFrameSettings.h"
+#include "ofSwapInterval.h"
+#include "ofTime.h"
+
+namespace {
+// The window that GLUT's callbacks act on.
+ofAppGlutWindow* instance = nullptr;
+
+// glutInit keeps pointers into its arguments, so they live for the process.
+int glutArgc = 1;
+char glutProgramName[] = "of-app";
+char* glutArgv[] = {glutProgramName, nullptr};
+
+// Losing the display connection means the window is gone (destroyed, or its
+// client killed). Xlib's default handler exits with status 1; end the run the
+// same way a close request does. The handler must not return.
+int onDisplayLost(Display*) { std::exit(0); }
+}  // namespace
+
+void ofAppGlutWindow::setupOpenGL(int w, int h, int mode) {
+    instance = this;
+    width = w;
+    height = h;
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH);
+    if (mode == OF_GAME_MODE) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        glutGameModeString(size.c_str());
+        glutEnterGameMode();
+    } else {
+        glutInitWindowSize(w, h);
+        glutCreateWindow("");
+        if (mode == OF_FULLSCREEN) glutFullScreen();
+    }
+    XSetIOErrorHandler(onDisplayLost);
+}
+
+void ofAppGlutWindow::runAppViaInfiniteLoop(ofBaseApp* newApp) {
+    app.reset(newApp);
+    std::atexit(exitPath);
+
+    glutIdleFunc(idle);
+    glutDisplayFunc(display);
+    glutReshapeFunc(reshape);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    glutPassiveMotionFunc(passiveMotion);
+    glutKeyboardFunc(keyboard);
+    glutKeyboardUpFunc(keyboardUp);
+    glutSpecialFunc(special);
+    glutSpecialUpFunc(specialUp);
+    // A close request runs close(); should freeglut destroy the window some
+    // other way, its own exit action ends the process with status 0 as well.
+    glutCloseFunc(close);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+
+    ofResetElapsedTimeCounter();
+    app->onSetup();
+    app->onUpdate();
+    glutMainLoop();
+}
+
+// Runs from std::exit. The application is released before its hooks run, so
+// an onExit that calls exit again cannot delete it twice.
+void ofAppGlutWindow::exitPath() {
+    if (!instance || !instance->app) return;
+    std::unique_ptr<ofBaseApp> leaving = std::move(instance->app);
+    leaving->onExit();
+}
+
+void ofAppGlutWindow::idle() {
+    ofAppGlutWindow& w = *instance;
+    if (!w.app) return;
+    const ofFrameSettings& settings = ofGetFrameSettings();
+    if (settings.capped && w.frameNum != 0) {
+        int64_t d = int64_t(ofGetElapsedTimeMillis()) - int64_t(w.mark);
+        if (d < 0) d = 0;
+        if (d <= settings.framePeriodMillis) ofSleepMillis(uint64_t(settings.framePeriodMillis - d));
+    }
+    w.mark = ofGetElapsedTimeMillis();
+    w.app->onUpdate();
+    glutPostRedisplay();
+}
+
+void ofAppGlutWindow::display() {
+    ofAppGlutWindow& w = *instance;
+    if (!w.app) return;
+    w.applyVerticalSync();
+
+    const float* bg = ofGetFrameSettings().background;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // One unit per pixel, origin at the top-left corner, y downward: the
+    // mouse's convention. Depth 0 lies inside the -1..1 range.
+    glViewport(0, 0, w.width, w.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w.width, w.height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    w.app->onDraw();
+    glutSwapBuffers();
+    ++w.frameNum;
+}
+
+void ofAppGlutWindow::applyVerticalSync() {
+    const ofFrameSettings& settings = ofGetFrameSettings();
+    if (!settings.verticalSyncRequested) return;
+    if (syncApplied && syncOn == settings.verticalSync) return;
+    ofSetSwapInterval(settings.verticalSync);
+    syncApplied = true;
+    syncOn = settings.verticalSync;
+}
+
+void ofAppGlutWindow::reshape(int width, int height) {
+    ofAppGlutWindow& w = *instance;
+    w.width = width;
+    w.height = height;
+    if (w.app) w.app->onWindowResized(width, height);
+}
+
+void ofAppGlutWindow::mouse(int button, int state, int x, int y) {
+    ofAppGlutWindow& w = *instance;
+    if (!w.app || w.frameNum == 0) return;
+    w.buttonInUse = button;
+    if (state == GLUT_DOWN) {
+        w.app->onMousePressed(x, y, button);
+    } else {
+        w.app->onMouseReleased(x, y, button);
+        w.app->onMouseReleased();
+    }
+}
+
+void ofAppGlutWindow::motion(int x, int y) {
+    ofAppGlutWindow& w = *instance;
+    if (w.app && w.frameNum != 0) w.app->onMouseDragged(x, y, w.buttonInUse);
+}
+
+void ofAppGlutWindow::passiveMotion(int x, int y) {
+    ofAppGlutWindow& w = *instance;
+    if (w.app && w.frameNum != 0) w.app->onMouseMoved(x, y);
+}
+
+void ofAppGlutWindow::keyboard(unsigned char key, int, int) {
+    ofAppGlutWindow& w = *instance;
+    if (!w.app) return;
+    w.app->onKeyPressed(key);
+    if (key == 27) std::exit(0);
+}
+
+void ofAppGlutWindow::keyboardUp(unsigned char key, int, int) {
+    if (instance->app) instance->app->onKeyReleased(key);
+}
+
+void ofAppGlutWindow::special(int key, int, int) {
+    if (instance->app) instance->app->onKeyPressed(key + 256);
+}
+
+void ofAppGlutWindow::specialUp(int key, int, int) {
+    if (instance->app) instance->app->onKeyReleased(key + 256);
+}
+
+void ofAppGlutWindow::close() { std::exit(0); }

@@ -1,0 +1,77 @@
+#pragma once
+// The window frame over freeglut and OpenGL.
+//
+// setupOpenGL creates a double-buffered RGBA window with alpha and depth
+// buffers and an empty title. runAppViaInfiniteLoop then:
+//   1. makes the application the current one;
+//   2. registers the exit path with std::atexit: onExit, then delete the
+//      application through its virtual destructor;
+//   3. attaches the input and repaint callbacks, and makes a close request and
+//      the loss of the window (its destruction, or of the display connection)
+//      end the process with std::exit(0);
+//   4. resets the elapsed-time reference, so time read in onSetup is near 0;
+//   5. calls onSetup, then onUpdate;
+//   6. runs the event loop, which never returns.
+//
+// Idle step (the loop has nothing else to do): if a frame-rate cap is set and
+// at least one frame has been shown, sleep until the frame period has passed
+// since the mark (no wait if it already has); set the mark to now; onUpdate;
+// request a repaint.
+//
+// Display step: apply a changed vertical-sync setting; clear to the background
+// colour; set up pixel coordinates (origin top-left, y downward, one unit per
+// pixel); onDraw; swap buffers; the frame count goes up by 1.
+//
+// Input: mouse events are dropped while the frame count is 0. A button press
+// calls onMousePressed(x, y, button); a release calls onMouseReleased(x, y,
+// button) and then onMouseReleased(); both set the button in use, which
+// onMouseDragged reports (0 before any delivered button event). Keys go to
+// onKeyPressed / onKeyReleased as 0..255 for characters and GLUT's code + 256
+// for special keys. Escape (27) ends the process with std::exit(0) once
+// onKeyPressed has returned.
+//
+// Only one window can exist per process (GLUT delivers its callbacks to plain
+// functions, which reach the window through one pointer).
+
+#include <cstdint>
+#include <memory>
+
+#include "ofAppBaseWindow.h"
+#include "ofBaseApp.h"
+
+class ofAppGlutWindow : public ofAppBaseWindow {
+public:
+    // A window object with nothing on screen yet.
+    ofAppGlutWindow() = default;
+    ofAppGlutWindow(const ofAppGlutWindow&) = delete;
+    ofAppGlutWindow& operator=(const ofAppGlutWindow&) = delete;
+
+    void setupOpenGL(int width, int height, int mode) override;
+    void runAppViaInfiniteLoop(ofBaseApp* app) override;
+    int getFrameNum() const override { return frameNum; }
+
+private:
+    static void exitPath();
+    static void idle();
+    static void display();
+    static void reshape(int width, int height);
+    static void mouse(int button, int state, int x, int y);
+    static void motion(int x, int y);
+    static void passiveMotion(int x, int y);
+    static void keyboard(unsigned char key, int x, int y);
+    static void keyboardUp(unsigned char key, int x, int y);
+    static void special(int key, int x, int y);
+    static void specialUp(int key, int x, int y);
+    static void close();
+
+    void applyVerticalSync();
+
+    std::unique_ptr<ofBaseApp> app;
+    int width = 0;
+    int height = 0;
+    int frameNum = 0;
+    int buttonInUse = 0;
+    uint64_t mark = 0;  // elapsed ms at the start of the latest idle step
+    bool syncApplied = false;
+    bool syncOn = false;
+};

@@ -1,0 +1,25 @@
+#include "ofAppRunner.h"
+
+#include "ofBaseApp.h"
+#include "ofLog.h"
+
+namespace {
+// The one frame of the process, set by ofSetupOpenGL.
+ofAppBaseWindow* currentWindow = nullptr;
+}  // namespace
+
+void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int mode) {
+    currentWindow = window;
+    window->setupOpenGL(width, height, mode);
+}
+
+void ofRunApp(ofBaseApp* app) {
+    if (!currentWindow) {
+        ofLog(OF_LOG_ERROR, "ofRunApp: no window; call ofSetupOpenGL first");
+        delete app;
+        return;
+    }
+    currentWindow->runAppViaInfiniteLoop(app);
+}
+
+int ofGetFrameNum() { return currentWindow ? currentWindow->getFrameNum() : 0; }

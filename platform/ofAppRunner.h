@@ -1,0 +1,28 @@
+#pragma once
+// Program entry services: set up the window, run the application, and the
+// frame settings an application uses from its hooks.
+//
+//   int main() {
+//       ofAppGlutWindow window;
+//       ofSetupOpenGL(&window, 800, 300, OF_WINDOW);
+//       ofRunApp(new testApp());  // never returns
+//   }
+
+#include "ofAppBaseWindow.h"
+#include "ofFrameSettings.h"
+
+class ofBaseApp;
+
+// Makes `window` the frame and creates it: `width` by `height` pixels in
+// `mode` (OF_WINDOW, OF_FULLSCREEN or OF_GAME_MODE). The window object must
+// outlive the run.
+void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int mode);
+
+// Runs `app` in the window set up by ofSetupOpenGL, taking ownership of it.
+// Does not return: the process ends through the exit path. Without a window
+// it logs an error, deletes `app` and returns.
+void ofRunApp(ofBaseApp* app);
+
+// The number of completed display steps (0 before the first, and without a
+// window).
+int ofGetFrameNum();

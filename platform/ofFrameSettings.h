@@ -1,0 +1,32 @@
+#pragma once
+// Frame settings: vertical sync, the frame-rate cap and the background colour.
+//
+// Each setter only stores its setting, so it is safe at any time, also before
+// a window exists; the frame reads the settings at every step and applies
+// them (vertical sync at the next buffer swap, the cap at the next idle step,
+// the background at the next clear).
+
+#include <cstdint>
+
+// Vertical sync on or off. Takes effect only where the driver offers control
+// of the swap interval; otherwise it does nothing and reports nothing.
+void ofSetVerticalSync(bool on);
+
+// Frame-rate cap in frames per second: f other than 0 sets a frame period of
+// 1000 / f milliseconds, truncated toward zero (60 gives 16 ms); 0 removes the
+// cap, so the idle step never waits.
+void ofSetFrameRate(int framesPerSecond);
+
+// Background colour from red, green, blue on a 0..255 scale, stored as
+// r / 255, g / 255, b / 255 with alpha 1 and used by every later clear.
+void ofBackground(int r, int g, int b);
+
+// The read side, for the frame.
+struct ofFrameSettings {
+    bool verticalSyncRequested = false;  // whether ofSetVerticalSync was called
+    bool verticalSync = false;
+    bool capped = false;
+    int64_t framePeriodMillis = 0;        // meaningful when capped
+    float background[4] = {0, 0, 0, 1};  // black until set
+};
+const ofFrameSettings& ofGetFrameSettings();
