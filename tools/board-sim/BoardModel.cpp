@@ -1,0 +1,214 @@
+#include "BoardModel.h"
+
+#include <cstdio>
+
+#include "firmataProtocol.h"
+
+namespace {
+using Kind = InboundMessage::Kind;
+
+int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
+
+std::string hexList(const std::vector<uint8_t>& bytes, size_t from) {
+    std::string out;
+    char buf[4];
+    for (size_t i = from; i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
+        if (!out.empty()) out += ' ';
+        out += buf;
+    }
+    return out;
+}
+
+// Character pairs (p, q) -> character (p + 128 q) mod 256, shown with
+// non-printable characters escaped so the line stays one line.
+std::string decodeText(const std::vector<uint8_t>& data, size_t from) {
+    std::string out;
+    for (size_t i = from; i + 1 < data.size(); i += 2) {
+        int c = (data[i] + 128 * data[i + 1]) & 0xFF;
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+void appendPairs(std::vector<uint8_t>& out, const std::string& text) {
+    for (unsigned char c : text) {
+        out.push_back(c & 0x7F);
+        out.push_back(c >> 7);
+    }
+}
+
+BoardModel::Outcome ignored(const std::string& what, const std::string& why) {
+    return {what + " ignored: " + why, {}};
+}
+}  // namespace
+
+void BoardModel::reset() {
+    for (int pin = 0; pin < kDigitalPins; ++pin) modes_[pin] = pin >= kFirstAnalogPin ? MODE_ANALOG : MODE_OUTPUT;
+    levels_.fill(0);
+    values_.fill(0);
+    analogReporting_.fill(false);
+    portReporting_.fill(false);
+}
+
+std::string BoardModel::modeName(int mode) {
+    switch (mode) {
+    case MODE_INPUT: return "INPUT";
+    case MODE_OUTPUT: return "OUTPUT";
+    case MODE_ANALOG: return "ANALOG";
+    case MODE_PWM: return "PWM";
+    case MODE_SERVO: return "SERVO";
+    default: return std::to_string(mode);
+    }
+}
+
+std::string BoardModel::bitsText(int bits) {
+    std::string out;
+    for (int i = 7; i >= 0; --i) out += (bits >> i) & 1 ? '1' : '0';
+    return out;
+}
+
+std::vector<uint8_t> BoardModel::versionReport() {
+    return {uint8_t(REPORT_VERSION), kProtocolMajor, kProtocolMinor};
+}
+
+std::vector<uint8_t> BoardModel::firmwareReport() {
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(REPORT_FIRMWARE), kFirmwareMajor, kFirmwareMinor};
+    appendPairs(out, kFirmwareName);
+    out.push_back(uint8_t(END_SYSEX));
+    return out;
+}
+
+std::vector<uint8_t> BoardModel::analogReading(int input, int value) {
+    return {uint8_t(ANALOG_MESSAGE | (input & 0x0F)), uint8_t(value & 0x7F), uint8_t((value >> 7) & 0x7F)};
+}
+
+std::vector<uint8_t> BoardModel::portReport(int port) const {
+    int bits = 0;
+    for (int i = 0; i < 8; ++i) {
+        int pin = port * 8 + i;
+        if (pin < kDigitalPins && modes_[pin] == MODE_INPUT && levels_[pin]) bits |= 1 << i;
+    }
+    return {uint8_t(DIGITAL_MESSAGE | port), uint8_t(bits & 0x7F), uint8_t(bits >> 7)};
+}
+
+BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
+    switch (m.kind) {
+    case Kind::PinMode: return pinMode(m);
+    case Kind::DigitalWrite: return digitalWrite(m);
+    case Kind::AnalogWrite: return analogWrite(m);
+    case Kind::ReportAnalog: {
+        bool on = m.data[0] != 0;
+        std::string what = "analog " + std::to_string(m.channel) + " reporting " + (on ? "on" : "off");
+        analogReporting_[m.channel] = on;  // every nibble is an input of this board
+        return {what, {}};
+    }
+    case Kind::ReportDigital: {
+        bool on = m.data[0] != 0;
+        std::string what = "port " + std::to_string(m.channel) + " reporting " + (on ? "on" : "off");
+        if (m.channel >= kPorts) return ignored(what, "no such port");
+        portReporting_[m.channel] = on;
+        // A port that starts reporting tells its current state at once.
+        return {what, on ? portReport(m.channel) : std::vector<uint8_t>{}};
+    }
+    case Kind::VersionRequest: return {"version request", versionReport()};
+    case Kind::SystemReset: reset(); return {"system reset", {}};
+    case Kind::SysEx: return sysEx(m);
+    case Kind::Malformed: break;
+    }
+    return {"malformed input skipped: " + m.problem, {}};
+}
+
+BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
+    int pin = m.data[0], mode = m.data[1];
+    std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
+    if (pin >= kDigitalPins) return ignored(what, "no such pin");
+    if (mode < MODE_INPUT || mode > MODE_SERVO) return ignored(what, "unknown mode");
+    if (mode == MODE_ANALOG && pin < kFirstAnalogPin) return ignored(what, "not an analog pin");
+    modes_[pin] = mode;
+    levels_[pin] = 0;
+    return {what, {}};
+}
+
+BoardModel::Outcome BoardModel::digitalWrite(const InboundMessage& m) {
+    int port = m.channel;
+    int bits = value14(m.data[0], m.data[1]) & 0xFF;
+    std::string what = "port " + std::to_string(port) + " = " + bitsText(bits);
+    if (port >= kPorts) return ignored(what, "no such port");
+    // Only output pins follow the message; the pins that changed are named.
+    std::string changes;
+    for (int i = 0; i < 8; ++i) {
+        int pin = port * 8 + i;
+        if (pin >= kDigitalPins || modes_[pin] != MODE_OUTPUT) continue;
+        int level = (bits >> i) & 1;
+        if (level == levels_[pin]) continue;
+        levels_[pin] = level;
+        if (!changes.empty()) changes += ", ";
+        changes += "pin " + std::to_string(pin) + (level ? " high" : " low");
+    }
+    return {what + " (" + (changes.empty() ? "no change" : changes) + ")", {}};
+}
+
+BoardModel::Outcome BoardModel::analogWrite(const InboundMessage& m) {
+    int pin = m.channel;
+    int value = value14(m.data[0], m.data[1]);
+    if (modes_[pin] == MODE_SERVO) return servoValue(pin, value);
+    std::string what = "pwm " + std::to_string(pin) + " = " + std::to_string(value);
+    if (modes_[pin] != MODE_PWM) return ignored(what, "pin " + std::to_string(pin) + " is in mode " + modeName(modes_[pin]));
+    values_[pin] = value;
+    return {what, {}};
+}
+
+BoardModel::Outcome BoardModel::servoValue(int pin, int value) {
+    std::string what = "servo " + std::to_string(pin) + " = " + std::to_string(value);
+    if (pin >= kDigitalPins) return ignored(what, "no such pin");
+    if (modes_[pin] != MODE_SERVO) return ignored(what, "pin " + std::to_string(pin) + " is in mode " + modeName(modes_[pin]));
+    values_[pin] = value;
+    return {what, {}};
+}
+
+BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
+    const std::vector<uint8_t>& d = m.data;  // d[0] is the command
+    switch (d[0]) {
+    case REPORT_FIRMWARE: return {"firmware request", firmwareReport()};
+    case STRING_DATA: {
+        std::string line = "string \"" + decodeText(d, 1) + "\"";
+        if (d.size() % 2 == 0) line += " (odd last byte dropped)";
+        return {line, {}};
+    }
+    case SERVO_ATTACH: {
+        if (d.size() < 2) return ignored("servo attach", "no pin");
+        int pin = d[1];
+        std::string what = "servo " + std::to_string(pin) + " attach";
+        if (d.size() >= 6) what += " " + std::to_string(value14(d[2], d[3])) + ".." + std::to_string(value14(d[4], d[5]));
+        if (pin >= kDigitalPins) return ignored(what, "no such pin");
+        modes_[pin] = MODE_SERVO;
+        return {what, {}};
+    }
+    case SERVO_DETACH: {
+        if (d.size() < 2) return ignored("servo detach", "no pin");
+        int pin = d[1];
+        std::string what = "servo " + std::to_string(pin) + " detach";
+        if (pin >= kDigitalPins) return ignored(what, "no such pin");
+        modes_[pin] = MODE_OUTPUT;
+        levels_[pin] = 0;
+        return {what, {}};
+    }
+    case SERVO_WRITE:
+        if (d.size() < 4) return ignored("servo write", "needs a pin and two value bytes");
+        return servoValue(d[1], value14(d[2], d[3]));
+    default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "0x%02X", d[0]);
+        std::string what = std::string("sysex ") + buf;
+        if (d.size() > 1) what += " " + hexList(d, 1);
+        return ignored(what, "unknown command");
+    }
+    }
+}

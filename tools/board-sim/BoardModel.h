@@ -1,0 +1,85 @@
+#pragma once
+// BoardModel: the simulated board's pins and what it does with each message.
+//
+// A large board: digital pins 0..69 (ports 0..8, port 8 holding pins 64..69),
+// analog inputs 0..15 on pins 54..69. After a reset every digital pin is an
+// OUTPUT at low, pins 54..69 are ANALOG, and no input or port reports.
+//
+// apply() changes the pins as the message asks and returns the line to print
+// for it (e.g. "pin 48 mode OUTPUT", "port 6 = 00000001 (pin 48 high)",
+// "servo 0 = 37") and the bytes the board answers with, if any. A message the
+// board cannot honour (a pin or port it does not have, an unknown mode, a
+// value for a pin in the wrong mode, a truncated sysex) changes nothing and
+// is reported with the word "ignored" in its line.
+//
+// The streams that BoardModel does not generate itself (analog readings, the
+// toggling input) read the reporting switches and modes through the queries
+// and build their messages with analogReading() and portReport().
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "InboundDecoder.h"
+
+class BoardModel {
+public:
+    static constexpr int kDigitalPins = 70;
+    static constexpr int kPorts = (kDigitalPins + 7) / 8;
+    static constexpr int kAnalogInputs = 16;
+    static constexpr int kFirstAnalogPin = 54;
+    static constexpr int kProtocolMajor = 2;
+    static constexpr int kProtocolMinor = 5;
+    static constexpr int kFirmwareMajor = 2;
+    static constexpr int kFirmwareMinor = 5;
+    static constexpr const char* kFirmwareName = "firmata-board-sim";
+
+    struct Outcome {
+        std::string text;            // one line, for the console
+        std::vector<uint8_t> reply;  // bytes to send back, possibly none
+    };
+
+    BoardModel() { reset(); }
+
+    // Back to the state after power-up (also what SYSTEM_RESET does).
+    void reset();
+
+    Outcome apply(const InboundMessage& message);
+
+    int mode(int pin) const { return modes_[pin]; }
+    bool analogReporting(int input) const { return analogReporting_[input]; }
+    bool portReporting(int port) const { return portReporting_[port]; }
+    int level(int pin) const { return levels_[pin]; }
+    void setLevel(int pin, int level) { levels_[pin] = level; }
+
+    // The answers to the two queries: F9 major minor, and F0 79 major minor
+    // name-as-character-pairs F7.
+    static std::vector<uint8_t> versionReport();
+    static std::vector<uint8_t> firmwareReport();
+
+    // ANALOG_MESSAGE for input with a value (0..16383).
+    static std::vector<uint8_t> analogReading(int input, int value);
+
+    // DIGITAL_MESSAGE for port: the levels of its INPUT pins (others read 0).
+    std::vector<uint8_t> portReport(int port) const;
+
+    // "00000001": the eight bits of a port, highest pin first.
+    static std::string bitsText(int bits);
+
+    // "OUTPUT", ... for the known modes, the number otherwise.
+    static std::string modeName(int mode);
+
+private:
+    Outcome pinMode(const InboundMessage& m);
+    Outcome digitalWrite(const InboundMessage& m);
+    Outcome analogWrite(const InboundMessage& m);
+    Outcome sysEx(const InboundMessage& m);
+    Outcome servoValue(int pin, int value);
+
+    std::array<int, kDigitalPins> modes_{};
+    std::array<int, kDigitalPins> levels_{};  // outputs as written, inputs as simulated
+    std::array<int, kDigitalPins> values_{};  // last PWM or servo value
+    std::array<bool, kAnalogInputs> analogReporting_{};
+    std::array<bool, kPorts> portReporting_{};
+};

@@ -1,0 +1,99 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+bool parseNumber(const std::string& text, long low, long high, long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") { options.help = true; continue; }
+        if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
+        if (arg == "--once") { options.once = true; continue; }
+        bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" || arg == "--seed";
+        if (!takesValue) {
+            error = "unknown option " + arg;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        std::string value = argv[++i];
+        if (value.empty()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        long n = 0;
+        if (arg == "--link") options.link = value;
+        else if (arg == "--script") options.script = value;
+        else if (arg == "--interval" && parseNumber(value, 1, 60000, n)) options.intervalMs = int(n);
+        else if (arg == "--toggle" && parseNumber(value, 1, 3600000, n)) options.toggleMs = int(n);
+        else if (arg == "--seed" && parseNumber(value, 0, 4294967295L, n)) options.seed = uint32_t(n);
+        else {
+            error = "bad value for " + arg + ": " + value;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usage() {
+    return R"(Usage: firmata-board-sim [options]
+
+A simulated Firmata board on a pseudo-terminal: 70 digital pins (ports 0..8),
+16 analog inputs on pins 54..69. Prints the pty's slave path; a host opens it
+as its serial device. Sends at most 5760 bytes/s (a 57600-baud line).
+
+When a host connects the board starts afresh (all digital pins OUTPUT, pins
+54..69 ANALOG, nothing reporting) and announces itself with its protocol
+version (F9 02 05) and firmware report (F0 79 02 05 name F7); it answers F9
+and F0 79 F7 again whenever asked. While an analog input reports, its reading
+is sent every sampling interval, each input a different smooth wave over
+0..1023. While digital pin 8 is INPUT and port 1 reports, pin 8 toggles every
+--toggle period and port 1 is reported on each change (and when its
+reporting is switched on). Nothing is sent while no host is connected.
+
+Every message received is printed decoded on one line with a timestamp;
+malformed input is reported and skipped. When the host closes the line the
+simulator says so and waits for the next host (or exits with --once).
+
+Options:
+  --link PATH     also make PATH a symlink to the pty (e.g. /dev/COM2, as
+                  root). An existing PATH is replaced only if it is a symlink
+                  into /dev/pts/; anything else is refused. The link is removed
+                  on exit, if it still points to this simulator's pty.
+  --interval MS   analog sampling interval (default 19)
+  --toggle MS     time between two toggles of pin 8 (default 1000)
+  --seed N        picks the analog waves (default 1)
+  --script FILE   send only the bytes of FILE, timed (no announcement, no
+                  streams, no answers); received messages are still printed
+  --trace-bytes   add the raw bytes, in hex, to each received message's line
+  --once          exit when the first host hangs up
+  -h, --help      this text
+
+Script format: one step per line, "MS HEX HEX ...": a time in milliseconds
+since the host connected, then the bytes to send as one- or two-digit hex
+numbers. '#' starts a comment; blank lines are skipped. Steps go out in time
+order, through the paced line (never early, possibly late), from the start
+again for every new host. "script done" is printed after the last step.
+Example:
+  0    F9 02 05
+  0    F0 79 02 05 41 00 F7
+  500  E3 7F 07
+
+Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty or the
+link cannot be set up, 2 for a bad command line or script.
+)";
+}

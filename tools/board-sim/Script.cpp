@@ -1,0 +1,77 @@
+#include "Script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace {
+bool parseHexByte(const std::string& token, uint8_t& out) {
+    if (token.empty() || token.size() > 2) return false;
+    int v = 0;
+    for (char c : token) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    out = uint8_t(v);
+    return true;
+}
+
+bool parseMs(const std::string& token, long& out) {
+    if (token.empty() || token.size() > 9) return false;
+    for (char c : token)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    out = std::stol(token);
+    return true;
+}
+}  // namespace
+
+bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot read";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string where = path + ":" + std::to_string(number) + ": ";
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string token;
+        if (!(words >> token)) continue;
+        ScriptStep step;
+        if (!parseMs(token, step.atMs)) {
+            error = where + "expected a time in milliseconds, got \"" + token + "\"";
+            return false;
+        }
+        while (words >> token) {
+            uint8_t b = 0;
+            if (!parseHexByte(token, b)) {
+                error = where + "expected a hexadecimal byte, got \"" + token + "\"";
+                return false;
+            }
+            step.bytes.push_back(b);
+        }
+        if (step.bytes.empty()) {
+            error = where + "no bytes after the time";
+            return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.atMs < b.atMs; });
+    return true;
+}
+
+size_t ScriptPlayer::takeDue(Clock::time_point now, std::vector<uint8_t>& out) {
+    size_t taken = 0;
+    while (!done() && nextDue() <= now) {
+        out.insert(out.end(), steps_[next_].bytes.begin(), steps_[next_].bytes.end());
+        ++next_;
+        ++taken;
+    }
+    return taken;
+}
+
+ScriptPlayer::Clock::time_point ScriptPlayer::nextDue() const {
+    return start_ + std::chrono::milliseconds(steps_[next_].atMs);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Script: a timed list of byte sequences for the board to send (--script).
+//
+// The file has one step per line: a time in milliseconds since the host
+// connected, then the bytes as hexadecimal numbers of one or two digits,
+// separated by spaces, e.g.
+//
+//     # firmware report, then analog input 3 reads 1023 half a second later
+//     0    F0 79 02 05 41 00 F7
+//     500  E3 7F 07
+//
+// A '#' starts a comment that runs to the end of the line; blank lines are
+// skipped. Steps are played in time order (steps with equal times in file
+// order), each through the paced line, so a step may go out later than its
+// time but never earlier. Every new connection plays the script from the start.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+    long atMs = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// Reads a script. On a syntax error returns false and sets error to
+// "FILE:LINE: what is wrong"; steps is then unspecified.
+bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
+
+class ScriptPlayer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit ScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+    bool empty() const { return steps_.empty(); }
+    void restart(Clock::time_point start) { start_ = start; next_ = 0; }
+    bool done() const { return next_ == steps_.size(); }
+
+    // Appends the bytes of every step due by now to out; returns how many
+    // steps that was.
+    size_t takeDue(Clock::time_point now, std::vector<uint8_t>& out);
+
+    // The time the next step is due (only meaningful when !done()).
+    Clock::time_point nextDue() const;
+
+private:
+    std::vector<ScriptStep> steps_;
+    Clock::time_point start_;
+    size_t next_ = 0;
+};

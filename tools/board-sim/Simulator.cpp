@@ -1,0 +1,166 @@
+#include "Simulator.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <poll.h>
+
+#include "firmataProtocol.h"
+
+namespace {
+// The toggling input of the live mode.
+constexpr int kTogglePin = 8;
+constexpr int kTogglePort = kTogglePin / 8;
+
+// A new analog round is queued only while less than this waits to be sent,
+// so a sampling interval shorter than the line can carry drops rounds
+// instead of building an ever longer (and ever staler) queue.
+constexpr size_t kMaxBacklog = 64;
+
+// Poll at least this often, so the connection state is seen promptly.
+constexpr int kMaxWaitMs = 20;
+
+std::string hexText(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buf[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        if (!out.empty()) out += ' ';
+        out += buf;
+    }
+    return out;
+}
+}  // namespace
+
+Simulator::Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script)
+    : options_(options),
+      link_(link),
+      console_(console),
+      scripted_(!options.script.empty()),
+      script_(std::move(script)),
+      waves_(options.seed) {}
+
+int Simulator::run(SignalWatch& signals) {
+    console_.line("waiting for a host");
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        bool connected = link_.hostConnected();
+        if (connected && !connected_) beginSession(now);
+        if (connected_) receive();  // also what a host wrote just before hanging up
+        if (!connected && connected_) {
+            endSession();
+            if (options_.once) {
+                console_.line("host hung up, exiting (--once)");
+                return 0;
+            }
+            console_.line("host hung up, waiting for a new connection");
+        }
+        if (connected_) {
+            produce(now);
+            sender_.pump(now, link_);
+        }
+
+        // While nobody holds the slave the master reports POLLHUP without
+        // end, so it is left out of the poll set then and checked by timeout.
+        pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}};
+        ::poll(fds, connected_ ? 2 : 1, waitMs(Clock::now()));
+        std::string signal = signals.take();
+        if (!signal.empty()) {
+            console_.line("stopping on " + signal);
+            return 0;
+        }
+    }
+}
+
+void Simulator::beginSession(Clock::time_point now) {
+    connected_ = true;
+    console_.line("host connected");
+    board_.reset();
+    decoder_.reset();
+    sender_.clear();
+    sessionStart_ = now;
+    nextSample_ = now + std::chrono::milliseconds(options_.intervalMs);
+    nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
+    if (scripted_) {
+        script_.restart(now);
+        return;
+    }
+    sender_.queue(BoardModel::versionReport());
+    sender_.queue(BoardModel::firmwareReport());
+    console_.line("sent version " + std::to_string(BoardModel::kProtocolMajor) + "." + std::to_string(BoardModel::kProtocolMinor) +
+                  " and firmware " + BoardModel::kFirmwareName + " " + std::to_string(BoardModel::kFirmwareMajor) + "." +
+                  std::to_string(BoardModel::kFirmwareMinor));
+}
+
+void Simulator::endSession() {
+    connected_ = false;
+    sender_.clear();
+    decoder_.reset();
+    link_.discardUnread();
+}
+
+void Simulator::receive() {
+    std::vector<uint8_t> bytes;
+    link_.readAvailable(bytes);
+    std::vector<InboundMessage> messages;
+    for (uint8_t b : bytes) decoder_.feed(b, messages);
+    for (const InboundMessage& m : messages) {
+        BoardModel::Outcome outcome = board_.apply(m);
+        std::string text = outcome.text;
+        if (options_.traceBytes) text += "  [" + hexText(m.raw) + "]";
+        if (scripted_ && !outcome.reply.empty()) text += " (not answered: script mode)";
+        console_.line(text);
+        if (!scripted_) sender_.queue(outcome.reply);
+    }
+}
+
+void Simulator::produce(Clock::time_point now) {
+    if (scripted_) {
+        if (script_.done()) return;
+        std::vector<uint8_t> bytes;
+        if (script_.takeDue(now, bytes) > 0) sender_.queue(bytes);
+        if (script_.done()) console_.line("script done");
+        return;
+    }
+    auto interval = std::chrono::milliseconds(options_.intervalMs);
+    if (now >= nextSample_) {
+        if (sender_.backlog() < kMaxBacklog) sendAnalogRound(now);
+        nextSample_ += interval;
+        if (nextSample_ <= now) nextSample_ = now + interval;  // fell behind: do not catch up in a burst
+    }
+    if (now >= nextToggle_) {
+        togglePin8();
+        nextToggle_ += std::chrono::milliseconds(options_.toggleMs);
+        if (nextToggle_ <= now) nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
+    }
+}
+
+void Simulator::sendAnalogRound(Clock::time_point now) {
+    double seconds = std::chrono::duration<double>(now - sessionStart_).count();
+    for (int input = 0; input < BoardModel::kAnalogInputs; ++input) {
+        if (board_.analogReporting(input)) sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
+    }
+}
+
+void Simulator::togglePin8() {
+    if (board_.mode(kTogglePin) != MODE_INPUT || !board_.portReporting(kTogglePort)) return;
+    int level = board_.level(kTogglePin) ? 0 : 1;
+    board_.setLevel(kTogglePin, level);
+    std::vector<uint8_t> report = board_.portReport(kTogglePort);
+    sender_.queue(report);
+    console_.line("sent port " + std::to_string(kTogglePort) + " = " + BoardModel::bitsText(report[1] | (report[2] << 7)) +
+                  " (pin " + std::to_string(kTogglePin) + (level ? " high" : " low") + ")");
+}
+
+int Simulator::waitMs(Clock::time_point now) const {
+    if (!connected_) return kMaxWaitMs;
+    Clock::time_point until = now + std::chrono::milliseconds(kMaxWaitMs);
+    if (sender_.backlog() > 0) until = std::min(until, now + sender_.untilNextByte(now));
+    if (scripted_) {
+        if (!script_.done()) until = std::min(until, script_.nextDue());
+    } else {
+        until = std::min({until, nextSample_, nextToggle_});
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    return int(std::max<long>(ms, 0));
+}

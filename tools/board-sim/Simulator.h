@@ -1,0 +1,58 @@
+#pragma once
+// Simulator: the board's main loop over one pty, host after host.
+//
+// A session runs from a host opening the line to its hang-up. At its start
+// the board is reset and (in live mode) announces itself; during it the
+// simulator decodes and prints what the host sends, answers queries, streams
+// the analog readings and the pin 8 toggle, or (in script mode) plays the
+// script instead of all of that. Everything sent goes through one
+// PacedSender. Between sessions nothing is sent, so a line nobody reads does
+// not fill up, and what the last host left unread is discarded.
+
+#include <chrono>
+#include <vector>
+
+#include "BoardModel.h"
+#include "Console.h"
+#include "InboundDecoder.h"
+#include "Options.h"
+#include "PacedSender.h"
+#include "PtyLink.h"
+#include "Script.h"
+#include "SignalWatch.h"
+#include "Waveform.h"
+
+class Simulator {
+public:
+    Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script);
+
+    // Runs until a stop signal arrives or, with --once, the first host hangs
+    // up. Returns the exit status (0).
+    int run(SignalWatch& signals);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void beginSession(Clock::time_point now);
+    void endSession();
+    void receive();
+    void produce(Clock::time_point now);
+    void sendAnalogRound(Clock::time_point now);
+    void togglePin8();
+    int waitMs(Clock::time_point now) const;
+
+    const Options& options_;
+    PtyLink& link_;
+    const Console& console_;
+    bool scripted_;
+    ScriptPlayer script_;
+    BoardModel board_;
+    InboundDecoder decoder_;
+    PacedSender sender_;
+    Waveform waves_;
+
+    bool connected_ = false;
+    Clock::time_point sessionStart_;
+    Clock::time_point nextSample_;
+    Clock::time_point nextToggle_;
+};

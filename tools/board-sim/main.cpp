@@ -1,0 +1,54 @@
+// firmata-board-sim: a simulated Firmata board on a pseudo-terminal.
+// See Options.cpp (--help) for what it does and how to drive it.
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "Console.h"
+#include "LinkName.h"
+#include "Options.h"
+#include "PtyLink.h"
+#include "Script.h"
+#include "SignalWatch.h"
+#include "Simulator.h"
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        Console::error(error + " (see --help)");
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    std::vector<ScriptStep> script;
+    if (!options.script.empty() && !loadScript(options.script, script, error)) {
+        Console::error(error);
+        return 2;
+    }
+    try {
+        // Signals first, so a stop request during set-up still ends the
+        // process through the destructors below.
+        SignalWatch signals;
+        Console console;
+        PtyLink link;
+        console.line("pty " + link.slavePath());
+        std::unique_ptr<LinkName> name;
+        if (!options.link.empty()) {
+            name = std::make_unique<LinkName>(options.link, link.slavePath());
+            if (!name->ok()) {
+                Console::error(name->problem());
+                return 1;
+            }
+            console.line(std::string(name->replacedOld() ? "replaced old link " : "link ") + options.link + " -> " + link.slavePath());
+        }
+        Simulator simulator(options, link, console, std::move(script));
+        return simulator.run(signals);
+    } catch (const std::exception& e) {
+        Console::error(e.what());
+        return 1;
+    }
+}
