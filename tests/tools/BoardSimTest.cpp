@@ -1,0 +1,382 @@
+// firmata-board-sim as its users meet it: a child process, its console lines,
+// and the bytes on the host end of its pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SimHarness.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kVersion = {0xF9, 0x02, 0x05};
+
+// F0 79 02 05, "firmata-board-sim" as character pairs, F7.
+Bytes firmwareReport() {
+    Bytes out = {0xF0, 0x79, 0x02, 0x05};
+    for (char c : std::string("firmata-board-sim")) {
+        out.push_back(uint8_t(c));
+        out.push_back(0);
+    }
+    out.push_back(0xF7);
+    return out;
+}
+
+Bytes announcement() {
+    Bytes out = kVersion;
+    Bytes fw = firmwareReport();
+    out.insert(out.end(), fw.begin(), fw.end());
+    return out;
+}
+
+// A temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/board-sim-test-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+bool isSymlink(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string readLink(const std::string& path) {
+    char buf[512];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A simulator with a host connected that has already read the announcement.
+struct Session {
+    explicit Session(std::vector<std::string> args) : sim(args), host(sim.slavePath()) {
+        EXPECT_EQ(host.receive(announcement().size(), 5000), announcement());
+    }
+    SimProcess sim;
+    HostLine host;
+};
+}  // namespace
+
+TEST(BoardSim, AnnouncesOnConnectAndAnswersBothQueries) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    // Nothing may be sent before a host is there to read it: the first bytes
+    // a late host sees are exactly one announcement.
+    usleep(300 * 1000);
+    HostLine host(sim.slavePath());
+    EXPECT_EQ(host.receiveUntilQuiet(300), announcement());
+
+    host.send({0xF9});
+    EXPECT_FALSE(sim.waitLine("version request").empty());
+    EXPECT_EQ(host.receive(3, 5000), kVersion);
+    host.send({0xF0, 0x79, 0xF7});
+    EXPECT_FALSE(sim.waitLine("firmware request").empty());
+    EXPECT_EQ(host.receive(firmwareReport().size(), 5000), firmwareReport());
+}
+
+TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
+    // In order: later rows rely on the modes set by earlier ones.
+    struct Case {
+        Bytes bytes;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{0xF4, 0x30, 0x01}, "] pin 48 mode OUTPUT"},
+        {{0x96, 0x01, 0x00}, "] port 6 = 00000001 (pin 48 high)"},
+        {{0x96, 0x01, 0x00}, "] port 6 = 00000001 (no change)"},
+        {{0x96, 0x00, 0x01}, "] port 6 = 10000000 (pin 48 low)"},  // pin 55 is an analog input
+        {{0x95, 0x01, 0x01}, "] port 5 = 10000001 (pin 40 high, pin 47 high)"},
+        {{0xF4, 0x08, 0x00}, "] pin 8 mode INPUT"},
+        {{0xD1, 0x01}, "] port 1 reporting on"},
+        {{0xD1, 0x00}, "] port 1 reporting off"},
+        {{0xC3, 0x02}, "] analog 3 reporting on"},
+        {{0xC3, 0x00}, "] analog 3 reporting off"},
+        {{0xF4, 0x00, 0x04}, "] pin 0 mode SERVO"},
+        {{0xE0, 0x25, 0x00}, "] servo 0 = 37"},
+        {{0xF0, 0x02, 0x00, 0x33, 0x01, 0xF7}, "] servo 0 = 179"},
+        {{0xF4, 0x07, 0x03}, "] pin 7 mode PWM"},
+        {{0xE7, 0x00, 0x01}, "] pwm 7 = 128"},
+        {{0xE5, 0x2C, 0x02}, "] pwm 5 = 300 ignored: pin 5 is in mode OUTPUT"},
+        {{0xF0, 0x00, 0x09, 0x20, 0x04, 0x60, 0x12, 0xF7}, "] servo 9 attach 544..2400"},
+        {{0xF0, 0x01, 0x09, 0xF7}, "] servo 9 detach"},
+        {{0xF0, 0x02, 0x09, 0x10, 0x00, 0xF7}, "] servo 9 = 16 ignored: pin 9 is in mode OUTPUT"},
+        {{0xF0, 0x71, 0x61, 0x00, 0x62, 0x00, 0x69, 0x7F, 0xF7}, "] string \"ab\\xE9\""},
+        {{0xF4, 0x64, 0x01}, "] pin 100 mode OUTPUT ignored: no such pin"},
+        {{0xF4, 0x05, 0x09}, "] pin 5 mode 9 ignored: unknown mode"},
+        {{0x9C, 0x01, 0x00}, "] port 12 = 00000001 ignored: no such port"},
+        {{0xF0, 0x10, 0x01, 0x82, 0xF7}, "] malformed input skipped: sysex cut short by 0x82"},
+        {{0xF0, 0x10, 0x01, 0x02, 0xF7}, "] sysex 0x10 01 02 ignored: unknown command"},
+        {{0xF0, 0x02, 0x00, 0xF7}, "] servo write ignored: needs a pin and two value bytes"},
+        {{0x05}, "] malformed input skipped: stray data byte 0x05"},
+        {{0xE0, 0x05, 0xF9}, "] malformed input skipped: message 0xE0 cut short by 0xF9"},
+        {{0xF7}, "] malformed input skipped: END_SYSEX outside a sysex"},
+        {{0x85}, "] malformed input skipped: unknown status byte 0x85"},
+        {{0xF0, 0xF7}, "] malformed input skipped: empty sysex"},
+        {{0xFF}, "] system reset"},
+        {{0xE0, 0x25, 0x00}, "] pwm 0 = 37 ignored: pin 0 is in mode OUTPUT"},  // the reset undid SERVO
+    };
+    Session s({});
+    for (const Case& c : cases) {
+        s.host.send(c.bytes);
+        std::string line = s.sim.waitLine(c.line);
+        EXPECT_NE(line.find(c.line), std::string::npos) << "no line \"" << c.line << "\"; last line: " << s.sim.lines().back();
+    }
+    // Malformed input was never fatal: the board still answers.
+    s.host.receiveUntilQuiet(100);
+    s.host.send({0xF9});
+    EXPECT_EQ(s.host.receive(3, 5000), kVersion);
+}
+
+TEST(BoardSim, TraceBytesAddsTheRawMessage) {
+    Session s({"--trace-bytes"});
+    s.host.send({0xF4, 0x30, 0x01, 0xF0, 0x71, 0x41, 0x00, 0xF7});
+    EXPECT_FALSE(s.sim.waitLine("pin 48 mode OUTPUT  [F4 30 01]").empty());
+    EXPECT_FALSE(s.sim.waitLine("string \"A\"  [F0 71 41 00 F7]").empty());
+}
+
+// Splits a stream of analog readings into (input, value) pairs; fails on any
+// other byte.
+std::vector<std::pair<int, int>> analogReadings(const Bytes& bytes) {
+    std::vector<std::pair<int, int>> out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        EXPECT_EQ(bytes[i] & 0xF0, 0xE0) << "byte " << i;
+        if ((bytes[i] & 0xF0) != 0xE0) break;
+        out.emplace_back(bytes[i] & 0x0F, bytes[i + 1] | (bytes[i + 2] << 7));
+    }
+    return out;
+}
+
+TEST(BoardSim, AnalogStreamStaysInRangeAndMovesEveryInputDifferently) {
+    Session s({"--seed", "7"});
+    for (int a = 0; a < 8; ++a) s.host.send({uint8_t(0xC0 | a), 0x02});
+    s.host.receiveFor(200);  // the stream's start may cut a reading in two
+    Bytes bytes = s.host.receiveFor(2000);
+    bytes.resize(bytes.size() / 3 * 3);
+    std::map<int, std::vector<int>> perInput;
+    for (auto [input, value] : analogReadings(bytes)) {
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, 1023);
+        perInput[input].push_back(value);
+    }
+    ASSERT_EQ(perInput.size(), 8u) << "only the reporting inputs send";
+    std::set<std::vector<int>> distinct;
+    for (auto& [input, values] : perInput) {
+        // One reading every 19 ms is about 105 in 2 s; allow a loaded machine
+        // to fall well behind, but never to send more often than asked.
+        EXPECT_GE(values.size(), 40u) << "input " << input;
+        EXPECT_LE(values.size(), 2000u / 19 + 15) << "input " << input;
+        EXPECT_GT(*std::max_element(values.begin(), values.end()) - *std::min_element(values.begin(), values.end()), 5)
+            << "input " << input << " does not move";
+        // Smooth: no jump between neighbouring readings beyond what the
+        // fastest wave can do in a few samples.
+        for (size_t i = 1; i < values.size(); ++i) EXPECT_LT(std::abs(values[i] - values[i - 1]), 200) << "input " << input;
+        values.resize(30);
+        distinct.insert(values);
+    }
+    EXPECT_EQ(distinct.size(), 8u) << "two inputs move alike";
+}
+
+TEST(BoardSim, NeverSendsFasterThanTheLine) {
+    // Sixteen inputs every millisecond ask for 48000 bytes/s.
+    Session s({"--interval", "1"});
+    for (int a = 0; a < 16; ++a) s.host.send({uint8_t(0xC0 | a), 0x01});
+    s.host.receiveFor(300);
+    auto start = SteadyClock::now();
+    Bytes bytes = s.host.receiveFor(2000);
+    double seconds = msBetween(start, SteadyClock::now()) / 1000.0;
+    EXPECT_LE(double(bytes.size()), 5760.0 * seconds + 64) << "over " << seconds << " s";
+    EXPECT_GE(double(bytes.size()), 0.3 * 5760.0 * seconds) << "the line is starved";
+}
+
+TEST(BoardSim, Pin8TogglesOnlyAsAReportingInput) {
+    Session s({"--toggle", "150"});
+    s.host.send({0xF4, 0x08, 0x00});  // INPUT, port 1 not yet reporting
+    EXPECT_TRUE(s.host.receiveFor(500).empty());
+
+    s.host.send({0xD1, 0x01});
+    // Switching reporting on reports the port at once (pin 8 starts low),
+    // then every toggle reports it again.
+    EXPECT_EQ(s.host.receive(3, 5000), (Bytes{0x91, 0x00, 0x00}));
+    Bytes toggles = s.host.receive(12, 5000);
+    EXPECT_EQ(toggles, (Bytes{0x91, 0x01, 0x00, 0x91, 0x00, 0x00, 0x91, 0x01, 0x00, 0x91, 0x00, 0x00}));
+    EXPECT_FALSE(s.sim.waitLine("sent port 1 = 00000001 (pin 8 high)").empty());
+
+    s.host.send({0xF4, 0x08, 0x01});  // OUTPUT: no more toggles
+    s.host.receiveFor(300);
+    EXPECT_TRUE(s.host.receiveFor(500).empty());
+}
+
+TEST(BoardSim, Pin8TogglesOnceASecondByDefault) {
+    Session s({});
+    s.host.send({0xF4, 0x08, 0x00, 0xD1, 0x01});
+    ASSERT_EQ(s.host.receive(3, 5000), (Bytes{0x91, 0x00, 0x00}));
+    ASSERT_EQ(s.host.receive(3, 5000), (Bytes{0x91, 0x01, 0x00}));
+    auto first = SteadyClock::now();
+    ASSERT_EQ(s.host.receive(3, 5000), (Bytes{0x91, 0x00, 0x00}));
+    EXPECT_GE(msBetween(first, SteadyClock::now()), 900.0);
+}
+
+TEST(BoardSim, ScriptSendsOnlyItsStepsOnTimeForEveryHost) {
+    TempDir dir;
+    std::string script = dir.file("steps.txt");
+    std::ofstream(script) << "# two steps\n"
+                             "400 E3 7F 07   # analog 3 = 1023\n"
+                             "\n"
+                             "0   F0 79 02 05 41 00 F7\n";
+    SimProcess sim({"--script", script});
+    for (int connection = 0; connection < 2; ++connection) {
+        HostLine host(sim.slavePath());
+        auto start = SteadyClock::now();
+        EXPECT_EQ(host.receive(7, 5000), (Bytes{0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7}));
+        host.send({0xF9});  // not answered in script mode
+        EXPECT_EQ(host.receive(3, 5000), (Bytes{0xE3, 0x7F, 0x07}));
+        EXPECT_GE(msBetween(start, SteadyClock::now()), 380.0) << "a step went early";
+        EXPECT_FALSE(sim.waitLine("version request (not answered: script mode)").empty());
+        EXPECT_FALSE(sim.waitLine("script done").empty());
+        EXPECT_TRUE(host.receiveFor(300).empty());
+        host.close();
+        EXPECT_FALSE(sim.waitLine("host hung up, waiting for a new connection").empty());
+    }
+}
+
+TEST(BoardSim, RejectsABadScriptWithItsLine) {
+    TempDir dir;
+    struct Case {
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {"0 F9\nsoon F9\n", ":2: expected a time in milliseconds"},
+        {"0 F9 1G\n", ":1: expected a hexadecimal byte"},
+        {"0 F9 123\n", ":1: expected a hexadecimal byte"},
+        {"# only a time\n100\n", ":2: no bytes after the time"},
+    };
+    for (const Case& c : cases) {
+        std::string script = dir.file("bad.txt");
+        std::ofstream(script) << c.text;
+        std::string command = std::string(BOARD_SIM_PROGRAM) + " --script " + script + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512] = {};
+        size_t n = fread(buf, 1, sizeof buf - 1, p);
+        int status = pclose(p);
+        EXPECT_NE(std::string(buf, n).find(c.message), std::string::npos) << buf;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << c.text;
+    }
+}
+
+TEST(BoardSim, HangUpDropsUnreadOutputAndWaitsForTheNextHost) {
+    SimProcess sim({});
+    {
+        HostLine host(sim.slavePath());
+        ASSERT_FALSE(sim.waitLine("host connected").empty());
+        for (int a = 0; a < 16; ++a) host.send({uint8_t(0xC0 | a), 0x01});
+        ASSERT_FALSE(sim.waitLine("analog 15 reporting on").empty());
+        usleep(500 * 1000);  // readings pile up unread
+    }
+    EXPECT_FALSE(sim.waitLine("host hung up, waiting for a new connection").empty());
+    usleep(300 * 1000);
+    // The next host starts clean: a fresh announcement, no stale readings,
+    // and the board is reset, so nothing streams until it asks.
+    HostLine host(sim.slavePath());
+    EXPECT_FALSE(sim.waitLine("host connected").empty());
+    EXPECT_EQ(host.receiveUntilQuiet(400), announcement());
+}
+
+TEST(BoardSim, OnceExitsAtTheFirstHangUp) {
+    SimProcess sim({"--once"});
+    {
+        HostLine host(sim.slavePath());
+        ASSERT_FALSE(sim.waitLine("host connected").empty());
+        host.send({0xF4, 0x30, 0x01});
+        ASSERT_FALSE(sim.waitLine("pin 48 mode OUTPUT").empty());
+    }
+    EXPECT_EQ(sim.waitExit(), 0);
+    EXPECT_FALSE(sim.waitLine("host hung up, exiting (--once)").empty());
+}
+
+TEST(BoardSim, StopSignalsExitCleanlyAndRemoveTheLink) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        TempDir dir;
+        std::string link = dir.file("COM2");
+        SimProcess sim({"--link", link});
+        ASSERT_FALSE(sim.slavePath().empty());
+        EXPECT_FALSE(sim.waitLine("] link " + link + " -> " + sim.slavePath()).empty());
+        EXPECT_EQ(readLink(link), sim.slavePath());
+        {
+            HostLine host(link);  // the link works as a device name
+            EXPECT_EQ(host.receive(3, 5000), kVersion);
+        }
+        sim.signal(sig);
+        EXPECT_EQ(sim.waitExit(), 0) << "signal " << sig;
+        EXPECT_FALSE(isSymlink(link)) << "signal " << sig;
+    }
+}
+
+TEST(BoardSim, LinkReplacesOnlyAnOldPtyLink) {
+    TempDir dir;
+    std::string path = dir.file("COM2");
+
+    // Refused: a regular file, a symlink elsewhere. Both stay as they were.
+    std::ofstream(path) << "keep me";
+    {
+        SimProcess sim({"--link", path});
+        EXPECT_EQ(sim.waitExit(), 1);
+    }
+    EXPECT_EQ(readFile(path), "keep me");
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), path.c_str()), 0);
+    {
+        SimProcess sim({"--link", path});
+        EXPECT_EQ(sim.waitExit(), 1);
+    }
+    EXPECT_EQ(readLink(path), dir.file("elsewhere"));
+    unlink(path.c_str());
+
+    // Replaced: a dangling link into /dev/pts/ (left by a killed simulator).
+    ASSERT_EQ(symlink("/dev/pts/4242", path.c_str()), 0);
+    {
+        SimProcess sim({"--link", path});
+        EXPECT_FALSE(sim.waitLine("replaced old link " + path).empty());
+        EXPECT_EQ(readLink(path), sim.slavePath());
+        sim.signal(SIGTERM);
+        EXPECT_EQ(sim.waitExit(), 0);
+    }
+    EXPECT_FALSE(isSymlink(path));
+
+    // Not removed at exit once someone else has replaced it.
+    {
+        SimProcess sim({"--link", path});
+        ASSERT_FALSE(sim.waitLine("] link ").empty());
+        unlink(path.c_str());
+        ASSERT_EQ(symlink("/dev/pts/4243", path.c_str()), 0);
+        sim.signal(SIGTERM);
+        EXPECT_EQ(sim.waitExit(), 0);
+    }
+    EXPECT_EQ(readLink(path), "/dev/pts/4243");
+}

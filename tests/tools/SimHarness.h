@@ -1,0 +1,82 @@
+#pragma once
+// Test harness for firmata-board-sim: the program as a child process, and a
+// host end of its pseudo-terminal.
+//
+// SimProcess starts the program with its standard output on a pipe and
+// collects the lines it prints; its destructor kills and reaps the child, so
+// a failing test leaves no process behind. HostLine opens the slave side raw,
+// as the monitor's serial port would, and closes it in its destructor.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class SimProcess {
+public:
+    // Starts the simulator with these arguments and waits for its "pty" line.
+    explicit SimProcess(const std::vector<std::string>& args);
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    const std::string& slavePath() const { return slavePath_; }
+
+    // Waits for a line containing text, after the last line matched before;
+    // returns it, or an empty string after timeoutMs.
+    std::string waitLine(const std::string& text, int timeoutMs = 5000);
+
+    // Every line printed so far (collects what is there now first).
+    const std::vector<std::string>& lines();
+
+    // Sends a signal to the child.
+    void signal(int sig) const;
+
+    // Waits for the child to end: its exit status, or -1 if it is still
+    // running after timeoutMs (or was ended by a signal).
+    int waitExit(int timeoutMs = 5000);
+
+private:
+    bool readSome(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string partial_;
+    std::vector<std::string> lines_;
+    size_t cursor_ = 0;
+    std::string slavePath_;
+};
+
+class HostLine {
+public:
+    explicit HostLine(const std::string& path);  // throws if it cannot open path
+    ~HostLine() { close(); }
+    HostLine(const HostLine&) = delete;
+    HostLine& operator=(const HostLine&) = delete;
+
+    void send(const std::vector<uint8_t>& bytes) const;
+
+    // Exactly n bytes, or fewer if timeoutMs passes first.
+    std::vector<uint8_t> receive(size_t n, int timeoutMs) const;
+
+    // Everything that arrives until nothing has come for quietMs.
+    std::vector<uint8_t> receiveUntilQuiet(int quietMs) const;
+
+    // Everything that arrives during the next ms milliseconds.
+    std::vector<uint8_t> receiveFor(int ms) const;
+
+    // Hangs up.
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Milliseconds from a to b.
+inline double msBetween(SteadyClock::time_point a, SteadyClock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
