@@ -79,12 +79,7 @@ void ofAppGlutWindow::exitPath() {
 void ofAppGlutWindow::idle() {
     ofAppGlutWindow& w = *instance;
     if (!w.app) return;
-    const ofFrameSettings& settings = ofGetFrameSettings();
-    if (settings.capped && w.frameNum != 0) {
-        int64_t d = int64_t(ofGetElapsedTimeMillis()) - int64_t(w.mark);
-        if (d < 0) d = 0;
-        if (d <= settings.framePeriodMillis) ofSleepMillis(uint64_t(settings.framePeriodMillis - d));
-    }
+    ofSleepMillis(ofFrameWaitMillis(ofGetFrameSettings(), w.frameNum, w.mark, ofGetElapsedTimeMillis()));
     w.mark = ofGetElapsedTimeMillis();
     w.app->onUpdate();
     glutPostRedisplay();

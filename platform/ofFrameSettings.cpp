@@ -29,3 +29,11 @@ void ofBackground(int r, int g, int b) {
     s.background[2] = float(b) / 255.0f;
     s.background[3] = 1.0f;
 }
+
+uint64_t ofFrameWaitMillis(const ofFrameSettings& settings, int frameNum, uint64_t mark, uint64_t now) {
+    if (!settings.capped || frameNum == 0) return 0;
+    // The clock is monotonic, so now >= mark unless the elapsed-time
+    // reference was moved since; count that as no time passed.
+    const int64_t d = now >= mark ? int64_t(now - mark) : 0;
+    return d <= settings.framePeriodMillis ? uint64_t(settings.framePeriodMillis - d) : 0;
+}

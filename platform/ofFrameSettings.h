@@ -30,3 +30,10 @@ struct ofFrameSettings {
     float background[4] = {0, 0, 0, 1};  // black until set
 };
 const ofFrameSettings& ofGetFrameSettings();
+
+// The frame-rate cap's wait for an idle step at elapsed millisecond `now`:
+// none without a cap or while `frameNum` (completed display steps) is 0;
+// otherwise, with d = now - mark (the mark being the elapsed milliseconds at
+// the start of the previous idle step), the period minus d if d is at most the
+// period, and none if d is greater.
+uint64_t ofFrameWaitMillis(const ofFrameSettings& settings, int frameNum, uint64_t mark, uint64_t now);
