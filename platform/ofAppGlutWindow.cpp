@@ -1,7 +1,7 @@
 #include "ofAppGlutWindow.h"
 
 #include <GL/freeglut.h>
-#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <string>
