@@ -1,0 +1,117 @@
+// ofQuorbel: state, connection, readiness, limits and accessors.
+// The parser is in ofQuorbelInbound.cpp, the commands in ofQuorbelOutbound.cpp.
+
+#include "ofQuorbel.h"
+
+#include "ofTime.h"
+
+ofQuorbel::ofQuorbel() {
+    // Until told otherwise the client assumes analog mode for pins 0..7 and
+    // output mode for the rest; nothing is sent for that assumption.
+    for (int pin = 0; pin < TOTAL_PINS; ++pin) pinModes[pin] = pin < 8 ? MODE_ANALOG : MODE_OUTPUT;
+    pinValues.fill(-1);
+    portValues.fill(0);
+    portReporting.fill(REPORT_OFF);
+    pinReporting.fill(REPORT_OFF);
+    analogReporting.fill(REPORT_OFF);
+    servoValues.fill(-1);
+}
+
+ofQuorbel::~ofQuorbel() { link.close(); }
+
+bool ofQuorbel::connect(const std::string& device, int baud) {
+    connectedAt = ofGetElapsedTimef();
+    announced = false;
+    link.listDevices();
+    linkOpen = link.setup(device, baud);
+    return linkOpen;
+}
+
+void ofQuorbel::disconnect() { link.close(); }
+
+bool ofQuorbel::isReady() const {
+    if (!settleDelay) return linkOpen;
+    const double now = ofGetElapsedTimef();
+    if (now - double(connectedAt) > SETTLE_SECONDS) return linkOpen;
+    return false;
+}
+
+void ofQuorbel::setUseSettleDelay(bool on) { settleDelay = on; }
+
+bool ofQuorbel::isInitialized() const { return announced; }
+
+void ofQuorbel::setAnalogHistoryMax(int n) {
+    if (n > 1) analogHistoryMax = n;
+}
+
+void ofQuorbel::setDigitalHistoryMax(int n) {
+    if (n > 1) digitalHistoryMax = n;
+}
+
+void ofQuorbel::setSysExLogMax(int n) {
+    if (n > 0) sysExLogMax = n;
+}
+
+void ofQuorbel::setStringLogMax(int n) {
+    if (n > 0) stringLogMax = n;
+}
+
+int ofQuorbel::readAnalog(int analogPin) const {
+    const std::list<int>& history = analogHistories[analogPin];
+    return history.empty() ? -1 : history.front();
+}
+
+int ofQuorbel::readDigital(int pin) const {
+    switch (pinModes[pin]) {
+    case MODE_INPUT:
+        return digitalHistories[pin].empty() ? -1 : digitalHistories[pin].front();
+    case MODE_OUTPUT:
+        return pinValues[pin];
+    default:
+        return -1;
+    }
+}
+
+int ofQuorbel::readPwm(int pin) const { return pinModes[pin] == MODE_PWM ? pinValues[pin] : -1; }
+
+int ofQuorbel::readServo(int pin) const {
+    return pinModes[pin] == MODE_SERVO ? servoValues[pin] : -1;
+}
+
+int ofQuorbel::getPinMode(int pin) const { return pinModes[pin]; }
+
+int ofQuorbel::getPinReporting(int pin) const { return pinReporting[pin]; }
+
+int ofQuorbel::getPortReporting(int port) const { return portReporting[port]; }
+
+int ofQuorbel::getAnalogReporting(int analogPin) const { return analogReporting[analogPin]; }
+
+int ofQuorbel::getProtocolMajor() const { return protocolMajor; }
+
+int ofQuorbel::getProtocolMinor() const { return protocolMinor; }
+
+int ofQuorbel::getFirmwareMajor() const { return firmwareMajor; }
+
+int ofQuorbel::getFirmwareMinor() const { return firmwareMinor; }
+
+const std::list<int>* ofQuorbel::getAnalogHistory(int analogPin) const {
+    return &analogHistories[analogPin];
+}
+
+const std::list<int>* ofQuorbel::getDigitalHistory(int pin) const { return &digitalHistories[pin]; }
+
+const std::list<std::vector<unsigned char>>* ofQuorbel::getSysExLog() const { return &sysExLog; }
+
+const std::list<std::string>* ofQuorbel::getStringLog() const { return &stringLog; }
+
+std::vector<unsigned char> ofQuorbel::getLastSysEx() const {
+    return sysExLog.empty() ? std::vector<unsigned char>() : sysExLog.front();
+}
+
+std::string ofQuorbel::getLastString() const {
+    return stringLog.empty() ? std::string() : stringLog.front();
+}
+
+std::string ofQuorbel::getFirmwareName() const { return firmwareName; }
+
+int ofQuorbel::combine7bitBytes(unsigned char lsb, unsigned char msb) { return (msb << 7) | lsb; }

@@ -1,0 +1,282 @@
+#pragma once
+// ofQuorbel: the host side of the Firmata protocol for one I/O board reached
+// over one serial link.
+//
+// The client keeps its own picture of the board: the mode, reporting switch
+// and last output value of every pin as this client last sent them (never
+// read back from the board), the recent values the board reported, the
+// board's protocol and firmware versions and firmware name, and the state of
+// the inbound parser. Tables are fixed-size: 120 pins (0..119), 15 ports of
+// 8 pins (port p = pins 8p..8p+7) and 8 analog inputs (0..7, their own
+// numbering). The public operations do not check their indices: callers keep
+// to these ranges. Nothing that arrives from the board can index outside a
+// table.
+//
+// Lifecycle: construction sends nothing and leaves the link closed.
+// connect() prints the serial device list and opens the link; isReady()
+// answers true once the link is open and, with the settle delay on (the
+// default), more than 10 seconds have passed since connect(). update(),
+// called once per frame, pumps up to 512 received bytes through the parser.
+// The destructor closes the link and sends nothing.
+//
+// Failures show only through connect()'s result and the serial port's own
+// log lines (see ofSerial.h): the client logs nothing, throws nothing and
+// examines no write result. Commands sent while the link is closed are
+// dropped by the port byte by byte, and the tables change all the same.
+//
+// Histories and logs are lists ordered newest first, each with a maximum
+// length: a new entry goes to the front and, if the list is then longer than
+// its maximum, the one oldest entry is removed from the back. A new maximum
+// therefore takes effect at the next insertion and never shortens a list at
+// once. Lists start empty and are never emptied.
+//
+// Events, raised only by the parser, synchronously, with the client as the
+// sender and the payload by const reference; the state a message changes is
+// updated before its event is raised, except as noted:
+//   digitalPinChangedEvent        pin: a port report changed an input pin's
+//                                 newest state (raised before the port's next
+//                                 pin is looked at)
+//   analogPinChangedEvent         analog pin: a new reading differs from the
+//                                 previous newest one
+//   sysExReceivedEvent            the whole message, command byte first, of
+//                                 a sysex other than text and firmware report
+//   protocolVersionReceivedEvent  protocol major version
+//   firmwareReceivedEvent         firmware major version
+//   initializedEvent              firmware major version, right after
+//                                 firmwareReceivedEvent; isInitialized() turns
+//                                 true only after both have been raised
+//   stringReceivedEvent           the decoded text
+//
+// Choices this client makes where the protocol leaves room:
+//   - A digital message for port 15 (pins 120..127) and analog messages for
+//     channels 8..15 are dropped silently: no table, no list, no event.
+//   - The first state reported for an input pin with an empty history raises
+//     no digitalPinChangedEvent, just as an analog input's first reading
+//     raises no analogPinChangedEvent: there is no previous state to differ
+//     from. The state still enters the history.
+//   - An empty sysex message (START_SYSEX right before END_SYSEX) has no
+//     command byte: it is ignored (not logged, no event).
+//   - A firmware report shorter than its command and two version bytes is
+//     ignored whole: versions, name and isInitialized() stay as they were,
+//     and no event is raised.
+//   - A character pair missing its second byte at the end of a firmware name
+//     or a text is dropped; decoding reads nothing beyond the message.
+//   - sysExBuffer holds at most SYSEX_BUFFER_MAX bytes. A message that would
+//     grow beyond that is dropped whole: the buffer is emptied and the parser
+//     goes idle, so the rest of the message is absorbed as stray data bytes
+//     and the parser is back in step at the next status byte (END_SYSEX,
+//     which closes the dropped message, is then ignored as a stray status).
+//   - getLastSysEx() and getLastString() on an empty log answer an empty
+//     vector and an empty string.
+//   - The history and log accessors give read-only pointers to the lists
+//     themselves: they stay valid for the client's lifetime and show every
+//     change the parser makes.
+//   - getPinReporting() and getPortReporting() read the reporting tables
+//     that the commands keep, which nothing else would show.
+//   - A second connect() while the link is open: the serial port closes the
+//     first handle (restoring its line settings) before it opens the device
+//     again; the client's tables, histories and parser state are kept.
+//
+// Derived classes: handleSysEx() is the one virtual operation besides the
+// destructor. An override receives every complete sysex message (the bytes
+// between START_SYSEX and END_SYSEX, command byte first) and may call
+// ofQuorbel::handleSysEx() to keep the standard handling. It reaches the
+// client only through the public operations; the state stays private.
+//
+// One thread: the client takes no lock and must not be used from two
+// threads at once.
+
+#include <array>
+#include <cstddef>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "firmataProtocol.h"
+#include "ofEvent.h"
+#include "ofSerial.h"
+
+class ofQuorbel {
+public:
+    // Most bytes one update() hands to the parser.
+    static constexpr int UPDATE_BYTES_MAX = 512;
+    // Largest sysex message kept (see above).
+    static constexpr std::size_t SYSEX_BUFFER_MAX = 4096;
+    // Seconds after connect() before isReady() can answer true.
+    static constexpr double SETTLE_SECONDS = 10.0;
+
+    ofQuorbel();
+    virtual ~ofQuorbel();
+    ofQuorbel(const ofQuorbel&) = delete;
+    ofQuorbel& operator=(const ofQuorbel&) = delete;
+
+    // --- Connection and readiness ---
+
+    // Takes the elapsed time, clears isInitialized(), prints the serial
+    // device list, then opens `device` at `baud`. Returns whether the link
+    // opened. Resets no table, history, version or name.
+    bool connect(const std::string& device, int baud);
+    // Closes the link; nothing else changes, so isReady() keeps its answer.
+    void disconnect();
+    // With the settle delay on: the link opened and more than 10 s (strictly)
+    // have passed since connect(). With it off: whether the link opened.
+    bool isReady() const;
+    void setUseSettleDelay(bool on);
+    // The board has announced itself with a firmware report since connect().
+    bool isInitialized() const;
+
+    // --- Limits of the histories and logs (other values are ignored) ---
+
+    void setAnalogHistoryMax(int n);   // accepted when n > 1
+    void setDigitalHistoryMax(int n);  // accepted when n > 1
+    void setSysExLogMax(int n);        // accepted when n > 0
+    void setStringLogMax(int n);       // accepted when n > 0
+
+    // --- Values; -1 means no value is known ---
+
+    // Newest reading of an analog input.
+    int readAnalog(int analogPin) const;
+    // Input mode: newest reported state; output mode: last value written;
+    // any other mode: -1.
+    int readDigital(int pin) const;
+    // Last value written in PWM mode, else -1.
+    int readPwm(int pin) const;
+    // Last servo value sent in servo mode, else -1.
+    int readServo(int pin) const;
+    int getPinMode(int pin) const;
+    int getPinReporting(int pin) const;
+    int getPortReporting(int port) const;
+    int getAnalogReporting(int analogPin) const;
+    int getProtocolMajor() const;
+    int getProtocolMinor() const;
+    int getFirmwareMajor() const;
+    int getFirmwareMinor() const;
+
+    // --- Histories and logs, newest first ---
+
+    const std::list<int>* getAnalogHistory(int analogPin) const;
+    const std::list<int>* getDigitalHistory(int pin) const;
+    const std::list<std::vector<unsigned char>>* getSysExLog() const;
+    const std::list<std::string>* getStringLog() const;
+    std::vector<unsigned char> getLastSysEx() const;
+    std::string getLastString() const;
+    std::string getFirmwareName() const;
+
+    // (msb << 7) | lsb on the full 8-bit values.
+    static int combine7bitBytes(unsigned char lsb, unsigned char msb);
+
+    // --- Inbound ---
+
+    // Reads and parses received bytes until none is waiting, the read fails
+    // or 512 bytes have been parsed; the rest waits for the next call.
+    // Messages may arrive split over any number of calls.
+    void update();
+
+    // --- Outbound ---
+    // Every byte goes to the serial port separately, in order. Notation:
+    // lo7(v) = v & 0x7F, hi7(v) = (v >> 7) & 0x7F (bits 7..13, two's
+    // complement), port(pin) = pin >> 3.
+
+    void putByte(unsigned char b);
+    // lo7(v), hi7(v).
+    void putTwo7bitBytes(int v);
+    void beginSysEx();  // F0
+    void endSysEx();    // F7
+    // F0, command, data unchanged, F7.
+    void writeSysEx(unsigned char command, const std::vector<unsigned char>& data);
+    // F0 71, per character x (as a signed byte): lo7(x) then 0x7F if its top
+    // bit is set, 0x00 if not; F7.
+    void writeString(const std::string& text);
+    void requestFirmware();         // F0 79 F7
+    void requestProtocolVersion();  // F9
+    void resetBoard();              // FF; changes no table
+
+    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT: the pin reports and
+    // its port is switched on (D0|port 01), every time. Any other mode: the
+    // pin stops reporting, and its port is switched off (D0|port 00, even if
+    // already off) unless another pin of the port still reports.
+    void setPinMode(int pin, int mode);
+    // C0|analogPin value; then analogReporting[analogPin] = value.
+    void setAnalogReporting(int analogPin, int value);
+    // D0|port value; then portReporting[port] = value.
+    void setPortReporting(int port, int value);
+    // pinReporting[pin] = value; REPORT_ON switches the port on, REPORT_OFF
+    // switches it off under the rule of setPinMode, other values send nothing.
+    void setPinReporting(int pin, int value);
+    // Input or output mode only; unless forced, only a value that differs
+    // from the last one written. Stores the value, sets (1) or clears (0) the
+    // pin's bit of its port, then sends 90|port with the whole port's bits.
+    void writeDigital(int pin, int value, bool force = false);
+    // PWM mode (value kept for readPwm) or servo mode (kept for readServo)
+    // only; unless forced, only a changed value. Sends E0|(pin & 0x0F)
+    // lo7 hi7, then stores the value.
+    void writeAnalog(int pin, int value, bool force = false);
+    // Servo mode only; unless forced, only a changed value. Sends
+    // F0 02 pin lo7 hi7 F7, then stores the value.
+    void writeServo(int pin, int value, bool force = false);
+    // F0 00 pin lo7(min) hi7(min) lo7(max) hi7(max) F7; then servo mode
+    // (no SET_PIN_MODE message, reporting tables untouched).
+    void attachServo(int pin, int minPulse, int maxPulse);
+    // F0 01 pin F7; then output mode.
+    void detachServo(int pin);
+
+    // --- Events (see above) ---
+
+    ofEvent<const int> digitalPinChangedEvent;
+    ofEvent<const int> analogPinChangedEvent;
+    ofEvent<const std::vector<unsigned char>> sysExReceivedEvent;
+    ofEvent<const int> protocolVersionReceivedEvent;
+    ofEvent<const int> firmwareReceivedEvent;
+    ofEvent<const int> initializedEvent;
+    ofEvent<const std::string> stringReceivedEvent;
+
+protected:
+    // One complete sysex message, command byte first: a firmware report sets
+    // the versions and name and announces the board; a text enters the text
+    // log; anything else enters the sysex log. Each raises its events.
+    virtual void handleSysEx(const std::vector<unsigned char>& message);
+
+private:
+    void parseByte(unsigned char byte);
+    void dispatchMessage();
+    void applyAnalogReading(int analogPin, int reading);
+    void applyPortReport(int port, unsigned char bits);
+    void applyFirmwareReport(const std::vector<unsigned char>& message);
+    void applyString(const std::vector<unsigned char>& message);
+    void applyOtherSysEx(const std::vector<unsigned char>& message);
+    // The port-off rule: switch port q's reporting off unless one of its
+    // pins still reports.
+    void switchPortOffUnlessReporting(int port);
+
+    bool announced = false;
+    ofSerial link;
+    int analogHistoryMax = 2;
+    int digitalHistoryMax = 2;
+    int stringLogMax = 1;
+    int sysExLogMax = 1;
+    int bytesPending = 0;  // data bytes still awaited; -1 inside a sysex
+    int pendingCommand = 0;
+    int pendingChannel = 0;
+    // A message's first data byte lands at index 1, its second at index 0.
+    std::array<unsigned char, 32> dataBytes{};
+    std::vector<unsigned char> sysExBuffer;
+    int protocolMajor = 0;
+    int protocolMinor = 0;
+    int firmwareMajor = 0;
+    int firmwareMinor = 0;
+    std::string firmwareName = "Unknown";
+    std::list<std::vector<unsigned char>> sysExLog;
+    std::list<std::string> stringLog;
+    std::array<std::list<int>, TOTAL_ANALOG_PINS> analogHistories;
+    std::array<std::list<int>, TOTAL_PINS> digitalHistories;
+    std::array<int, TOTAL_PINS> pinModes;
+    std::array<int, TOTAL_PINS> pinValues;
+    std::array<int, TOTAL_PORTS> portValues;
+    std::array<int, TOTAL_PORTS> portReporting;
+    std::array<int, TOTAL_PINS> pinReporting;
+    std::array<int, TOTAL_ANALOG_PINS> analogReporting;
+    bool settleDelay = true;
+    bool linkOpen = false;
+    float connectedAt = 0.0f;
+    std::array<int, TOTAL_PINS> servoValues;
+};

@@ -1,0 +1,171 @@
+// ofQuorbel: the pump, the Firmata parser and what each inbound message does
+// to the client's state and events.
+
+#include "ofQuorbel.h"
+
+#include <utility>
+
+namespace {
+
+// Inserts `value` at the front; drops the one oldest entry if the list is
+// then longer than `max`.
+template <typename T>
+void insertNewest(std::list<T>& list, T value, int max) {
+    list.push_front(std::move(value));
+    if (int(list.size()) > max) list.pop_back();
+}
+
+// Decodes the character pairs of `message` from index `from` on: character
+// code = (p + 128 * q) mod 256. A last byte without its partner is dropped.
+std::string decodePairs(const std::vector<unsigned char>& message, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i + 1 < message.size(); i += 2) {
+        text += char((message[i] + 128 * message[i + 1]) & 0xFF);
+    }
+    return text;
+}
+
+}  // namespace
+
+void ofQuorbel::update() {
+    for (int parsed = 0; parsed < UPDATE_BYTES_MAX; ++parsed) {
+        const int byte = link.readByte();
+        if (byte == -1) return;
+        parseByte(static_cast<unsigned char>(byte));
+    }
+}
+
+void ofQuorbel::parseByte(unsigned char byte) {
+    if (bytesPending < 0) {
+        if (byte == END_SYSEX) {
+            bytesPending = 0;
+            // The handler gets the message by value; the buffer is empty
+            // again when it returns.
+            std::vector<unsigned char> message;
+            message.swap(sysExBuffer);
+            handleSysEx(message);
+        } else if (sysExBuffer.size() < SYSEX_BUFFER_MAX) {
+            sysExBuffer.push_back(byte);
+        } else {
+            // Over-long: drop the message and go idle, so the rest of it is
+            // absorbed as stray data bytes until the next status byte.
+            sysExBuffer.clear();
+            sysExBuffer.shrink_to_fit();
+            bytesPending = 0;
+        }
+        return;
+    }
+
+    if (byte < 0x80) {
+        // A data byte: stray while idle, otherwise the next one of the
+        // message under way (the first lands at index 1, the second at 0).
+        if (bytesPending == 0) return;
+        --bytesPending;
+        dataBytes[bytesPending] = byte;
+        if (bytesPending == 0) dispatchMessage();
+        return;
+    }
+
+    // A status byte. Recognised ones abandon any message under way.
+    const int command = byte & 0xF0;
+    if (command == DIGITAL_MESSAGE || command == ANALOG_MESSAGE) {
+        pendingChannel = byte & 0x0F;
+        pendingCommand = command;
+        bytesPending = 2;
+    } else if (byte == REPORT_VERSION) {
+        pendingCommand = REPORT_VERSION;
+        bytesPending = 2;
+    } else if (byte == START_SYSEX) {
+        sysExBuffer.clear();
+        bytesPending = -1;
+    } else if (byte < 0xF0) {
+        // Unrecognised channel message: only moves the channel of the
+        // message under way.
+        pendingChannel = byte & 0x0F;
+    }
+    // Other system bytes (0xF1..0xFF but 0xF9) are ignored.
+}
+
+void ofQuorbel::dispatchMessage() {
+    const unsigned char first = dataBytes[1];
+    const unsigned char second = dataBytes[0];
+    switch (pendingCommand) {
+    case ANALOG_MESSAGE:
+        applyAnalogReading(pendingChannel, first + 128 * second);
+        break;
+    case DIGITAL_MESSAGE:
+        applyPortReport(pendingChannel, static_cast<unsigned char>((first + 128 * second) & 0xFF));
+        break;
+    case REPORT_VERSION:
+        protocolMajor = first;
+        protocolMinor = second;
+        ofNotifyEvent(protocolVersionReceivedEvent, protocolMajor, this);
+        break;
+    default:
+        break;
+    }
+}
+
+void ofQuorbel::applyAnalogReading(int analogPin, int reading) {
+    // Channels 8..15 name inputs this client has no table for.
+    if (analogPin < 0 || analogPin >= TOTAL_ANALOG_PINS) return;
+    std::list<int>& history = analogHistories[analogPin];
+    const bool first = history.empty();
+    const int previous = first ? -1 : history.front();
+    insertNewest(history, reading, analogHistoryMax);
+    if (first || history.front() == previous) return;
+    ofNotifyEvent(analogPinChangedEvent, analogPin, this);
+}
+
+void ofQuorbel::applyPortReport(int port, unsigned char bits) {
+    // Port 15 names pins 120..127, beyond the tables.
+    if (port < 0 || port >= TOTAL_PORTS) return;
+    for (int i = 0; i < 8; ++i) {
+        const int pin = port * 8 + i;
+        if (pinModes[pin] != MODE_INPUT) continue;
+        std::list<int>& history = digitalHistories[pin];
+        const bool first = history.empty();
+        const int previous = first ? -1 : history.front();
+        insertNewest(history, (bits >> i) & 1, digitalHistoryMax);
+        if (first || history.front() == previous) continue;
+        ofNotifyEvent(digitalPinChangedEvent, pin, this);
+    }
+}
+
+void ofQuorbel::handleSysEx(const std::vector<unsigned char>& message) {
+    if (message.empty()) return;  // no command byte
+    switch (message[0]) {
+    case REPORT_FIRMWARE:
+        applyFirmwareReport(message);
+        break;
+    case STRING_DATA:
+        applyString(message);
+        break;
+    default:
+        applyOtherSysEx(message);
+        break;
+    }
+}
+
+void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
+    if (message.size() < 3) return;  // no version bytes
+    firmwareMajor = message[1];
+    firmwareMinor = message[2];
+    firmwareName = decodePairs(message, 3);
+    ofNotifyEvent(firmwareReceivedEvent, firmwareMajor, this);
+    ofNotifyEvent(initializedEvent, firmwareMajor, this);
+    // Set after the events, so their listeners still see the old answer of
+    // isInitialized().
+    announced = true;
+}
+
+void ofQuorbel::applyString(const std::vector<unsigned char>& message) {
+    const std::string text = decodePairs(message, 1);
+    insertNewest(stringLog, text, stringLogMax);
+    ofNotifyEvent(stringReceivedEvent, text, this);
+}
+
+void ofQuorbel::applyOtherSysEx(const std::vector<unsigned char>& message) {
+    insertNewest(sysExLog, message, sysExLogMax);
+    ofNotifyEvent(sysExReceivedEvent, message, this);
+}

@@ -1,0 +1,156 @@
+// ofQuorbel: every command sent to the board, with its guards and the table
+// updates it makes.
+
+#include "ofQuorbel.h"
+
+namespace {
+
+unsigned char lo7(int v) { return static_cast<unsigned char>(v & 0x7F); }
+
+// Bits 7..13 of v in two's complement (-1 gives 0x7F).
+unsigned char hi7(int v) { return static_cast<unsigned char>((static_cast<unsigned>(v) >> 7) & 0x7F); }
+
+unsigned char byteOf(int v) { return static_cast<unsigned char>(v & 0xFF); }
+
+int portOf(int pin) { return pin >> 3; }
+
+}  // namespace
+
+void ofQuorbel::putByte(unsigned char b) { link.writeByte(b); }
+
+void ofQuorbel::putTwo7bitBytes(int v) {
+    putByte(lo7(v));
+    putByte(hi7(v));
+}
+
+void ofQuorbel::beginSysEx() { putByte(START_SYSEX); }
+
+void ofQuorbel::endSysEx() { putByte(END_SYSEX); }
+
+void ofQuorbel::writeSysEx(unsigned char command, const std::vector<unsigned char>& data) {
+    beginSysEx();
+    putByte(command);
+    for (unsigned char b : data) putByte(b);
+    endSysEx();
+}
+
+void ofQuorbel::writeString(const std::string& text) {
+    beginSysEx();
+    putByte(STRING_DATA);
+    // Taken as a signed byte, a character with its top bit set goes out as
+    // (low 7 bits, 0x7F); the receiver's (p + 128 q) mod 256 restores it.
+    for (char c : text) putTwo7bitBytes(static_cast<signed char>(c));
+    endSysEx();
+}
+
+void ofQuorbel::requestFirmware() {
+    beginSysEx();
+    putByte(REPORT_FIRMWARE);
+    endSysEx();
+}
+
+void ofQuorbel::requestProtocolVersion() { putByte(REPORT_VERSION); }
+
+void ofQuorbel::resetBoard() { putByte(SYSTEM_RESET); }
+
+void ofQuorbel::setPinMode(int pin, int mode) {
+    putByte(SET_PIN_MODE);
+    putByte(byteOf(pin));
+    putByte(byteOf(mode));
+    pinModes[pin] = mode;
+    if (mode == MODE_INPUT) {
+        pinReporting[pin] = REPORT_ON;
+        setPortReporting(portOf(pin), REPORT_ON);
+    } else {
+        pinReporting[pin] = REPORT_OFF;
+        switchPortOffUnlessReporting(portOf(pin));
+    }
+}
+
+void ofQuorbel::setAnalogReporting(int analogPin, int value) {
+    putByte(byteOf(REPORT_ANALOG | analogPin));
+    putByte(byteOf(value));
+    analogReporting[analogPin] = value;
+}
+
+void ofQuorbel::setPortReporting(int port, int value) {
+    putByte(byteOf(REPORT_DIGITAL | port));
+    putByte(byteOf(value));
+    portReporting[port] = value;
+}
+
+void ofQuorbel::setPinReporting(int pin, int value) {
+    pinReporting[pin] = value;
+    if (value == REPORT_ON) {
+        setPortReporting(portOf(pin), REPORT_ON);
+    } else if (value == REPORT_OFF) {
+        switchPortOffUnlessReporting(portOf(pin));
+    }
+}
+
+void ofQuorbel::switchPortOffUnlessReporting(int port) {
+    for (int i = 0; i < 8; ++i) {
+        if (pinReporting[port * 8 + i] == REPORT_ON) return;
+    }
+    setPortReporting(port, REPORT_OFF);
+}
+
+void ofQuorbel::writeDigital(int pin, int value, bool force) {
+    // Input and output modes only; as an unsigned test a negative mode fails.
+    if (static_cast<unsigned>(pinModes[pin]) > static_cast<unsigned>(MODE_OUTPUT)) return;
+    if (value == pinValues[pin] && !force) return;
+    pinValues[pin] = value;
+    const int port = portOf(pin) & 0x0F;
+    const int bit = 1 << (pin & 7);
+    if (value == 1) portValues[port] |= bit;
+    if (value == 0) portValues[port] &= ~bit;
+    // The message carries the whole port: pins 8p..8p+6 in the first data
+    // byte, pin 8p+7 as the lowest bit of the second.
+    putByte(byteOf(DIGITAL_MESSAGE | port));
+    putTwo7bitBytes(portValues[port]);
+}
+
+void ofQuorbel::writeAnalog(int pin, int value, bool force) {
+    int* stored;
+    if (pinModes[pin] == MODE_PWM) {
+        stored = &pinValues[pin];
+    } else if (pinModes[pin] == MODE_SERVO) {
+        stored = &servoValues[pin];
+    } else {
+        return;
+    }
+    if (value == *stored && !force) return;
+    // Only the pin's low four bits fit in the message.
+    putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
+    putTwo7bitBytes(value);
+    *stored = value;
+}
+
+void ofQuorbel::writeServo(int pin, int value, bool force) {
+    if (pinModes[pin] != MODE_SERVO) return;
+    if (value == servoValues[pin] && !force) return;
+    beginSysEx();
+    putByte(SERVO_WRITE);
+    putByte(byteOf(pin));
+    putTwo7bitBytes(value);
+    endSysEx();
+    servoValues[pin] = value;
+}
+
+void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
+    beginSysEx();
+    putByte(SERVO_ATTACH);
+    putByte(byteOf(pin));
+    putTwo7bitBytes(minPulse);
+    putTwo7bitBytes(maxPulse);
+    endSysEx();
+    pinModes[pin] = MODE_SERVO;
+}
+
+void ofQuorbel::detachServo(int pin) {
+    beginSysEx();
+    putByte(SERVO_DETACH);
+    putByte(byteOf(pin));
+    endSysEx();
+    pinModes[pin] = MODE_OUTPUT;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// ofEvent<T>: a typed event with a list of listeners, on Poco's FIFOEvent.
+//
+// A listener has the form
+//
+//     void listener(const void* sender, T& payload)
+//
+// as a member function of an object or as a plain function. With a const
+// payload type, as every event of this system uses (ofEvent<const int>,
+// ofEvent<const std::vector<unsigned char>>, ofEvent<const std::string>),
+// listeners receive the payload by const reference: the raiser's object
+// itself, not a copy.
+//
+// Raising an event (ofNotifyEvent) calls every listener registered on it,
+// one after the other in the order of registration, synchronously on the
+// raising thread, before the raise returns. An event with no listeners does
+// nothing.
+//
+// Changes during a raise: the event copies its listener list under its own
+// lock at the start of each raise and calls the copy with the lock released,
+// so a listener may add or remove listeners (itself included) without
+// deadlock.
+//   - A listener added during a raise is first called by the next raise.
+//   - A listener removed during a raise is not called again, not even later
+//     in the raise under way: removal disables the listener's entry, which
+//     the copy shares. A caller that removes a listener and then destroys its
+//     object can rely on that object not being called any more.
+//
+// Registering the same listener twice makes it be called twice; removing it
+// takes away one registration. Removing a listener that is not registered
+// does nothing. Listeners that throw end the raise and the exception reaches
+// the raiser (the program's own listeners throw nothing).
+
+#include <Poco/Delegate.h>
+#include <Poco/FIFOEvent.h>
+#include <Poco/FunctionDelegate.h>
+
+template <typename T>
+class ofEvent : public Poco::FIFOEvent<T> {
+public:
+    // The payload type as listeners see it, without its reference.
+    using Payload = T;
+};
+
+// Registers `method` of `listener` on `event`.
+template <typename T, typename Listener>
+void ofAddListener(ofEvent<T>& event, Listener* listener,
+                   void (Listener::*method)(const void* sender, T& payload)) {
+    event += Poco::delegate(listener, method);
+}
+
+// Registers the plain function `function` on `event`.
+template <typename T>
+void ofAddListener(ofEvent<T>& event, void (*function)(const void* sender, T& payload)) {
+    event += Poco::delegate(function);
+}
+
+// Removes one registration of `method` of `listener` from `event`.
+template <typename T, typename Listener>
+void ofRemoveListener(ofEvent<T>& event, Listener* listener,
+                      void (Listener::*method)(const void* sender, T& payload)) {
+    event -= Poco::delegate(listener, method);
+}
+
+// Removes one registration of the plain function `function` from `event`.
+template <typename T>
+void ofRemoveListener(ofEvent<T>& event, void (*function)(const void* sender, T& payload)) {
+    event -= Poco::delegate(function);
+}
+
+// Raises `event`: every listener gets `sender` and `payload` (see above).
+// The payload's type is taken from the event alone, so a plain int lvalue or
+// a temporary serves for an ofEvent<const int>.
+template <typename T>
+void ofNotifyEvent(ofEvent<T>& event, typename ofEvent<T>::Payload& payload,
+                   const void* sender = nullptr) {
+    event.notify(sender, payload);
+}

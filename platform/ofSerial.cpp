@@ -1,0 +1,218 @@
+#include "ofSerial.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "ofLog.h"
+
+namespace {
+
+// The system's speed constant for a baud rate; false when it has none.
+bool speedFor(int baud, speed_t& speed) {
+    struct Rate {
+        int baud;
+        speed_t speed;
+    };
+    static const Rate rates[] = {
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},
+        {150, B150},         {200, B200},         {300, B300},         {600, B600},
+        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+        {3500000, B3500000}, {4000000, B4000000},
+    };
+    for (const Rate& r : rates) {
+        if (r.baud == baud) {
+            speed = r.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string devicePath(const std::string& device) {
+    if (device.find('/') != std::string::npos) return device;
+    return "/dev/" + device;
+}
+
+// The first line of a small sysfs attribute file, or "" if there is none.
+std::string readAttribute(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The product name of the USB device a tty hangs off: the nearest of the
+// device's first few ancestors (interface, then device) with a "product".
+std::string usbProduct(const std::string& deviceLink) {
+    char resolved[PATH_MAX];
+    if (!realpath(deviceLink.c_str(), resolved)) return "";
+    std::string dir = resolved;
+    for (int level = 0; level < 4 && dir.size() > 1; ++level) {
+        std::string product = readAttribute(dir + "/product");
+        if (!product.empty()) return product;
+        dir = dir.substr(0, dir.rfind('/'));
+    }
+    return "";
+}
+
+}  // namespace
+
+std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty) {
+    std::vector<std::string> ttys;
+    if (DIR* dir = opendir(sysClassTty.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") ttys.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(ttys.begin(), ttys.end());
+
+    std::vector<std::string> ports;
+    for (const std::string& tty : ttys) {
+        const std::string base = sysClassTty + "/" + tty;
+        // Virtual terminals, ptys and the console have no device behind them.
+        if (!exists(base + "/device")) continue;
+        // The serial core registers a fixed number of ports whatever is
+        // fitted; a port with no UART found reports type 0.
+        const std::string type = readAttribute(base + "/type");
+        if (!type.empty() && std::atoi(type.c_str()) == 0) continue;
+
+        std::string description = "/dev/" + tty;
+        const std::string product = usbProduct(base + "/device");
+        if (!product.empty()) description += " (" + product + ")";
+        ports.push_back(description);
+    }
+    return ports;
+}
+
+ofSerial::~ofSerial() { close(); }
+
+int ofSerial::listDevices() {
+    const std::vector<std::string> ports = ofSerialPortNames();
+    std::printf("ofSerial: listing devices (%i total)\n", int(ports.size()));
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        std::printf("device %i -- %s", int(i), ports[i].c_str());
+    }
+    std::fflush(stdout);
+    return int(ports.size());
+}
+
+bool ofSerial::setup(const std::string& device, int baud) {
+    close();
+    // O_NONBLOCK: the open does not wait for a carrier, and reads answer at
+    // once with whatever is waiting.
+    fd_ = ::open(devicePath(device).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        ofLog(OF_LOG_ERROR, "ofSerial: unable to open port");
+        return false;
+    }
+    readStart_ = readEnd_ = 0;
+    applyLineSettings(baud);
+    return true;
+}
+
+void ofSerial::applyLineSettings(int baud) {
+    char text[64];
+    std::snprintf(text, sizeof text, "baud=%d parity=N data=8 stop=1", baud);
+
+    termios settings{};
+    if (tcgetattr(fd_, &settings) != 0) {
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't set comm state");
+        return;
+    }
+    savedSettings_ = settings;
+    settingsSaved_ = true;
+
+    speed_t speed;
+    if (!speedFor(baud, speed)) {
+        // Leave the line as it was, as a rejected settings text does.
+        ofLog(OF_LOG_ERROR, std::string("ofSerial: Can't build comm dcb; ") + text);
+        return;
+    }
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    cfsetispeed(&settings, speed);
+    cfsetospeed(&settings, speed);
+    if (tcsetattr(fd_, TCSANOW, &settings) != 0) {
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't set comm state");
+    }
+}
+
+void ofSerial::close() {
+    if (fd_ < 0) return;
+    if (settingsSaved_) tcsetattr(fd_, TCSANOW, &savedSettings_);
+    ::close(fd_);
+    fd_ = -1;
+    settingsSaved_ = false;
+    readStart_ = readEnd_ = 0;
+}
+
+int ofSerial::readByte() {
+    if (fd_ < 0) {
+        ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        return -1;
+    }
+    if (readStart_ == readEnd_) {
+        ssize_t n;
+        do {
+            n = ::read(fd_, readBuffer_, sizeof readBuffer_);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+        // An error, or end of file: with reads that never wait, end of file
+        // only comes from a line that has hung up.
+        if (n <= 0) {
+            ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+            return -1;
+        }
+        readStart_ = 0;
+        readEnd_ = std::size_t(n);
+    }
+    return readBuffer_[readStart_++];
+}
+
+bool ofSerial::writeByte(unsigned char byte) {
+    if (fd_ < 0) {
+        ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WRITE_TIMEOUT_MS);
+    for (;;) {
+        const ssize_t n = ::write(fd_, &byte, 1);
+        if (n == 1) {
+            ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+        // The output buffer is full: wait for room until the deadline.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR) break;
+    }
+    ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+    return false;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// ofSerial: one serial port, on the POSIX terminal interface.
+//
+// Device names. A name that contains "/" is a path and is opened as it is
+// (tests open pseudo-terminals this way); any other name is looked up under
+// "/dev/", so "COM2" opens /dev/COM2. On Linux a board is given that name
+// by a udev rule (SYMLINK+="COM2") or by a symlink to its tty device.
+//
+// Line settings. setup() opens the device (O_NOCTTY, so it never becomes
+// the process's controlling terminal), saves its terminal settings and puts
+// the line in raw mode, 8 data bits, no parity, 1 stop bit, at the baud rate
+// given, no flow control, receiver on, modem control lines ignored. The
+// settings text "baud=%d parity=N data=8 stop=1" names what is asked for in
+// the log. close() puts the saved settings back.
+//
+// Reads never wait. One read system call fills an internal buffer, and
+// readByte() hands its bytes out one at a time, so draining many bytes costs
+// few system calls. readByte() answers:
+//   0..255  the next byte received;
+//   -1      silently, when no byte is waiting (the normal end of a pump);
+//   -1      with "ofSerial: serial not inited" when the port is not open;
+//   -1      with "ofSerial: trouble reading from port" when the read fails
+//           or the line has hung up (device unplugged, other side of a pty
+//           closed: the system answers an error or end of file).
+//
+// Writes. writeByte() writes one byte. When the driver's output buffer is
+// full it waits for room, at most WRITE_TIMEOUT_MS per byte, so a byte is not
+// lost because the line is momentarily busy; a write that fails or does not
+// find room in that time is reported as "ofSerial: Can't write to com port"
+// and the byte is dropped.
+//
+// Log lines, all through ofLog (OF_ERROR lines appear at the fixed warning
+// threshold, the verbose one does not):
+//   error    "ofSerial: unable to open port"                   open failed
+//   error    "ofSerial: Can't build comm dcb; <settings text>" the system has
+//            no such baud rate: the line keeps its previous settings, the
+//            port still counts as open
+//   error    "ofSerial: Can't set comm state"                  the settings
+//            could not be read or applied (e.g. not a terminal): the port
+//            still counts as open
+//   error    "ofSerial: serial not inited"                     read or write
+//            on a port that is not open
+//   error    "ofSerial: Can't write to com port"               write failed
+//   error    "ofSerial: trouble reading from port"             read failed
+//   verbose  "ofSerial: written byte"                          write succeeded
+//
+// One handle at a time: setup() on a port that is already open first closes
+// it (restoring its settings), then opens the device named. The destructor
+// closes the port. Not copyable; one thread at a time.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+class ofSerial {
+public:
+    // How long writeByte() waits for room in the output buffer.
+    static constexpr int WRITE_TIMEOUT_MS = 1000;
+
+    ofSerial() = default;
+    ~ofSerial();
+    ofSerial(const ofSerial&) = delete;
+    ofSerial& operator=(const ofSerial&) = delete;
+
+    // Prints the serial ports present to standard output (no log level):
+    // "ofSerial: listing devices (N total)\n", then one "device %i -- %s"
+    // entry per port, its index and descriptive name, with no line break of
+    // its own. Returns N.
+    int listDevices();
+
+    // Opens `device` at `baud` (see above). False only when the device cannot
+    // be opened.
+    bool setup(const std::string& device, int baud);
+
+    // Restores the saved line settings and releases the device. Does nothing
+    // when the port is not open.
+    void close();
+
+    bool isInitialized() const { return fd_ >= 0; }
+
+    // The next byte received, or -1 (see above). Never waits.
+    int readByte();
+
+    // Writes one byte; true when it was handed to the driver.
+    bool writeByte(unsigned char byte);
+
+private:
+    void applyLineSettings(int baud);
+
+    int fd_ = -1;
+    bool settingsSaved_ = false;
+    termios savedSettings_{};
+    unsigned char readBuffer_[4096];
+    std::size_t readStart_ = 0;  // next byte to hand out
+    std::size_t readEnd_ = 0;    // one past the last byte read
+};
+
+// The serial ports present, as the descriptive names that listDevices()
+// prints, in name order. A port is a tty under `sysClassTty` with a device
+// behind it, leaving out serial-core ports whose UART type is unknown (no
+// hardware): USB ACM and USB serial adapters, and UARTs that really exist.
+// The name is the device path ("/dev/ttyACM0") followed, for a USB device,
+// by its product name in parentheses.
+std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty = "/sys/class/tty");
