@@ -99,6 +99,14 @@ TEST(BoardSim, AnnouncesOnConnectAndAnswersBothQueries) {
     EXPECT_EQ(host.receive(firmwareReport().size(), 5000), firmwareReport());
 }
 
+// An unknown sysex too long to keep.
+Bytes longSysEx() {
+    Bytes out(1200, 0x01);
+    out.front() = 0xF0;
+    out.back() = 0xF7;
+    return out;
+}
+
 TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
     // In order: later rows rely on the modes set by earlier ones.
     struct Case {
@@ -137,6 +145,7 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xF7}, "] malformed input skipped: END_SYSEX outside a sysex"},
         {{0x85}, "] malformed input skipped: unknown status byte 0x85"},
         {{0xF0, 0xF7}, "] malformed input skipped: empty sysex"},
+        {longSysEx(), "] malformed input skipped: sysex longer than 1024 bytes dropped"},
         {{0xFF}, "] system reset"},
         {{0xE0, 0x25, 0x00}, "] pwm 0 = 37 ignored: pin 0 is in mode OUTPUT"},  // the reset undid SERVO
     };

@@ -155,12 +155,14 @@ void Simulator::togglePin8() {
 int Simulator::waitMs(Clock::time_point now) const {
     if (!connected_) return kMaxWaitMs;
     Clock::time_point until = now + std::chrono::milliseconds(kMaxWaitMs);
-    if (sender_.backlog() > 0) until = std::min(until, now + sender_.untilNextByte(now));
+    // At least a millisecond: the credit for one byte takes a fraction of one,
+    // and a full line (host not reading) would otherwise make this a spin.
+    if (sender_.backlog() > 0) until = std::min(until, now + std::max<Clock::duration>(sender_.untilNextByte(now), std::chrono::milliseconds(1)));
     if (scripted_) {
         if (!script_.done()) until = std::min(until, script_.nextDue());
     } else {
         until = std::min({until, nextSample_, nextToggle_});
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-    return int(std::max<long>(ms, 0));
+    if (until <= now) return 0;
+    return int(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
 }
