@@ -185,7 +185,9 @@ TEST(BoardSim, AnalogStreamStaysInRangeAndMovesEveryInputDifferently) {
     Session s({"--seed", "7"});
     for (int a = 0; a < 8; ++a) s.host.send({uint8_t(0xC0 | a), 0x02});
     s.host.receiveFor(200);  // the stream's start may cut a reading in two
+    auto start = SteadyClock::now();
     Bytes bytes = s.host.receiveFor(2000);
+    double elapsedMs = msBetween(start, SteadyClock::now());
     bytes.resize(bytes.size() / 3 * 3);
     std::map<int, std::vector<int>> perInput;
     for (auto [input, value] : analogReadings(bytes)) {
@@ -199,7 +201,7 @@ TEST(BoardSim, AnalogStreamStaysInRangeAndMovesEveryInputDifferently) {
         // One reading every 19 ms is about 105 in 2 s; allow a loaded machine
         // to fall well behind, but never to send more often than asked.
         EXPECT_GE(values.size(), 40u) << "input " << input;
-        EXPECT_LE(values.size(), 2000u / 19 + 15) << "input " << input;
+        EXPECT_LE(double(values.size()), elapsedMs / 19 + 10) << "input " << input;
         EXPECT_GT(*std::max_element(values.begin(), values.end()) - *std::min_element(values.begin(), values.end()), 5)
             << "input " << input << " does not move";
         // Smooth: no jump between neighbouring readings beyond what the
