@@ -169,10 +169,13 @@ TEST(BoardSim, TraceBytesAddsTheRawMessage) {
 }
 
 // Splits a stream of analog readings into (input, value) pairs; fails on any
-// other byte.
+// other byte. The stream may start in the middle of a reading (the line is
+// paced in chunks of any size), so data bytes before the first status byte
+// are skipped.
 std::vector<std::pair<int, int>> analogReadings(const Bytes& bytes) {
     std::vector<std::pair<int, int>> out;
     size_t i = 0;
+    while (i < bytes.size() && bytes[i] < 0x80) ++i;
     for (; i + 2 < bytes.size(); i += 3) {
         EXPECT_EQ(bytes[i] & 0xF0, 0xE0) << "byte " << i;
         if ((bytes[i] & 0xF0) != 0xE0) break;
@@ -184,11 +187,10 @@ std::vector<std::pair<int, int>> analogReadings(const Bytes& bytes) {
 TEST(BoardSim, AnalogStreamStaysInRangeAndMovesEveryInputDifferently) {
     Session s({"--seed", "7"});
     for (int a = 0; a < 8; ++a) s.host.send({uint8_t(0xC0 | a), 0x02});
-    s.host.receiveFor(200);  // the stream's start may cut a reading in two
+    s.host.receiveFor(200);
     auto start = SteadyClock::now();
     Bytes bytes = s.host.receiveFor(2000);
     double elapsedMs = msBetween(start, SteadyClock::now());
-    bytes.resize(bytes.size() / 3 * 3);
     std::map<int, std::vector<int>> perInput;
     for (auto [input, value] : analogReadings(bytes)) {
         EXPECT_GE(value, 0);
