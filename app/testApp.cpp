@@ -1,0 +1,120 @@
+#include "testApp.h"
+
+#include <string>
+
+#include "ofAppRunner.h"
+#include "ofBitmapFont.h"
+#include "ofFormat.h"
+#include "ofGraphics.h"
+
+namespace {
+constexpr int OUTPUT_PIN = 48;
+constexpr int INPUT_PIN = 8;
+constexpr int SERVO_PIN = 0;
+constexpr int ANALOG_INPUTS = 8;
+
+// The reporting value that the monitor sends for its analog inputs. It is 2
+// (the number MODE_ANALOG also has), not REPORT_ON.
+constexpr int ANALOG_REPORT_VALUE = 2;
+
+// Draws a square black, outlined white, with a white cross when `on`.
+void drawSquare(int x, int y, int size, bool on) {
+    ofFill();
+    ofSetHexColor(0x000000);
+    ofRect(float(x), float(y), float(size), float(size));
+    ofSetColor(255, 255, 255);
+    ofNoFill();
+    ofRect(float(x), float(y), float(size), float(size));
+    if (on) {
+        ofLine(float(x), float(y), float(x + size), float(y + size));
+        ofLine(float(x + size), float(y), float(x), float(y + size));
+    }
+}
+}  // namespace
+
+void testApp::onSetup() {
+    ofSetVerticalSync(true);
+    ofSetFrameRate(60);
+    ofBackground(120, 120, 120);
+
+    // A link that fails to open shows only as a board that never becomes
+    // ready; the serial port logs why.
+    board.connect("COM2", 57600);
+
+    configured = false;
+    outputX = 20;
+    outputY = 30;
+    outputSize = 100;
+    outputOn = false;
+    inputX = 150;
+    inputY = 30;
+    inputSize = 100;
+    inputOn = false;
+    servoAngle = 0.0f;
+}
+
+void testApp::onUpdate() {
+    if (!board.isReady()) return;
+    if (!configured) {
+        configureBoard();
+        configured = true;
+    }
+    exchangeWithBoard();
+}
+
+void testApp::configureBoard() {
+    board.setPinMode(OUTPUT_PIN, MODE_OUTPUT);
+    board.setPinMode(INPUT_PIN, MODE_INPUT);
+    board.setPinMode(SERVO_PIN, MODE_SERVO);
+    for (int i = 0; i < ANALOG_INPUTS; ++i) board.setAnalogReporting(i, ANALOG_REPORT_VALUE);
+}
+
+void testApp::exchangeWithBoard() {
+    // Parse what has arrived first, so the read below reflects it.
+    board.update();
+
+    // The client sends only when the value differs from the one it last sent.
+    board.writeDigital(OUTPUT_PIN, outputOn ? 1 : 0, false);
+    inputOn = board.readDigital(INPUT_PIN) == 1;
+
+    // Written before it is advanced, so a dragged angle goes out unchanged.
+    board.writeAnalog(SERVO_PIN, int(servoAngle), false);
+
+    // 0.1 is added in double precision and the sum stored as a float: the
+    // angle accumulates in single precision (1.0000001 after ten frames).
+    // A sweep writes 0..179 once each; 180 is never written, since the
+    // increment that passes 180 resets the angle in the same frame.
+    servoAngle = float(double(servoAngle) + 0.1);
+    if (servoAngle > 180.0) servoAngle = 0.0f;
+}
+
+void testApp::onDraw() {
+    ofSetColor(255, 255, 255);
+    ofDrawBitmapString("Pin 48 OUTPUT", 20, 20);
+    drawSquare(outputX, outputY, outputSize, outputOn);
+    drawSquare(inputX, inputY, inputSize, inputOn);
+    ofDrawBitmapString("Pin 8 INPUT", 150, 20);
+    ofDrawBitmapString("Pin 7 PWM", 280, 20);
+    ofDrawBitmapString(ofToString(pwmValue), 280, 40);
+
+    for (int i = 0; i < ANALOG_INPUTS; ++i) {
+        std::string row = "Analog " + ofToString(i) + " " + ofToString(board.readAnalog(i));
+        ofDrawBitmapString(row, 400, float(20 + 20 * i));
+    }
+    ofDrawBitmapString("Digital " + ofToString(INPUT_PIN) + " " + ofToString(board.readDigital(INPUT_PIN)), 400, 180);
+    ofDrawBitmapString("Servo " + ofToString(SERVO_PIN) + " " + ofToString(double(servoAngle), 7), 400, 200);
+}
+
+void testApp::onMouseDragged(int x, int /*y*/, int /*button*/) { servoAngle = float(x); }
+
+void testApp::onMousePressed(int x, int y, int /*button*/) {
+    if (x >= outputX && x <= outputX + outputSize && y >= outputY && y <= outputY + outputSize) {
+        outputOn = !outputOn;
+    }
+}
+
+void testApp::onWindowResized(int /*width*/, int /*height*/) {}
+void testApp::onKeyPressed(int /*key*/) {}
+void testApp::onKeyReleased(int /*key*/) {}
+void testApp::onMouseMoved(int /*x*/, int /*y*/) {}
+void testApp::onMouseReleased(int /*x*/, int /*y*/, int /*button*/) {}

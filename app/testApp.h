@@ -1,0 +1,60 @@
+#pragma once
+// testApp: the monitor and test panel for one Firmata board.
+//
+// The frame calls the hooks (see ofBaseApp.h). onSetup opens the link to
+// "COM2" at 57600 baud; once the board client answers ready (the link is open
+// and its settle delay has passed) the first update sends the one-time pin
+// configuration, and every update then exchanges messages with the board:
+//
+//   pin 48       digital output, switched by a press in the output square
+//   pin 8        digital input, shown in the input square and as a number
+//   pin 0        servo, swept 0..179 degrees and set by dragging (x = angle)
+//   analog 0..7  shown as numbers
+//
+// onDraw only reads this state and the client's values.
+//
+// The object must be created value-initialised (`new testApp()`), as the
+// entry does: there is no constructor of its own, so every member below that
+// set-up does not assign (pwmValue) starts, and stays, zero.
+
+#include "ofBaseApp.h"
+#include "ofQuorbel.h"
+
+class testApp : public ofBaseApp {
+public:
+    void onSetup() override;
+    void onUpdate() override;
+    void onDraw() override;
+
+    void onWindowResized(int width, int height) override;
+    void onKeyPressed(int key) override;
+    void onKeyReleased(int key) override;
+    void onMouseMoved(int x, int y) override;
+    // Sets the servo angle to x; y and the button are ignored.
+    void onMouseDragged(int x, int y, int button) override;
+    // Toggles the output when (x, y) lies in the output square, bounds
+    // included; any button.
+    void onMousePressed(int x, int y, int button) override;
+    using ofBaseApp::onMouseReleased;  // the no-argument form stays the base's
+    void onMouseReleased(int x, int y, int button) override;
+
+    // The application's state is public so that a test can look at it
+    // between hooks; only the hooks change it.
+    ofQuorbel board;   // the board client; lives as long as the application
+
+    bool configured;   // the one-time pin configuration has been sent
+    int outputX;       // output square: left edge, top edge, side (pixels)
+    int outputY;
+    int outputSize;
+    bool outputOn;     // what is written to pin 48 (true: 1, false: 0)
+    int inputX;        // input square: left edge, top edge, side (pixels)
+    int inputY;
+    int inputSize;
+    bool inputOn;      // pin 8 read exactly 1 in the last exchange
+    int pwmValue;      // shown under "Pin 7 PWM"; nothing assigns it
+    float servoAngle;  // degrees; its integer part is written to pin 0
+
+private:
+    void configureBoard();
+    void exchangeWithBoard();
+};

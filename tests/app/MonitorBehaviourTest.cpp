@@ -1,0 +1,210 @@
+// The monitor's hooks driven in-process, with its board client connected to a
+// pseudo-terminal that plays the board. No window: drawing is not exercised
+// here (the end-to-end tests look at the real window's pixels).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "PtyPair.h"
+#include "ofFormat.h"
+#include "testApp.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A set-up monitor whose board is linked to `pty`. The real set-up connects
+// to "COM2"; these tests then point the client at the pty by its path.
+std::unique_ptr<testApp> setUpMonitor(const PtyPair& pty, bool settleDelay) {
+    auto app = std::unique_ptr<testApp>(new testApp());
+    app->onSetup();
+    EXPECT_TRUE(app->board.connect(pty.slavePath(), 57600));
+    app->board.setUseSettleDelay(settleDelay);
+    return app;
+}
+
+const Bytes kConfiguration = {
+    0xF4, 0x30, 0x01, 0xD6, 0x00,  // pin 48 output, port 6 reporting off
+    0xF4, 0x08, 0x00, 0xD1, 0x01,  // pin 8 input, port 1 reporting on
+    0xF4, 0x00, 0x04, 0xD0, 0x00,  // pin 0 servo, port 0 reporting off
+    0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02,
+    0xC4, 0x02, 0xC5, 0x02, 0xC6, 0x02, 0xC7, 0x02,
+};
+
+// The servo values (pin 0) in a stream of outbound messages.
+std::vector<int> servoWrites(const Bytes& out) {
+    std::vector<int> values;
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+        if (out[i] == 0xE0) {
+            values.push_back(out[i + 1] | (out[i + 2] << 7));
+            i += 2;
+        }
+    }
+    return values;
+}
+
+size_t countDigitalMessages(const Bytes& out) {
+    size_t n = 0;
+    for (uint8_t b : out) n += (b == 0x96);
+    return n;
+}
+
+}  // namespace
+
+TEST(MonitorBehaviour, SetUpValues) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, true);
+    EXPECT_FALSE(app->configured);
+    EXPECT_EQ(app->outputX, 20);
+    EXPECT_EQ(app->outputY, 30);
+    EXPECT_EQ(app->outputSize, 100);
+    EXPECT_FALSE(app->outputOn);
+    EXPECT_EQ(app->inputX, 150);
+    EXPECT_EQ(app->inputY, 30);
+    EXPECT_EQ(app->inputSize, 100);
+    EXPECT_FALSE(app->inputOn);
+    EXPECT_EQ(app->pwmValue, 0);  // never assigned: zero from value-initialisation
+    EXPECT_EQ(app->servoAngle, 0.0f);
+}
+
+TEST(MonitorBehaviour, NothingHappensBeforeTheBoardIsReady) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, true);  // the real 10 s settle delay
+    pty.send({0xE3, 0x7F, 0x07});         // a reading waits on the line
+    app->onMousePressed(50, 50, 0);
+    app->onMouseDragged(42, 0, 0);
+    for (int i = 0; i < 30; ++i) app->onUpdate();
+
+    EXPECT_TRUE(pty.received(100).empty()) << "no byte may be written before ready";
+    EXPECT_EQ(app->board.readAnalog(3), -1) << "the client must not be pumped before ready";
+    EXPECT_FALSE(app->configured);
+    EXPECT_FALSE(app->inputOn);
+    EXPECT_TRUE(app->outputOn);  // presses still toggle
+    EXPECT_EQ(app->servoAngle, 42.0f);  // drags still set the angle, no sweep
+}
+
+TEST(MonitorBehaviour, FirstReadyFrameSendsConfigurationThenBothWrites) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, false);
+    pty.send({0xE3, 0x7F, 0x07});
+    app->onUpdate();
+
+    Bytes expected = kConfiguration;
+    expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
+    EXPECT_EQ(pty.received(100), expected);
+    EXPECT_TRUE(app->configured);
+    EXPECT_EQ(app->board.readAnalog(3), 1023);  // pumped in the same frame
+
+    // The configuration is sent once only.
+    app->onUpdate();
+    Bytes second = pty.received(100);
+    EXPECT_EQ(second, Bytes({}));  // angle 0.1 -> still 0, nothing changes
+}
+
+TEST(MonitorBehaviour, SweepAccumulatesInSinglePrecision) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, false);
+    for (int i = 0; i < 10; ++i) app->onUpdate();
+    EXPECT_EQ(ofToString(double(app->servoAngle), 7), "1.0000001");
+    for (int i = 10; i < 100; ++i) app->onUpdate();
+    EXPECT_EQ(ofToString(double(app->servoAngle), 7), "10.0000019");
+}
+
+TEST(MonitorBehaviour, SweepWritesEachWholeDegreeOnceAndNever180) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, false);
+    Bytes out;
+    for (int frame = 0; frame < 1800; ++frame) {
+        app->onUpdate();
+        if (frame % 100 == 0) {  // keep the pty's buffer from filling up
+            Bytes part = pty.received(0);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+    }
+    Bytes rest = pty.received(100);
+    out.insert(out.end(), rest.begin(), rest.end());
+
+    std::vector<int> values = servoWrites(out);
+    std::vector<int> expected;
+    for (int v = 0; v <= 179; ++v) expected.push_back(v);
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(app->servoAngle, 0.0f) << "the 1800th increment passes 180 and resets";
+}
+
+TEST(MonitorBehaviour, PressHitTestIsInclusiveOnAllFourEdges) {
+    struct Case { int x, y; bool toggles; };
+    const Case cases[] = {
+        {20, 30, true}, {120, 130, true}, {120, 30, true}, {20, 130, true}, {70, 80, true},
+        {19, 30, false}, {121, 80, false}, {70, 131, false}, {70, 29, false},
+        {200, 80, false},  // the input square does not react
+    };
+    PtyPair pty;
+    auto app = setUpMonitor(pty, true);
+    for (const Case& c : cases) {
+        for (int button : {0, 1, 2}) {
+            bool before = app->outputOn;
+            app->onMousePressed(c.x, c.y, button);
+            EXPECT_EQ(app->outputOn != before, c.toggles) << "press at (" << c.x << ", " << c.y << ") button " << button;
+        }
+    }
+}
+
+TEST(MonitorBehaviour, ToggleReachesTheBoardOnceAndDoublePressSendsNothing) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, false);
+    app->onUpdate();
+    pty.received(100);  // the configuration and first writes
+
+    app->onMousePressed(50, 50, 0);
+    app->onMousePressed(60, 60, 2);  // two presses between frames: back to off
+    app->onUpdate();
+    EXPECT_EQ(countDigitalMessages(pty.received(100)), 0u);
+
+    app->onMousePressed(50, 50, 0);
+    app->onUpdate();
+    app->onUpdate();
+    Bytes out = pty.received(100);
+    ASSERT_EQ(countDigitalMessages(out), 1u);
+    const Bytes on = {0x96, 0x01, 0x00};
+    EXPECT_NE(std::search(out.begin(), out.end(), on.begin(), on.end()), out.end());
+}
+
+TEST(MonitorBehaviour, DragBeyond180IsWrittenOnceThenTheSweepRestarts) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, false);
+    app->onUpdate();
+    pty.received(100);
+
+    app->onMouseDragged(500, 10, 0);
+    app->onUpdate();
+    EXPECT_EQ(servoWrites(pty.received(100)), std::vector<int>({500}));
+    EXPECT_EQ(app->servoAngle, 0.0f);
+
+    // A negative angle goes out as its low 14 bits (-5 is 7B 7F) and the
+    // sweep climbs from there.
+    app->onMouseDragged(-5, 10, 0);
+    app->onUpdate();
+    EXPECT_EQ(pty.received(100), Bytes({0xE0, 0x7B, 0x7F}));
+    EXPECT_FLOAT_EQ(app->servoAngle, -4.9f);
+}
+
+TEST(MonitorBehaviour, InputIsOnOnlyWhenPin8ReadsOne) {
+    PtyPair pty;
+    auto app = setUpMonitor(pty, false);
+    app->onUpdate();  // no report yet: the client answers -1 for pin 8
+    EXPECT_EQ(app->board.readDigital(8), -1);
+    EXPECT_FALSE(app->inputOn);
+
+    pty.send({0x91, 0x01, 0x00});  // port 1, pin 8 high
+    app->onUpdate();
+    EXPECT_TRUE(app->inputOn);
+
+    pty.send({0x91, 0x00, 0x00});
+    app->onUpdate();
+    EXPECT_FALSE(app->inputOn);
+}
