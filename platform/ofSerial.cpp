@@ -55,6 +55,12 @@ std::string readAttribute(const std::string& path) {
     return line;
 }
 
+// The line has hung up or failed: poll reports it without waiting.
+bool hungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The product name of the USB device a tty hangs off: the nearest of the
@@ -150,7 +156,9 @@ void ofSerial::applyLineSettings(int baud) {
     settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    settings.c_cc[VMIN] = 0;
+    // With O_NONBLOCK, VMIN 1 and VTIME 0 make an empty line answer EAGAIN
+    // rather than end of file.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     cfsetispeed(&settings, speed);
     cfsetospeed(&settings, speed);
@@ -179,8 +187,9 @@ int ofSerial::readByte() {
             n = ::read(fd_, readBuffer_, sizeof readBuffer_);
         } while (n < 0 && errno == EINTR);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-        // An error, or end of file: with reads that never wait, end of file
-        // only comes from a line that has hung up.
+        // End of file is a hang-up, unless the line kept settings of its own
+        // (VMIN 0) under which an empty line also reads as end of file.
+        if (n == 0 && !hungUp(fd_)) return -1;
         if (n <= 0) {
             ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
             return -1;

@@ -1,0 +1,119 @@
+// ofEvent: order of listeners, sender and payload, and changes to the
+// listener list made during a raise.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ofEvent.h"
+
+namespace {
+
+std::vector<std::string> calls;
+
+void plainListener(const void*, const int& payload) { calls.push_back("plain " + std::to_string(payload)); }
+
+struct Listener {
+    std::string name;
+    ofEvent<const int>* event = nullptr;
+    Listener* toAdd = nullptr;
+    Listener* toRemove = nullptr;
+    const void* sender = nullptr;
+    const int* payloadAddress = nullptr;
+
+    void onEvent(const void* s, const int& payload) {
+        calls.push_back(name + " " + std::to_string(payload));
+        sender = s;
+        payloadAddress = &payload;
+        if (toAdd) ofAddListener(*event, toAdd, &Listener::onEvent);
+        if (toRemove) ofRemoveListener(*event, toRemove, &Listener::onEvent);
+        toAdd = toRemove = nullptr;
+    }
+};
+
+class EventTest : public testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    ofEvent<const int> event;
+};
+
+}  // namespace
+
+TEST_F(EventTest, CallsListenersInRegistrationOrderWithSenderAndTheSamePayload) {
+    Listener a{"a"}, b{"b"};
+    ofAddListener(event, &b, &Listener::onEvent);
+    ofAddListener(event, &plainListener);
+    ofAddListener(event, &a, &Listener::onEvent);
+    const int payload = 7;
+    const int sender = 0;
+    ofNotifyEvent(event, payload, &sender);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b 7", "plain 7", "a 7"}));
+    EXPECT_EQ(a.sender, &sender);
+    EXPECT_EQ(a.payloadAddress, &payload) << "the payload is passed by reference, not copied";
+
+    ofRemoveListener(event, &b, &Listener::onEvent);
+    ofRemoveListener(event, &plainListener);
+    calls.clear();
+    ofNotifyEvent(event, 8, &sender);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a 8"}));
+}
+
+TEST_F(EventTest, NoListenersAndRemovingAnUnknownListenerDoNothing) {
+    Listener a{"a"};
+    ofRemoveListener(event, &a, &Listener::onEvent);
+    ofNotifyEvent(event, 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(event.empty());
+}
+
+TEST_F(EventTest, ListenerAddedDuringARaiseIsFirstCalledByTheNextRaise) {
+    Listener adder{"adder", &event}, late{"late"};
+    adder.toAdd = &late;
+    ofAddListener(event, &adder, &Listener::onEvent);
+    ofNotifyEvent(event, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"adder 1"}));
+    ofNotifyEvent(event, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"adder 1", "adder 2", "late 2"}));
+}
+
+TEST_F(EventTest, ListenerRemovedDuringARaiseIsNotCalledAgain) {
+    // The remover may be about to destroy the removed listener's object, so
+    // the raise under way must not call it either.
+    Listener remover{"remover", &event}, victim{"victim"};
+    remover.toRemove = &victim;
+    ofAddListener(event, &remover, &Listener::onEvent);
+    ofAddListener(event, &victim, &Listener::onEvent);
+    ofNotifyEvent(event, 1);
+    ofNotifyEvent(event, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remover 1", "remover 2"}));
+}
+
+TEST_F(EventTest, ListenerMayRemoveItselfDuringARaise) {
+    Listener self{"self", &event}, other{"other"};
+    self.toRemove = &self;
+    ofAddListener(event, &self, &Listener::onEvent);
+    ofAddListener(event, &other, &Listener::onEvent);
+    ofNotifyEvent(event, 1);
+    ofNotifyEvent(event, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"self 1", "other 1", "other 2"}));
+}
+
+TEST(EventPayloads, VectorAndStringPayloadsReachTheListener) {
+    struct Sink {
+        std::vector<unsigned char> bytes;
+        std::string text;
+        void onBytes(const void*, const std::vector<unsigned char>& b) { bytes = b; }
+        void onText(const void*, const std::string& t) { text = t; }
+    } sink;
+    ofEvent<const std::vector<unsigned char>> bytesEvent;
+    ofEvent<const std::string> textEvent;
+    ofAddListener(bytesEvent, &sink, &Sink::onBytes);
+    ofAddListener(textEvent, &sink, &Sink::onText);
+    const std::vector<unsigned char> bytes{0x6A, 0x00, 0xFF};
+    const std::string text = "Hi";
+    ofNotifyEvent(bytesEvent, bytes);
+    ofNotifyEvent(textEvent, text);
+    EXPECT_EQ(sink.bytes, bytes);
+    EXPECT_EQ(sink.text, text);
+}

@@ -1,0 +1,105 @@
+// Connecting the board client: the device listing and log lines, the settle
+// delay, and what a closed link does to the pump and the commands.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "BoardRig.h"
+#include "ofSerial.h"
+
+namespace {
+
+std::string listing() {
+    ofSerial serial;
+    testing::internal::CaptureStdout();
+    serial.listDevices();
+    return testing::internal::GetCapturedStdout();
+}
+
+const std::string notInited = "OF_ERROR: ofSerial: serial not inited\n";
+
+}  // namespace
+
+TEST(QuorbelConnect, FailedOpenPrintsTheListingFirstAndNeverBecomesReady) {
+    const std::string devices = listing();
+    ofQuorbel board;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(board.connect("/nonexistent/COM2", 57600));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), devices + "OF_ERROR: ofSerial: unable to open port\n");
+    EXPECT_FALSE(board.isReady());
+    board.setUseSettleDelay(false);
+    EXPECT_FALSE(board.isReady());
+}
+
+TEST(QuorbelConnect, WithoutTheDelayReadyIsTheOpenResultAtOnce) {
+    const std::string devices = listing();
+    PtyPair pty;
+    ofQuorbel board;
+    testing::internal::CaptureStdout();
+    const bool opened = board.connect(pty.slavePath(), 57600);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), devices);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(board.isReady()) << "settle delay on by default";
+    board.setUseSettleDelay(false);
+    EXPECT_TRUE(board.isReady());
+    EXPECT_TRUE(pty.received(0).empty()) << "connect sends nothing";
+}
+
+TEST(QuorbelConnect, SettleDelayPassesAfterMoreThanTenSeconds) {
+    PtyPair pty;
+    ofQuorbel board;
+    const auto before = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(board.connect(pty.slavePath(), 57600));
+    testing::internal::GetCapturedStdout();
+    while (!board.isReady()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The clock counts whole milliseconds: allow one of them.
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(9999));
+}
+
+TEST(QuorbelConnect, DisconnectKeepsReadinessAndCommandsHitTheClosedPortByteByByte) {
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.board.disconnect();
+    EXPECT_TRUE(rig.board.isReady());
+    testing::internal::CaptureStdout();
+    rig.board.setPinMode(48, MODE_OUTPUT);  // F4 30 01, then D6 00
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              notInited + notInited + notInited + notInited + notInited);
+    EXPECT_EQ(rig.board.getPinMode(48), MODE_OUTPUT) << "tables change all the same";
+    // The pump ends after its first failed read, which the port logs.
+    testing::internal::CaptureStdout();
+    rig.board.update();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), notInited);
+}
+
+TEST(QuorbelConnect, PumpAfterHangUpLogsTroubleOncePerCall) {
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.pty.hangUp();
+    testing::internal::CaptureStdout();
+    rig.board.update();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OF_ERROR: ofSerial: trouble reading from port\n");
+}
+
+TEST(QuorbelConnect, ReconnectClearsTheAnnouncementButKeepsEverythingElse) {
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.feed({0xE3, 0x7F, 0x07, 0xF0, 0x79, 0x02, 0x03, 0x41, 0x00, 0xF7, 0xE1, 0x05});
+    ASSERT_TRUE(rig.board.isInitialized());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(rig.board.connect(rig.pty.slavePath(), 57600));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(rig.board.isInitialized());
+    EXPECT_EQ(rig.board.readAnalog(3), 1023);
+    EXPECT_EQ(rig.board.getFirmwareName(), "A");
+    // The parser kept its half message for analog pin 1.
+    rig.feed({0x00});
+    EXPECT_EQ(rig.board.readAnalog(1), 5);
+}

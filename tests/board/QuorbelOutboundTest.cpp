@@ -1,0 +1,172 @@
+// The board client's commands through a pseudo-terminal: the exact bytes of
+// each, its guards, and the tables it updates.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BoardRig.h"
+
+namespace {
+
+using Command = std::function<void(ofQuorbel&)>;
+
+// The monitor's one-time configuration.
+void configure(ofQuorbel& b) {
+    b.setPinMode(48, MODE_OUTPUT);
+    b.setPinMode(8, MODE_INPUT);
+    b.setPinMode(0, MODE_SERVO);
+    for (int i = 0; i < 8; ++i) b.setAnalogReporting(i, 2);
+}
+
+struct Step {
+    Command command;
+    Bytes bytes;
+    std::function<void(const ofQuorbel&)> check = nullptr;
+};
+
+struct OutboundCase {
+    const char* what;
+    Command prepare;  // its bytes are not examined
+    std::vector<Step> steps;
+};
+
+void nothing(ofQuorbel&) {}
+
+const std::vector<OutboundCase>& outboundCases() {
+    static const std::vector<OutboundCase> cases = {
+        {"monitor configuration", nothing,
+         {{configure,
+           {0xF4, 0x30, 0x01, 0xD6, 0x00, 0xF4, 0x08, 0x00, 0xD1, 0x01, 0xF4, 0x00, 0x04, 0xD0, 0x00,
+            0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02, 0xC6, 0x02, 0xC7, 0x02},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinMode(48), MODE_OUTPUT);
+               EXPECT_EQ(b.getPinMode(8), MODE_INPUT);
+               EXPECT_EQ(b.getPinMode(0), MODE_SERVO);
+               EXPECT_EQ(b.getPortReporting(6), REPORT_OFF);
+               EXPECT_EQ(b.getPortReporting(0), REPORT_OFF);
+               EXPECT_EQ(b.getPortReporting(1), REPORT_ON);
+               EXPECT_EQ(b.getPinReporting(8), REPORT_ON);
+               for (int i = 0; i < 8; ++i) EXPECT_EQ(b.getAnalogReporting(i), 2);
+           }}}},
+        {"writeDigital sends on change or when forced", configure,
+         {{[](ofQuorbel& b) { b.writeDigital(48, 0, false); }, {0x96, 0x00, 0x00},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(48), 0); }},
+          {[](ofQuorbel& b) { b.writeDigital(48, 0, false); }, {}},
+          {[](ofQuorbel& b) { b.writeDigital(48, 1, false); }, {0x96, 0x01, 0x00},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(48), 1); }},
+          {[](ofQuorbel& b) { b.writeDigital(48, 1, true); }, {0x96, 0x01, 0x00}},
+          // Pin 55 is the port's eighth pin: the lowest bit of the second byte.
+          {[](ofQuorbel& b) { b.writeDigital(55, 1, false); }, {0x96, 0x01, 0x01}},
+          {[](ofQuorbel& b) { b.writeDigital(48, 0, false); }, {0x96, 0x00, 0x01}},
+          // A value other than 0 and 1 is stored and sent, bits unchanged.
+          {[](ofQuorbel& b) { b.writeDigital(48, 5, false); }, {0x96, 0x00, 0x01},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(48), 5); }}}},
+        {"writeDigital: mode and -1 guards", nothing,
+         {{[](ofQuorbel& b) { b.writeDigital(7, 1, false); }, {},  // analog mode
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(7), -1); }},
+          {[](ofQuorbel& b) { b.writeDigital(9, -1, false); }, {}},
+          {[](ofQuorbel& b) { b.writeDigital(9, -1, true); }, {0x91, 0x00, 0x00}},
+          {[](ofQuorbel& b) { b.setPinMode(10, -3); }, {0xF4, 0x0A, 0xFD, 0xD1, 0x00}},
+          {[](ofQuorbel& b) { b.writeDigital(10, 1, true); }, {}}}},
+        {"writeDigital on an input pin", [](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); },
+         {{[](ofQuorbel& b) { b.writeDigital(8, 1, false); }, {0x91, 0x01, 0x00},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(8), -1) << "input pins answer from history"; }}}},
+        {"writeAnalog on servo, PWM and other modes", configure,
+         {{[](ofQuorbel& b) { b.writeAnalog(0, 179, false); }, {0xE0, 0x33, 0x01},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.readServo(0), 179);
+               EXPECT_EQ(b.readPwm(0), -1);
+           }},
+          {[](ofQuorbel& b) { b.writeAnalog(0, 179, false); }, {}},
+          {[](ofQuorbel& b) { b.writeAnalog(5, 300, false); }, {}},  // analog mode
+          {[](ofQuorbel& b) { b.writeAnalog(48, 300, false); }, {}},  // output mode
+          {[](ofQuorbel& b) { b.setPinMode(17, MODE_PWM); }, {0xF4, 0x11, 0x03, 0xD2, 0x00}},
+          {[](ofQuorbel& b) { b.writeAnalog(17, 200, false); }, {0xE1, 0x48, 0x01},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.readPwm(17), 200);
+               EXPECT_EQ(b.readDigital(17), -1);
+           }},
+          {[](ofQuorbel& b) { b.writeAnalog(17, 200, true); }, {0xE1, 0x48, 0x01}}}},
+        {"servo attach, write and detach", nothing,
+         {{[](ofQuorbel& b) { b.writeServo(9, 90, true); }, {}},  // not a servo yet
+          {[](ofQuorbel& b) { b.attachServo(9, 544, 2400); }, {0xF0, 0x00, 0x09, 0x20, 0x04, 0x60, 0x12, 0xF7},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinMode(9), MODE_SERVO);
+               EXPECT_EQ(b.readServo(9), -1);
+           }},
+          {[](ofQuorbel& b) { b.writeServo(9, 90, false); }, {0xF0, 0x02, 0x09, 0x5A, 0x00, 0xF7},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readServo(9), 90); }},
+          {[](ofQuorbel& b) { b.writeServo(9, 90, false); }, {}},
+          {[](ofQuorbel& b) { b.writeServo(9, 90, true); }, {0xF0, 0x02, 0x09, 0x5A, 0x00, 0xF7}},
+          {[](ofQuorbel& b) { b.detachServo(9); }, {0xF0, 0x01, 0x09, 0xF7},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinMode(9), MODE_OUTPUT);
+               EXPECT_EQ(b.getPinReporting(9), REPORT_OFF);
+           }}}},
+        {"pin reporting and the port-off rule", nothing,
+         {{[](ofQuorbel& b) { b.setPinReporting(8, REPORT_ON); }, {0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.setPinReporting(9, REPORT_ON); }, {0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.setPinReporting(8, REPORT_OFF); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(1), REPORT_ON); }},
+          {[](ofQuorbel& b) { b.setPinReporting(9, REPORT_OFF); }, {0xD1, 0x00},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(1), REPORT_OFF); }},
+          {[](ofQuorbel& b) { b.setPinReporting(8, 2); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPinReporting(8), 2); }},
+          {[](ofQuorbel& b) { b.setPinMode(12, MODE_PWM); }, {0xF4, 0x0C, 0x03, 0xD1, 0x00}},
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); }, {0xF4, 0x08, 0x00, 0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); }, {0xF4, 0x08, 0x00, 0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.setPortReporting(2, REPORT_ON); }, {0xD2, 0x01},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(2), REPORT_ON); }},
+          {[](ofQuorbel& b) { b.setAnalogReporting(3, 300); }, {0xC3, 0x2C},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getAnalogReporting(3), 300) << "the whole integer is kept"; }}}},
+        {"texts", nothing,
+         {{[](ofQuorbel& b) { b.writeString("abc"); }, {0xF0, 0x71, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xF7}},
+          {[](ofQuorbel& b) { b.writeString("\xE9"); }, {0xF0, 0x71, 0x69, 0x7F, 0xF7}},
+          {[](ofQuorbel& b) { b.writeString(""); }, {0xF0, 0x71, 0xF7}}}},
+        {"raw bytes, sysex and requests", nothing,
+         {{[](ofQuorbel& b) { b.putTwo7bitBytes(-1); }, {0x7F, 0x7F}},
+          {[](ofQuorbel& b) { b.putTwo7bitBytes(16384); }, {0x00, 0x00}},
+          {[](ofQuorbel& b) { b.putTwo7bitBytes(1023); }, {0x7F, 0x07}},
+          {[](ofQuorbel& b) { b.putByte(0x42); }, {0x42}},
+          {[](ofQuorbel& b) { b.beginSysEx(); }, {0xF0}},
+          {[](ofQuorbel& b) { b.endSysEx(); }, {0xF7}},
+          {[](ofQuorbel& b) { b.writeSysEx(0x10, {0x01, 0x80, 0xFF, 0x00}); }, {0xF0, 0x10, 0x01, 0x80, 0xFF, 0x00, 0xF7}},
+          {[](ofQuorbel& b) { b.requestFirmware(); }, {0xF0, 0x79, 0xF7}},
+          {[](ofQuorbel& b) { b.requestProtocolVersion(); }, {0xF9}},
+          {[](ofQuorbel& b) { b.resetBoard(); }, {0xFF},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPinMode(8), MODE_OUTPUT); }}}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(QuorbelOutbound, CommandsSendTheirBytesAndUpdateTheirTables) {
+    for (const OutboundCase& c : outboundCases()) {
+        SCOPED_TRACE(c.what);
+        BoardRig<> rig;
+        ASSERT_TRUE(rig.ready());
+        rig.sent(c.prepare);
+        int n = 0;
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(n++));
+            EXPECT_EQ(rig.sent(s.command), s.bytes);
+            if (s.check) s.check(rig.board);
+        }
+    }
+}
+
+TEST(QuorbelOutbound, ResetChangesNoTableSoTheSameValueIsNotSentAgain) {
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.sent(configure);
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.writeDigital(48, 1); }), (Bytes{0x96, 0x01, 0x00}));
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) {
+                  b.resetBoard();
+                  b.writeDigital(48, 1);
+              }),
+              Bytes{0xFF});
+}

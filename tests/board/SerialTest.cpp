@@ -1,0 +1,188 @@
+// ofSerial through a pseudo-terminal: line settings and their restoring,
+// reads that never wait, bounded writes, name mapping and every log line.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "PtyPair.h"
+#include "ofSerial.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::string captured(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
+termios settingsOf(const std::string& path) {
+    termios t{};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0);
+    tcgetattr(fd, &t);
+    ::close(fd);
+    return t;
+}
+
+void setSpeed(const std::string& path, speed_t speed) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    t.c_cflag |= CSTOPB;
+    tcsetattr(fd, TCSANOW, &t);
+    ::close(fd);
+}
+
+}  // namespace
+
+TEST(Serial, SetsRaw8N1AtTheBaudRateAndRestoresTheLineOnClose) {
+    PtyPair pty;
+    setSpeed(pty.slavePath(), B9600);
+    {
+        ofSerial serial;
+        EXPECT_EQ(captured([&] { EXPECT_TRUE(serial.setup(pty.slavePath(), 57600)); }), "");
+        EXPECT_TRUE(serial.isInitialized());
+        const termios t = settingsOf(pty.slavePath());
+        EXPECT_EQ(cfgetospeed(&t), speed_t(B57600));
+        EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
+        EXPECT_EQ(t.c_iflag & (IXON | ICRNL), tcflag_t(0));
+        EXPECT_EQ(t.c_oflag & OPOST, tcflag_t(0));
+    }  // the destructor closes
+    const termios after = settingsOf(pty.slavePath());
+    EXPECT_EQ(cfgetospeed(&after), speed_t(B9600));
+    EXPECT_EQ(after.c_cflag & CSTOPB, tcflag_t(CSTOPB));
+}
+
+TEST(Serial, BytesTravelUnchangedBothWaysAndAnEmptyLineAnswersMinusOneSilently) {
+    PtyPair pty;
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+    EXPECT_EQ(captured([&] { EXPECT_EQ(serial.readByte(), -1); }), "");
+
+    Bytes all;
+    for (int b = 0; b < 256; ++b) all.push_back(uint8_t(b));
+    for (uint8_t b : all) EXPECT_TRUE(serial.writeByte(b));
+    EXPECT_EQ(pty.receive(all.size(), 5000), all);
+
+    pty.send(all);
+    Bytes got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < all.size() && std::chrono::steady_clock::now() < deadline) {
+        const int b = serial.readByte();
+        if (b == -1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ASSERT_GE(b, 0);
+        ASSERT_LE(b, 255);
+        got.push_back(uint8_t(b));
+    }
+    EXPECT_EQ(got, all);
+    EXPECT_EQ(serial.readByte(), -1);
+}
+
+TEST(Serial, ClosedPortLogsOnReadAndWriteAndCloseTwiceIsHarmless) {
+    PtyPair pty;
+    ofSerial serial;
+    const std::string notInited = "OF_ERROR: ofSerial: serial not inited\n";
+    EXPECT_EQ(captured([&] { EXPECT_EQ(serial.readByte(), -1); }), notInited);
+    EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.writeByte(0x42)); }), notInited);
+    ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+    serial.close();
+    serial.close();
+    EXPECT_FALSE(serial.isInitialized());
+    EXPECT_EQ(captured([&] { EXPECT_EQ(serial.readByte(), -1); }), notInited);
+    EXPECT_TRUE(pty.received(0).empty());
+}
+
+TEST(Serial, OpenFailureAndRejectedSettingsAreLogged) {
+    PtyPair pty;
+    ofSerial serial;
+    EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.setup("/nonexistent/COM2", 57600)); }),
+              "OF_ERROR: ofSerial: unable to open port\n");
+    EXPECT_FALSE(serial.isInitialized());
+
+    // A baud rate the system has no speed for: the line keeps its settings.
+    setSpeed(pty.slavePath(), B9600);
+    EXPECT_EQ(captured([&] { EXPECT_TRUE(serial.setup(pty.slavePath(), 12345)); }),
+              "OF_ERROR: ofSerial: Can't build comm dcb; baud=12345 parity=N data=8 stop=1\n");
+    EXPECT_TRUE(serial.isInitialized());
+    const termios t = settingsOf(pty.slavePath());
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+
+    // Not a terminal at all: no line settings, but the port is open.
+    EXPECT_EQ(captured([&] { EXPECT_TRUE(serial.setup("/dev/null", 57600)); }),
+              "OF_ERROR: ofSerial: Can't set comm state\n");
+    EXPECT_TRUE(serial.isInitialized());
+}
+
+TEST(Serial, ReadAfterHangUpIsLoggedAsTrouble) {
+    PtyPair pty;
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+    pty.hangUp();
+    EXPECT_EQ(captured([&] { EXPECT_EQ(serial.readByte(), -1); }),
+              "OF_ERROR: ofSerial: trouble reading from port\n");
+}
+
+TEST(Serial, NameWithoutSlashIsLookedUpUnderDev) {
+    PtyPair pty;
+    const std::string name = "serial-test-" + std::to_string(getpid());
+    const std::string path = "/dev/" + name;
+    if (symlink(pty.slavePath().c_str(), path.c_str()) != 0) GTEST_SKIP() << "cannot create " << path;
+    struct Remove {
+        std::string path;
+        ~Remove() { unlink(path.c_str()); }
+    } remove{path};
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(name, 57600));
+    EXPECT_TRUE(serial.writeByte(0x5A));
+    EXPECT_EQ(pty.receive(1, 5000), Bytes{0x5A});
+}
+
+TEST(Serial, FullOutputBufferWaitsForRoomThenGivesUpWithinTheWriteTimeOut) {
+    PtyPair pty;
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+    // Nobody reads the master: fill the line until a write gives up.
+    size_t written = 0;
+    std::string log;
+    auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        started = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        const bool ok = serial.writeByte(uint8_t(written));
+        log = testing::internal::GetCapturedStdout();
+        if (!ok) break;
+        ++written;
+        ASSERT_LT(written, size_t(16) << 20) << "the line never filled up";
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(log, "OF_ERROR: ofSerial: Can't write to com port\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS));
+
+    // Room appears while a write waits: that byte is not lost.
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pty.receive(written, 5000);
+    });
+    EXPECT_TRUE(serial.writeByte(0xA5));
+    reader.join();
+    EXPECT_EQ(pty.receive(1, 5000), Bytes{0xA5});
+}
