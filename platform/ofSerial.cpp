@@ -216,8 +216,8 @@ bool ofSerial::writeByte(unsigned char byte) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
         // The output buffer is full: wait for room until the deadline.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - Clock::now()).count();
+        // Rounded up, so the wait lasts the whole time-out.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, int(left)) < 0 && errno != EINTR) break;
