@@ -1,0 +1,37 @@
+#pragma once
+// Probe: one run of firmata-probe on the board client ofQuorbel.
+//
+// The run, in order:
+//   1. The client's connect() lists the serial ports present on standard
+//      output and opens the device (settle delay off unless --settle).
+//   2. If the device cannot be opened: a message on standard error naming
+//      the device path and the usual causes; PROBE_NO_PORT.
+//   3. The probe asks for the protocol version and the firmware report, and
+//      pumps the client every few milliseconds until both answers arrived or
+//      the time-out passed. The questions are repeated every second while an
+//      answer is missing: a board that resets when its port opens may lose
+//      the first ones while it starts (its own announcement counts too).
+//   4. Nothing arrived: a message on standard error saying what that usually
+//      means (wrong port, wrong baud rate, no Firmata on the board);
+//      PROBE_NO_ANSWER.
+//   5. Otherwise one line on standard output,
+//        "protocol 2.5, firmware NAME 2.5"
+//      where a part that did not arrive reads "protocol not reported" or
+//      "firmware not reported"; PROBE_ANSWERED.
+//   6. With --watch S: analog reporting on for inputs 0..7, then for S
+//      seconds one line "analog I: V" for each input's first reading and for
+//      every reading that differs from that input's previous one, in the
+//      order they arrived; then reporting off again, so the board does not
+//      go on streaming to a port nobody reads.
+// The client's destructor closes the port.
+
+#include <string>
+
+#include "ProbeOptions.h"
+
+// Runs the probe; returns a ProbeExit status.
+int runProbe(const ProbeOptions& options);
+
+// The path the serial port opens for a device name: names without "/" are
+// looked up under /dev/.
+std::string probeDevicePath(const std::string& device);
