@@ -1,0 +1,43 @@
+#pragma once
+// MonitorProcess: the real firmata-monitor program, started by a test on the
+// test's display.
+//
+// The program's console output (the serial device listing and any log lines)
+// goes to an anonymous in-memory file that output() reads back. The child
+// inherits no descriptor of the test beyond its standard streams, so the
+// test's pty master and X connection stay the test's alone.
+//
+// The destructor kills and reaps the process if it is still running, so a
+// failing test leaves no window and no open serial link behind.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+class MonitorProcess {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts the program at `path` with no arguments; throws
+    // std::runtime_error if it cannot be started.
+    explicit MonitorProcess(const std::string& path);
+    ~MonitorProcess();
+    MonitorProcess(const MonitorProcess&) = delete;
+    MonitorProcess& operator=(const MonitorProcess&) = delete;
+
+    // When the process was started (just before the fork).
+    Clock::time_point startedAt() const { return started_; }
+
+    // Waits up to `timeout` for the process to end. Returns its exit status,
+    // or -1 if it was ended by a signal or is still running at the deadline.
+    int finish(std::chrono::milliseconds timeout);
+
+    // Everything the program has written to standard output and error so far.
+    std::string output() const;
+
+private:
+    pid_t pid_ = -1;
+    int console_ = -1;
+    Clock::time_point started_;
+};
