@@ -1,0 +1,147 @@
+#include "CheckedClient.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <string>
+
+namespace {
+
+void require(bool holds, const char* invariant) {
+    if (holds) return;
+    std::fprintf(stderr, "invariant broken: %s\n", invariant);
+    std::abort();
+}
+
+// A list never shrinks; if it grew, it is within the limit that held while
+// it grew. Returns the new size for the next step.
+std::size_t checkLength(std::size_t before, std::size_t now, int limit, const char* what) {
+    require(now >= before, what);
+    require(now == before || now <= std::size_t(limit), what);
+    return now;
+}
+
+}  // namespace
+
+CheckedClient::CheckedClient() {
+    ofAddListener(digitalPinChangedEvent, this, &CheckedClient::onDigitalChanged);
+    ofAddListener(analogPinChangedEvent, this, &CheckedClient::onAnalogChanged);
+    ofAddListener(sysExReceivedEvent, this, &CheckedClient::onSysEx);
+    ofAddListener(protocolVersionReceivedEvent, this, &CheckedClient::onProtocolVersion);
+    ofAddListener(firmwareReceivedEvent, this, &CheckedClient::onFirmware);
+    ofAddListener(initializedEvent, this, &CheckedClient::onInitialized);
+    ofAddListener(stringReceivedEvent, this, &CheckedClient::onString);
+}
+
+CheckedClient::~CheckedClient() {
+    ofRemoveListener(digitalPinChangedEvent, this, &CheckedClient::onDigitalChanged);
+    ofRemoveListener(analogPinChangedEvent, this, &CheckedClient::onAnalogChanged);
+    ofRemoveListener(sysExReceivedEvent, this, &CheckedClient::onSysEx);
+    ofRemoveListener(protocolVersionReceivedEvent, this, &CheckedClient::onProtocolVersion);
+    ofRemoveListener(firmwareReceivedEvent, this, &CheckedClient::onFirmware);
+    ofRemoveListener(initializedEvent, this, &CheckedClient::onInitialized);
+    ofRemoveListener(stringReceivedEvent, this, &CheckedClient::onString);
+}
+
+void CheckedClient::limitAnalogHistory(int n) {
+    setAnalogHistoryMax(n);
+    if (n > 1) analogMax_ = n;
+}
+
+void CheckedClient::limitDigitalHistory(int n) {
+    setDigitalHistoryMax(n);
+    if (n > 1) digitalMax_ = n;
+}
+
+void CheckedClient::limitSysExLog(int n) {
+    setSysExLogMax(n);
+    if (n > 0) sysExMax_ = n;
+}
+
+void CheckedClient::limitStringLog(int n) {
+    setStringLogMax(n);
+    if (n > 0) stringMax_ = n;
+}
+
+void CheckedClient::checkStep() {
+    for (int a = 0; a < TOTAL_ANALOG_PINS; ++a) {
+        const std::list<int>& history = *getAnalogHistory(a);
+        analogSizes_[a] = checkLength(analogSizes_[a], history.size(), analogMax_, "analog history length");
+        for (int v : history) require(v >= 0 && v <= 16383, "analog reading in 0..16383");
+        require(readAnalog(a) == (history.empty() ? -1 : history.front()), "readAnalog is the newest reading");
+    }
+    for (int pin = 0; pin < TOTAL_PINS; ++pin) {
+        const std::list<int>& history = *getDigitalHistory(pin);
+        digitalSizes_[pin] = checkLength(digitalSizes_[pin], history.size(), digitalMax_, "digital history length");
+        for (int v : history) require(v == 0 || v == 1, "digital state 0 or 1");
+        const int read = readDigital(pin);
+        switch (getPinMode(pin)) {
+        case MODE_INPUT:
+            require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
+            break;
+        case MODE_OUTPUT:
+            require(read >= -1 && read <= 1, "readDigital of an output is -1, 0 or 1");
+            break;
+        default:
+            require(read == -1, "readDigital in another mode is -1");
+            break;
+        }
+    }
+    const auto& sysExLog = *getSysExLog();
+    sysExSize_ = checkLength(sysExSize_, sysExLog.size(), sysExMax_, "sysex log length");
+    for (const auto& message : sysExLog) {
+        require(!message.empty() && message.size() <= SYSEX_BUFFER_MAX, "logged sysex within the cap");
+        require(message[0] != REPORT_FIRMWARE && message[0] != STRING_DATA, "logged sysex is no report or text");
+    }
+    stringSize_ = checkLength(stringSize_, getStringLog()->size(), stringMax_, "string log length");
+    require(getFirmwareName().size() <= SYSEX_BUFFER_MAX / 2, "firmware name within the cap");
+    for (int version : {getProtocolMajor(), getProtocolMinor(), getFirmwareMajor(), getFirmwareMinor()}) {
+        require(version >= 0 && version <= 127, "version is a data byte");
+    }
+    require(!firmwareRaised_, "initializedEvent follows firmwareReceivedEvent");
+}
+
+void CheckedClient::handleSysEx(const std::vector<unsigned char>& message) {
+    require(message.size() <= SYSEX_BUFFER_MAX, "sysex buffer within its cap");
+    for (unsigned char b : message) require(b != END_SYSEX, "END_SYSEX never enters a message");
+    ofQuorbel::handleSysEx(message);
+}
+
+void CheckedClient::onDigitalChanged(const void* sender, const int& pin) {
+    require(sender == this, "event sender is the client");
+    require(pin >= 0 && pin < TOTAL_PINS && getPinMode(pin) == MODE_INPUT, "digital event for an input pin");
+    require(getDigitalHistory(pin)->size() >= 2, "digital event has a previous state");
+}
+
+void CheckedClient::onAnalogChanged(const void* sender, const int& analogPin) {
+    require(sender == this, "event sender is the client");
+    require(analogPin >= 0 && analogPin < TOTAL_ANALOG_PINS, "analog event for an analog input");
+    require(getAnalogHistory(analogPin)->size() >= 2, "analog event has a previous reading");
+}
+
+void CheckedClient::onSysEx(const void* sender, const std::vector<unsigned char>& message) {
+    require(sender == this, "event sender is the client");
+    require(message == getLastSysEx(), "sysex event carries the logged message");
+}
+
+void CheckedClient::onProtocolVersion(const void* sender, const int& major) {
+    require(sender == this, "event sender is the client");
+    require(major == getProtocolMajor(), "version event carries the stored major");
+}
+
+void CheckedClient::onFirmware(const void* sender, const int& major) {
+    require(sender == this && !firmwareRaised_, "one firmware event per report");
+    require(major == getFirmwareMajor(), "firmware event carries the stored major");
+    firmwareRaised_ = true;
+}
+
+void CheckedClient::onInitialized(const void* sender, const int& major) {
+    require(sender == this && firmwareRaised_, "initializedEvent right after firmwareReceivedEvent");
+    require(major == getFirmwareMajor(), "initialized event carries the stored major");
+    firmwareRaised_ = false;
+}
+
+void CheckedClient::onString(const void* sender, const std::string& text) {
+    require(sender == this, "event sender is the client");
+    require(text == getLastString(), "string event carries the logged text");
+}

@@ -1,0 +1,70 @@
+#pragma once
+// CheckedClient: a board client that checks its own invariants.
+//
+// The fuzzer drives one of these per input. It watches the client only from
+// outside, through the public operations and the events, and stops the run
+// (abort, which the fuzzer reports as a crash with the input that caused it)
+// at the first broken invariant:
+//
+//   - Histories and logs never shrink, and a list that grew in a step is no
+//     longer than its limit during that step. Together: every list is no
+//     longer than the largest limit in force when it was last inserted into,
+//     and a list longer than a lowered limit keeps its length.
+//   - Analog readings are 0..16383, digital states 0 or 1; readAnalog and
+//     readDigital answer the front of the history, or -1 (readDigital by
+//     mode: the history for input pins, -1, 0 or 1 for output pins, since
+//     the fuzzer writes only those, -1 for any other mode).
+//   - Every complete sysex message, and so the buffer it was collected in,
+//     is within SYSEX_BUFFER_MAX and holds no END_SYSEX; logged ones are
+//     neither firmware reports nor texts.
+//   - Versions are single data bytes (0..127).
+//   - Each event's payload is in range and matches the state it announces,
+//     already updated when the listener runs.
+//
+// The fuzzer reports every limit change and every step through the
+// operations below, so the checker knows which limit applied when.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "ofQuorbel.h"
+
+class CheckedClient : public ofQuorbel {
+public:
+    CheckedClient();
+    ~CheckedClient() override;
+
+    // The limits as the fuzzer last set them through these (a rejected value
+    // leaves a limit as it was, exactly as the client does).
+    void limitAnalogHistory(int n);
+    void limitDigitalHistory(int n);
+    void limitSysExLog(int n);
+    void limitStringLog(int n);
+
+    // Checks every invariant against the state after the previous step, then
+    // remembers the state for the next one.
+    void checkStep();
+
+protected:
+    void handleSysEx(const std::vector<unsigned char>& message) override;
+
+private:
+    void onDigitalChanged(const void* sender, const int& pin);
+    void onAnalogChanged(const void* sender, const int& analogPin);
+    void onSysEx(const void* sender, const std::vector<unsigned char>& message);
+    void onProtocolVersion(const void* sender, const int& major);
+    void onFirmware(const void* sender, const int& major);
+    void onInitialized(const void* sender, const int& major);
+    void onString(const void* sender, const std::string& text);
+
+    int analogMax_ = 2;
+    int digitalMax_ = 2;
+    int sysExMax_ = 1;
+    int stringMax_ = 1;
+    bool firmwareRaised_ = false;  // firmwareReceivedEvent awaits initializedEvent
+    std::array<std::size_t, TOTAL_ANALOG_PINS> analogSizes_{};
+    std::array<std::size_t, TOTAL_PINS> digitalSizes_{};
+    std::size_t sysExSize_ = 0;
+    std::size_t stringSize_ = 0;
+};
