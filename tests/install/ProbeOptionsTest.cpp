@@ -1,0 +1,71 @@
+// The probe's command line, in-process.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProbeOptions.h"
+
+namespace {
+
+bool parse(std::vector<std::string> args, ProbeOptions& options, std::string& error) {
+    args.insert(args.begin(), "firmata-probe");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseProbeOptions(int(argv.size()), argv.data(), options, error);
+}
+
+TEST(ProbeOptions, DefaultsAskCom2AtTheMonitorsSpeedWithoutSettling) {
+    ProbeOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({}, o, error));
+    EXPECT_EQ(o.device, "COM2");
+    EXPECT_EQ(o.baud, 57600);
+    EXPECT_GT(o.timeoutSeconds, 0.0);
+    EXPECT_EQ(o.watchSeconds, 0.0);
+    EXPECT_FALSE(o.settle);
+    EXPECT_FALSE(o.help);
+}
+
+TEST(ProbeOptions, EveryOptionInAnyOrder) {
+    ProbeOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--watch", "2.5", "/dev/ttyACM0", "--baud", "115200", "--settle", "--timeout", "0.5"}, o, error))
+        << error;
+    EXPECT_EQ(o.device, "/dev/ttyACM0");
+    EXPECT_EQ(o.baud, 115200);
+    EXPECT_DOUBLE_EQ(o.timeoutSeconds, 0.5);
+    EXPECT_DOUBLE_EQ(o.watchSeconds, 2.5);
+    EXPECT_TRUE(o.settle);
+}
+
+TEST(ProbeOptions, RefusesBadCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"-x"},
+        {"--baud"},                 // value missing
+        {"--baud", "0"},
+        {"--baud", "-9600"},
+        {"--baud", "57600x"},       // trailing junk is not ignored
+        {"--baud", "99999999999"},  // out of range, not wrapped
+        {"--timeout", ""},
+        {"--timeout", "0"},
+        {"--timeout", "abc"},
+        {"--timeout", "nan"},
+        {"--timeout", "inf"},
+        {"--watch", "-1"},
+        {"--watch"},
+        {"COM2", "COM3"},           // one device only
+    };
+    for (const auto& args : cases) {
+        ProbeOptions o;
+        std::string error;
+        std::string shown;
+        for (const std::string& a : args) shown += "[" + a + "]";
+        EXPECT_FALSE(parse(args, o, error)) << shown;
+        EXPECT_FALSE(error.empty()) << shown;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// firmata-probe as a process: against the simulated board through its
+// pseudo-terminal, and on its failure paths.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "PtyPair.h"
+#include "RunProgram.h"
+#include "SimHarness.h"
+
+namespace {
+
+const std::string kProbe = PROBE_PROGRAM;
+// Generous against a loaded machine: a run that answers ends long before.
+constexpr int kRunLimitMs = 60000;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A temporary file, removed at the end of the test.
+struct TempFile {
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/probe-script-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) throw std::runtime_error("mkstemp failed");
+        ::close(fd);
+        path = name;
+        std::ofstream(path) << content;
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+TEST(ProbePty, ReportsTheSimulatedBoardsVersions) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    ProgramResult r = runProgram(kProbe, {sim.slavePath(), "--timeout", "20"}, kRunLimitMs);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "ofSerial: listing devices (")) << r.out;
+    EXPECT_TRUE(contains(r.out, "probing " + sim.slavePath() + " at 57600 baud\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nprotocol 2.5, firmware firmata-board-sim 2.5\n")) << r.out;
+    // The probe asked, and did not wait the monitor's 10-second settle delay.
+    EXPECT_FALSE(sim.waitLine("version request").empty());
+    EXPECT_FALSE(sim.waitLine("firmware request").empty());
+    EXPECT_LT(r.seconds, 10.0);
+}
+
+// Each line of the watch is one change: an input's first reading, then only
+// readings that differ from that input's previous line. Afterwards the board
+// no longer streams: reporting was switched off for all eight inputs.
+TEST(ProbePty, WatchPrintsEachChangeOnceAndSwitchesReportingOffAfter) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    ProgramResult r = runProgram(kProbe, {sim.slavePath(), "--timeout", "20", "--watch", "1"}, kRunLimitMs);
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+
+    std::map<int, int> last;
+    int changes = 0;
+    bool watching = false;
+    for (const std::string& line : linesOf(r.out)) {
+        if (line == "watching analog inputs 0..7 for 1 s") {
+            watching = true;
+            continue;
+        }
+        int pin = -1, value = -1;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "analog %d: %d%c", &pin, &value, &rest) != 2) continue;
+        ASSERT_TRUE(watching) << "reading before the watch began: " << line;
+        ASSERT_TRUE(pin >= 0 && pin < 8) << line;
+        ASSERT_TRUE(value >= 0 && value <= 1023) << line;
+        auto it = last.find(pin);
+        if (it != last.end()) {
+            EXPECT_NE(it->second, value) << "unchanged reading printed again: " << line;
+        }
+        last[pin] = value;
+        ++changes;
+    }
+    EXPECT_EQ(last.size(), 8u) << r.out;
+    // The simulator's waves move every sample: a second gives many changes.
+    EXPECT_GT(changes, 16) << r.out;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(sim.waitLine("analog " + std::to_string(i) + " reporting off").empty()) << i;
+    }
+}
+
+// A board that answers the version but has no firmware report still counts
+// as an answer, and the missing part is named.
+TEST(ProbePty, NamesTheMissingPartOfAPartialAnswer) {
+    TempFile script("0 F9 02 05\n");
+    SimProcess sim({"--script", script.path});
+    ASSERT_FALSE(sim.slavePath().empty());
+    ProgramResult r = runProgram(kProbe, {sim.slavePath(), "--timeout", "1.5"}, kRunLimitMs);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "\nprotocol 2.5, firmware not reported\n")) << r.out;
+}
+
+TEST(ProbePty, MissingDeviceExitsWithTwoAndSaysWhy) {
+    ProgramResult r = runProgram(kProbe, {"/nonexistent/tty-for-probe-test", "--timeout", "20"}, kRunLimitMs);
+    EXPECT_EQ(r.exitStatus, 2) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "OF_ERROR: ofSerial: unable to open port\n")) << r.out;
+    EXPECT_TRUE(contains(r.err, "cannot open /nonexistent/tty-for-probe-test")) << r.err;
+    // It gives up at once instead of waiting out the time-out.
+    EXPECT_LT(r.seconds, 20.0);
+}
+
+// A line that stays silent: the probe asks (again while waiting), waits the
+// whole time-out, then explains.
+TEST(ProbePty, SilentLineExitsWithThreeAfterTheTimeout) {
+    PtyPair pty;
+    ProgramResult r = runProgram(kProbe, {pty.slavePath(), "--timeout", "1.5"}, kRunLimitMs);
+    EXPECT_EQ(r.exitStatus, 3) << r.out << r.err;
+    EXPECT_GE(r.seconds, 1.5);
+    EXPECT_TRUE(contains(r.err, "no answer from " + pty.slavePath() + " within 1.5 s")) << r.err;
+    for (const char* cause : {"wrong port", "wrong baud rate", "no Firmata"}) {
+        EXPECT_TRUE(contains(r.err, cause)) << cause << "\n" << r.err;
+    }
+    EXPECT_FALSE(contains(r.out, "protocol ")) << r.out;
+
+    const std::vector<uint8_t> sent = pty.received(0);
+    const std::vector<uint8_t> ask = {0xF9, 0xF0, 0x79, 0xF7};
+    ASSERT_GE(sent.size(), 2 * ask.size()) << "asked once only";
+    EXPECT_TRUE(std::equal(ask.begin(), ask.end(), sent.begin()));
+}
+
+TEST(ProbePty, BadCommandLineExitsWith64AndHelpWithZero) {
+    ProgramResult bad = runProgram(kProbe, {"--baud", "fast"}, kRunLimitMs);
+    EXPECT_EQ(bad.exitStatus, 64);
+    EXPECT_TRUE(contains(bad.err, "Usage: firmata-probe")) << bad.err;
+    EXPECT_TRUE(bad.out.empty()) << "opened a port after a bad command line: " << bad.out;
+
+    ProgramResult help = runProgram(kProbe, {"--help"}, kRunLimitMs);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("Usage: firmata-probe", 0), 0u) << help.out;
+}
+
+}  // namespace

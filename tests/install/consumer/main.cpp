@@ -1,0 +1,77 @@
+// Drives the installed board client over a pseudo-terminal: the board's
+// announcement arrives through the parser and its events, and a request goes
+// out. Prints one line and exits 0 when all of it worked.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <ofQuorbel.h>
+#include <ofTime.h>
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "consumer: FAILED: %s\n", what);
+        ++failures;
+    }
+}
+
+struct Counter {
+    int initialized = 0;
+    void onInitialized(const void*, const int&) { ++initialized; }
+};
+
+}  // namespace
+
+int main() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::fprintf(stderr, "consumer: no pseudo-terminal\n");
+        return 1;
+    }
+    const std::string slave = ptsname(master);
+
+    int result = 1;
+    {
+        ofQuorbel board;
+        Counter counter;
+        ofAddListener(board.initializedEvent, &counter, &Counter::onInitialized);
+        board.setUseSettleDelay(false);
+        check(board.connect(slave, 57600), "connect to the pty");
+        check(board.isReady(), "ready at once without the settle delay");
+
+        const unsigned char announce[] = {0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 'O', 0x00, 'K', 0x00, 0xF7};
+        check(write(master, announce, sizeof announce) == ssize_t(sizeof announce), "write the announcement");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!board.isInitialized() && std::chrono::steady_clock::now() < end) {
+            board.update();
+            ofSleepMillis(2);
+        }
+        check(board.getProtocolMajor() == 2 && board.getProtocolMinor() == 5, "protocol version 2.5");
+        check(board.getFirmwareName() == "OK", "firmware name");
+        check(counter.initialized == 1, "initializedEvent raised once");
+
+        board.requestProtocolVersion();
+        unsigned char sent = 0;
+        check(read(master, &sent, 1) == 1 && sent == REPORT_VERSION, "version request sent");
+        ofRemoveListener(board.initializedEvent, &counter, &Counter::onInitialized);
+
+        if (failures == 0) {
+            std::printf("consumer: protocol %d.%d, firmware %s\n", board.getProtocolMajor(),
+                        board.getProtocolMinor(), board.getFirmwareName().c_str());
+            result = 0;
+        }
+    }
+    close(master);
+    return result;
+}
