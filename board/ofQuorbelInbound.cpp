@@ -3,16 +3,24 @@
 
 #include "ofQuorbel.h"
 
+#include <iterator>
 #include <utility>
 
 namespace {
 
 // Inserts `value` at the front; drops the one oldest entry if the list is
-// then longer than `max`.
+// then longer than `max`. When an entry would be dropped, its node is moved
+// to the front and takes the new value instead: the list ends up the same,
+// but a full history (the usual case) costs no allocation per message, and a
+// log entry reuses the storage of the one it replaces.
 template <typename T>
 void insertNewest(std::list<T>& list, T value, int max) {
+    if (!list.empty() && int(list.size()) >= max) {
+        list.splice(list.begin(), list, std::prev(list.end()));
+        list.front() = std::move(value);
+        return;
+    }
     list.push_front(std::move(value));
-    if (int(list.size()) > max) list.pop_back();
 }
 
 // Decodes the character pairs of `message` from index `from` on: character
