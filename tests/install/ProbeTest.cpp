@@ -96,6 +96,18 @@ TEST(ProbePty, WatchPrintsEachChangeOnceAndSwitchesReportingOffAfter) {
     }
 }
 
+// --settle waits the client's settle delay before asking, as the monitor
+// does; without it the answer comes at once (see above).
+TEST(ProbePty, SettleWaitsTheClientsDelayFirst) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    ProgramResult r = runProgram(kProbe, {sim.slavePath(), "--settle", "--timeout", "20"}, kRunLimitMs);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_GT(r.seconds, 10.0);
+    EXPECT_TRUE(contains(r.out, "waiting 10 s for the board to settle\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nprotocol 2.5, firmware firmata-board-sim 2.5\n")) << r.out;
+}
+
 // A board that answers the version but has no firmware report still counts
 // as an answer, and the missing part is named.
 TEST(ProbePty, NamesTheMissingPartOfAPartialAnswer) {
@@ -120,10 +132,10 @@ TEST(ProbePty, MissingDeviceExitsWithTwoAndSaysWhy) {
 // whole time-out, then explains.
 TEST(ProbePty, SilentLineExitsWithThreeAfterTheTimeout) {
     PtyPair pty;
-    ProgramResult r = runProgram(kProbe, {pty.slavePath(), "--timeout", "1.5"}, kRunLimitMs);
+    ProgramResult r = runProgram(kProbe, {pty.slavePath(), "--timeout", "2.5"}, kRunLimitMs);
     EXPECT_EQ(r.exitStatus, 3) << r.out << r.err;
-    EXPECT_GE(r.seconds, 1.5);
-    EXPECT_TRUE(contains(r.err, "no answer from " + pty.slavePath() + " within 1.5 s")) << r.err;
+    EXPECT_GE(r.seconds, 2.5);
+    EXPECT_TRUE(contains(r.err, "no answer from " + pty.slavePath() + " within 2.5 s")) << r.err;
     for (const char* cause : {"wrong port", "wrong baud rate", "no Firmata"}) {
         EXPECT_TRUE(contains(r.err, cause)) << cause << "\n" << r.err;
     }
