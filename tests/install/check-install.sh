@@ -54,8 +54,10 @@ check_expected() {
 # simulator's answer through a pty.
 check_programs() {
   local bin=$1 pty= i
-  "$bin/firmata-probe" --help | grep -q '^Usage: firmata-probe' || fail "firmata-probe --help"
-  "$bin/firmata-board-sim" --help | grep -q '^Usage: firmata-board-sim' || fail "firmata-board-sim --help"
+  local help
+  help=$("$bin/firmata-probe" --help) && grep -q '^Usage: firmata-probe' <<<"$help" || fail "firmata-probe --help"
+  help=$("$bin/firmata-board-sim" --help) && grep -q '^Usage: firmata-board-sim' <<<"$help" ||
+    fail "firmata-board-sim --help"
   # The monitor needs a display to run; all its libraries must be found.
   if ldd "$bin/firmata-monitor" | grep 'not found'; then fail "firmata-monitor misses a library"; fi
 
@@ -70,7 +72,7 @@ check_programs() {
   local out
   out=$(timeout 60 "$bin/firmata-probe" "$pty" --timeout 20) || fail "firmata-probe $pty: exit $?: $out"
   grep -qx 'protocol 2.5, firmware firmata-board-sim 2.5' <<<"$out" || fail "probe output: $out"
-  kill "$sim_pid"
+  kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
   sim_pid=
   local code=0
@@ -129,7 +131,9 @@ check_deb() {
   local exe soname path owner
   for exe in "$scratch"/root/usr/bin/*; do
     for soname in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-      path=$(ldconfig -p | awk -v s="$soname" '$1 == s { print $NF; exit }')
+      # awk reads to the end: a reader that stops early would end ldconfig
+      # with SIGPIPE, which pipefail counts as a failure.
+      path=$(ldconfig -p | awk -v s="$soname" '$1 == s && !found { print $NF; found = 1 }')
       [ -n "$path" ] || fail "$soname not found on this system"
       owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null) ||
         fail "no package owns $path"
