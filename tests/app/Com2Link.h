@@ -3,10 +3,12 @@
 // lifetime of the object, so a program that opens "COM2" reaches the test.
 //
 // The constructor refuses (throws std::runtime_error, with the reason) when
-// /dev/COM2 is anything but a symlink into /dev/pts/: a real device node, a
-// file, or a link to a real serial port belong to someone else and are never
-// touched. A link into /dev/pts/ is a leftover of an earlier test run and is
-// replaced. Creating the link needs root.
+// /dev/COM2 exists and is anything but a dangling symlink into /dev/pts/: a
+// device node, a file, a link to a real serial port or to a live pty (another
+// program's, e.g. a simulated board started by hand) belong to someone else
+// and are never touched. A link to a pty that no longer exists, or to the
+// test's own (a killed run's pty number handed out again), is the leftover
+// of a run that was killed, and is replaced. Creating the link needs root.
 //
 // The destructor removes the link, but only while it still points at the
 // test's pty, also when the test fails early.
@@ -29,9 +31,11 @@ public:
             if (!S_ISLNK(st.st_mode))
                 throw std::runtime_error(std::string(PATH) + " exists and is not a symlink: refusing to touch it");
             const std::string old = linkTarget();
-            if (old.rfind("/dev/pts/", 0) != 0)
+            struct stat target {};
+            const bool stale = old == target_ || stat(old.c_str(), &target) != 0;
+            if (old.rfind("/dev/pts/", 0) != 0 || !stale)
                 throw std::runtime_error(std::string(PATH) + " links to " + old +
-                                         ", not to a pty: refusing to replace it");
+                                         ", which is not a stale pty: refusing to replace it");
             if (unlink(PATH) != 0) throw std::runtime_error(failure("cannot remove the stale"));
         }
         if (symlink(target_.c_str(), PATH) != 0) throw std::runtime_error(failure("cannot create"));

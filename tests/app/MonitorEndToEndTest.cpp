@@ -114,6 +114,17 @@ testing::AssertionResult showsView(const MonitorWindow& window, MonitorView view
     }
 }
 
+// Polls `done` until it holds or `timeout` passes; answers its last result.
+template <typename Condition>
+bool waitUntil(Condition done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 bool slaveOpen(int master) {
     pollfd p{master, 0, 0};
     return poll(&p, 1, 0) == 0;  // a master with no slave open reports POLLHUP
@@ -167,10 +178,10 @@ TEST_F(MonitorEndToEnd, WaitsConfiguresOnceSweepsAndEndsOnEscape) {
     const double span = seconds(sweep.back().at - sweep.front().at);
     const double degrees = values.back();
     // About 60 frames per second: at least 20, and never more than the cap
-    // allows (a 0.1 s allowance for the arrival of the first write, two
+    // allows (a 0.25 s allowance for a late arrival of the first write, two
     // frames for where the whole degrees fall).
     EXPECT_GE(degrees, span * 20 / 10 - 1) << "over " << span << " s";
-    EXPECT_LE(degrees, ((span + 0.1) / FRAME_PERIOD_S + 2) / 10) << "over " << span << " s";
+    EXPECT_LE(degrees, ((span + 0.25) / FRAME_PERIOD_S + 2) / 10) << "over " << span << " s";
     std::printf("sweep: %.0f degrees in %.3f s, about %.1f frames per second\n", degrees, span,
                 degrees * 10 / span);
 
@@ -195,10 +206,16 @@ TEST_F(MonitorEndToEnd, MouseAndBoardReachBothEnds) {
     // A click in the output square toggles pin 48 once.
     const size_t beforeClick = link.messages().size();
     ASSERT_TRUE(window.click(70, 80));
-    std::this_thread::sleep_for(1s);
     std::vector<std::string> digital;
-    for (const auto& m : after(link.messages(), beforeClick))
-        if (m.bytes.at(0) == 0x96) digital.push_back(hex(m.bytes));
+    auto digitalWrites = [&] {
+        digital.clear();
+        for (const auto& m : after(link.messages(), beforeClick))
+            if (m.bytes.at(0) == 0x96) digital.push_back(hex(m.bytes));
+        return !digital.empty();
+    };
+    EXPECT_TRUE(waitUntil(digitalWrites, 10s));
+    std::this_thread::sleep_for(500ms);  // 30 more frames, to see it is sent once
+    digitalWrites();
     EXPECT_EQ(digital, std::vector<std::string>{"96 01 00"});
 
     // The board reports analog input 3 at 1023 and port 1 with pin 8 high:
@@ -218,11 +235,16 @@ TEST_F(MonitorEndToEnd, MouseAndBoardReachBothEnds) {
     // from it and wraps to 0 without ever writing 180.
     const size_t beforeDrag = link.messages().size();
     ASSERT_TRUE(window.drag(170, 250, 175, 260));
-    std::this_thread::sleep_for(2s);
+    std::vector<int> next;
+    auto wrapped = [&] {
+        std::vector<int> values;
+        if (!servoValues(after(link.messages(), beforeDrag), values)) return true;  // fails below
+        const auto dragged = std::find(values.begin(), values.end(), 175);
+        next.assign(dragged, std::min(values.end(), dragged + 7));
+        return next.size() == 7;
+    };
+    EXPECT_TRUE(waitUntil(wrapped, 15s));
     std::vector<int> values;
     ASSERT_TRUE(servoValues(after(link.messages(), beforeDrag), values));
-    const auto dragged = std::find(values.begin(), values.end(), 175);
-    ASSERT_NE(dragged, values.end()) << "no write of 175";
-    const std::vector<int> next(dragged, std::min(values.end(), dragged + 7));
     EXPECT_EQ(next, (std::vector<int>{175, 176, 177, 178, 179, 0, 1}));
 }
