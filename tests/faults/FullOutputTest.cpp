@@ -1,0 +1,119 @@
+// Writes while the other side does not read: the pty's output buffer fills.
+// A reader that is only slow loses nothing; one that never reads costs each
+// further byte one write time-out, after which the byte is reported and
+// dropped, and every byte accepted before is delivered in order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "PtyPair.h"
+#include "ofQuorbel.h"
+#include "ofSerial.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+// More than the pty holds (its line buffer and the flip buffers behind it,
+// about 68 KiB on Linux), so the writer must wait for room.
+constexpr size_t MESSAGE_DATA = 256 * 1024;
+// The slow reader's pause: well inside the write time-out.
+constexpr auto READER_PAUSE = std::chrono::milliseconds(100);
+// Generous for a loaded machine, yet far below what a hang would take.
+constexpr auto HANG_LIMIT = std::chrono::seconds(10);
+
+size_t count(const std::string& text, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(FullOutput, SlowReaderGetsEveryByte) {
+    PtyPair pty;
+    ofQuorbel board;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(board.connect(pty.slavePath(), 57600));
+
+    std::vector<unsigned char> data(MESSAGE_DATA);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = (i * 7 + i / 128) & 0x7F;
+    Bytes expected(data.size() + 3);
+    expected[0] = 0xF0;
+    expected[1] = 0x10;
+    std::copy(data.begin(), data.end(), expected.begin() + 2);
+    expected.back() = 0xF7;
+
+    Bytes got;
+    std::thread reader([&] {
+        while (got.size() < expected.size()) {
+            std::this_thread::sleep_for(READER_PAUSE);
+            const Bytes part = pty.receive(std::min<size_t>(8192, expected.size() - got.size()), 0);
+            got.insert(got.end(), part.begin(), part.end());
+            if (part.empty() && got.size() < expected.size()) {
+                // Nothing for a whole pause: the writer has given up or ended.
+                const Bytes more = pty.receive(expected.size() - got.size(), 3000);
+                got.insert(got.end(), more.begin(), more.end());
+                if (more.empty()) break;
+            }
+        }
+    });
+    board.writeSysEx(0x10, data);
+    reader.join();
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(count(console, "OF_ERROR: ofSerial: Can't write to com port"), 0u);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the bytes arrived out of order or changed";
+}
+
+TEST(FullOutput, NobodyReadingCostsOneTimeOutPerByteAndLosesNothingAccepted) {
+    PtyPair pty;
+    ofSerial port;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(port.setup(pty.slavePath(), 57600));
+
+    // Fill the buffer: every write until the first refused one.
+    Bytes accepted;
+    const auto start = Clock::now();
+    auto refusedAt = start;
+    for (size_t i = 0; i < 4 * MESSAGE_DATA; ++i) {
+        const uint8_t b = uint8_t(i % 251);
+        refusedAt = Clock::now();
+        if (!port.writeByte(b)) break;
+        accepted.push_back(b);
+    }
+    const auto firstRefusal = Clock::now() - refusedAt;
+    ASSERT_LT(accepted.size(), 4 * MESSAGE_DATA) << "the output buffer never filled";
+
+    // One more byte meets the same full buffer.
+    const auto again = Clock::now();
+    EXPECT_FALSE(port.writeByte(0x55));
+    const auto secondRefusal = Clock::now() - again;
+
+    // Each refusal waited for the whole time-out, and no longer than a
+    // loaded machine could take for it.
+    const auto timeOut = std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS);
+    EXPECT_GE(firstRefusal, timeOut - std::chrono::milliseconds(20));
+    EXPECT_GE(secondRefusal, timeOut - std::chrono::milliseconds(20));
+    EXPECT_LT(firstRefusal, HANG_LIMIT);
+    EXPECT_LT(secondRefusal, HANG_LIMIT);
+
+    // Now read: exactly the accepted bytes, in order; the refused ones are
+    // not among them.
+    const Bytes got = pty.receive(accepted.size() + 1, 3000);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got.size(), accepted.size());
+    EXPECT_TRUE(got == accepted) << "accepted bytes were lost, reordered or changed";
+    EXPECT_EQ(count(console, "OF_ERROR: ofSerial: Can't write to com port"), 2u);
+    RecordProperty("bytes_buffered", std::to_string(accepted.size()));
+}
