@@ -6,7 +6,6 @@
 // Each test starts one monitor, which spends its first 10 seconds waiting
 // for the board to settle; the checks are grouped so that few runs serve.
 
-// GoogleTest before Xlib (through MonitorWindow.cpp only), whose macros clash.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -165,6 +164,7 @@ TEST_F(MonitorEndToEnd, WaitsConfiguresOnceSweepsAndEndsOnEscape) {
     const double firstByte = seconds(link.arrivalOf(0) - monitor.startedAt());
     EXPECT_GT(firstByte, 10.0);
     EXPECT_LT(firstByte, 25.0);
+    std::printf("first byte %.3f s after the start\n", firstByte);
     const Bytes start = link.bytes();
     EXPECT_EQ(hex(Bytes(start.begin(), start.begin() + long(CONFIGURATION.size()))), hex(CONFIGURATION));
 
