@@ -74,5 +74,9 @@ void ofRemoveListener(ofEvent<T>& event, void (*function)(const void* sender, T&
 template <typename T>
 void ofNotifyEvent(ofEvent<T>& event, typename ofEvent<T>::Payload& payload,
                    const void* sender = nullptr) {
+    // Raising copies the listener list (an allocation); with no listeners
+    // there is nothing to copy or call, and the parser raises events for
+    // every changed pin whether or not anyone listens.
+    if (event.empty()) return;
     event.notify(sender, payload);
 }

@@ -176,27 +176,27 @@ void ofSerial::close() {
     readStart_ = readEnd_ = 0;
 }
 
-int ofSerial::readByte() {
+// The buffer is empty here (close() empties it too, so a closed port
+// always comes this way and logs).
+int ofSerial::fetchAndReadByte() {
     if (fd_ < 0) {
         ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
         return -1;
     }
-    if (readStart_ == readEnd_) {
-        ssize_t n;
-        do {
-            n = ::read(fd_, readBuffer_, sizeof readBuffer_);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-        // End of file is a hang-up, unless the line kept settings of its own
-        // (VMIN 0) under which an empty line also reads as end of file.
-        if (n == 0 && !hungUp(fd_)) return -1;
-        if (n <= 0) {
-            ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
-            return -1;
-        }
-        readStart_ = 0;
-        readEnd_ = std::size_t(n);
+    ssize_t n;
+    do {
+        n = ::read(fd_, readBuffer_, sizeof readBuffer_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+    // End of file is a hang-up, unless the line kept settings of its own
+    // (VMIN 0) under which an empty line also reads as end of file.
+    if (n == 0 && !hungUp(fd_)) return -1;
+    if (n <= 0) {
+        ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+        return -1;
     }
+    readStart_ = 0;
+    readEnd_ = std::size_t(n);
     return readBuffer_[readStart_++];
 }
 

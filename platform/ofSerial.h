@@ -81,13 +81,19 @@ public:
     bool isInitialized() const { return fd_ >= 0; }
 
     // The next byte received, or -1 (see above). Never waits.
-    int readByte();
+    // Bytes already fetched are handed out inline: the pump calls this once
+    // per byte, and only an empty buffer needs a system call.
+    int readByte() {
+        if (readStart_ != readEnd_) return readBuffer_[readStart_++];
+        return fetchAndReadByte();
+    }
 
     // Writes one byte; true when it was handed to the driver.
     bool writeByte(unsigned char byte);
 
 private:
     void applyLineSettings(int baud);
+    int fetchAndReadByte();
 
     int fd_ = -1;
     bool settingsSaved_ = false;
