@@ -1,7 +1,9 @@
 #include "ofAppGlutWindow.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <string>
@@ -76,10 +78,30 @@ void ofAppGlutWindow::exitPath() {
     leaving->onExit();
 }
 
+// Waits up to `ms` milliseconds for the display connection to have something
+// to deliver; true when it has. Without a connection it just sleeps.
+bool ofAppGlutWindow::waitForInput(uint64_t ms) {
+    Display* display = glXGetCurrentDisplay();
+    if (!display) {
+        ofSleepMillis(ms);
+        return false;
+    }
+    if (XPending(display) > 0) return true;
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    return ::poll(&p, 1, int(ms)) > 0;
+}
+
 void ofAppGlutWindow::idle() {
     ofAppGlutWindow& w = *instance;
     if (!w.app) return;
-    ofSleepMillis(ofFrameWaitMillis(ofGetFrameSettings(), w.frameNum, w.mark, ofGetElapsedTimeMillis()));
+    // The frame-rate wait. Sleeping it through would hold a click that
+    // arrives meanwhile until after this update, costing it a whole frame on
+    // its way to the board. So the wait hands control back to the event loop
+    // when input arrives; the loop delivers it to the hooks and calls this
+    // step again, which waits out what is left of the same period (measured
+    // from the same mark) before it updates.
+    const uint64_t wait = ofFrameWaitMillis(ofGetFrameSettings(), w.frameNum, w.mark, ofGetElapsedTimeMillis());
+    if (wait > 0 && waitForInput(wait)) return;
     w.mark = ofGetElapsedTimeMillis();
     w.app->onUpdate();
     glutPostRedisplay();

@@ -14,9 +14,11 @@
 //   6. runs the event loop, which never returns.
 //
 // Idle step (the loop has nothing else to do): if a frame-rate cap is set and
-// at least one frame has been shown, sleep until the frame period has passed
+// at least one frame has been shown, wait until the frame period has passed
 // since the mark (no wait if it already has); set the mark to now; onUpdate;
-// request a repaint.
+// request a repaint. Input that arrives during the wait is delivered to its
+// hooks at once, and the wait then goes on to the same end, so a click
+// reaches the very next update and updates still start a full period apart.
 //
 // Display step: apply a changed vertical-sync setting; clear to the background
 // colour; set up pixel coordinates (origin top-left, y downward, one unit per
@@ -63,6 +65,7 @@ private:
     static void special(int key, int x, int y);
     static void specialUp(int key, int x, int y);
     static void close();
+    static bool waitForInput(uint64_t ms);
 
     void applyVerticalSync();
 
