@@ -111,7 +111,9 @@ TEST(MonitorFaults, MissingDeviceShowsNoValuesAndEndsOnEscape) {
     size_t wrong = 0;
     for (size_t i = 0; i < shown.pixels.size(); ++i) wrong += shown.pixels[i] != expected.pixels[i];
     EXPECT_EQ(wrong, 0u) << "pixels differ from the window with no values";
-    for (int r = 0; r < 9; ++r) EXPECT_EQ(row(window, r), noBoard.column[size_t(r)]);
+    for (int r = 0; r < 10; ++r) {
+        EXPECT_EQ(readText(shown, COLUMN_X, columnBaseline(r), 24), noBoard.column[size_t(r)]);
+    }
 
     ASSERT_TRUE(window.pressEscape());
     EXPECT_EQ(monitor.finish(10s), 0);
