@@ -95,8 +95,13 @@ void CheckedClient::checkStep() {
     }
     stringSize_ = checkLength(stringSize_, getStringLog()->size(), stringMax_, "string log length");
     require(getFirmwareName().size() <= SYSEX_BUFFER_MAX / 2, "firmware name within the cap");
-    for (int version : {getProtocolMajor(), getProtocolMinor(), getFirmwareMajor(), getFirmwareMinor()}) {
-        require(version >= 0 && version <= 127, "version is a data byte");
+    // REPORT_VERSION takes data bytes only; a firmware report is a sysex, in
+    // which any byte but END_SYSEX is kept.
+    for (int version : {getProtocolMajor(), getProtocolMinor()}) {
+        require(version >= 0 && version <= 127, "protocol version is a data byte");
+    }
+    for (int version : {getFirmwareMajor(), getFirmwareMinor()}) {
+        require(version >= 0 && version <= 255 && version != END_SYSEX, "firmware version is a sysex byte");
     }
     require(!firmwareRaised_, "initializedEvent follows firmwareReceivedEvent");
 }

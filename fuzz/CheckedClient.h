@@ -17,7 +17,8 @@
 //   - Every complete sysex message, and so the buffer it was collected in,
 //     is within SYSEX_BUFFER_MAX and holds no END_SYSEX; logged ones are
 //     neither firmware reports nor texts.
-//   - Versions are single data bytes (0..127).
+//   - Protocol versions are data bytes (0..127); firmware versions, taken
+//     from a sysex, are any byte but END_SYSEX.
 //   - Each event's payload is in range and matches the state it announces,
 //     already updated when the listener runs.
 //
