@@ -48,6 +48,9 @@ public:
         }
         int flags = fcntl(master_, F_GETFL);
         fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        // A program the test starts must not inherit the board's end of the
+        // line: while any process holds it, the line can never hang up.
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
     }
     ~PtyPair() { hangUp(); }
 
