@@ -40,6 +40,8 @@ void ofQuorbel::setUseSettleDelay(bool on) { settleDelay = on; }
 
 bool ofQuorbel::isInitialized() const { return announced; }
 
+bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
+
 void ofQuorbel::setAnalogHistoryMax(int n) {
     if (n > 1) analogHistoryMax = n;
 }

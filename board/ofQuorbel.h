@@ -124,6 +124,11 @@ public:
     void setUseSettleDelay(bool on);
     // The board has announced itself with a firmware report since connect().
     bool isInitialized() const;
+    // A read on the link has failed since it was opened: the line hung up or
+    // the device went away. Readiness does not depend on it (isReady() keeps
+    // its answer); it is for callers that want to stop talking to a board
+    // that is gone, rather than pumping a dead line.
+    bool isLinkLost() const;
 
     // --- Limits of the histories and logs (other values are ignored) ---
 

@@ -173,6 +173,7 @@ void ofSerial::close() {
     ::close(fd_);
     fd_ = -1;
     settingsSaved_ = false;
+    readFailed_ = false;
     readStart_ = readEnd_ = 0;
 }
 
@@ -192,6 +193,7 @@ int ofSerial::fetchAndReadByte() {
     // (VMIN 0) under which an empty line also reads as end of file.
     if (n == 0 && !hungUp(fd_)) return -1;
     if (n <= 0) {
+        readFailed_ = true;
         ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
         return -1;
     }

@@ -80,6 +80,12 @@ public:
 
     bool isInitialized() const { return fd_ >= 0; }
 
+    // True once a read on this handle has failed ("trouble reading from
+    // port"): the line hung up or the device went away. A new setup() or
+    // close() clears it. Lets a caller tell a lost line from a quiet one,
+    // which readByte() answers with the same -1.
+    bool hasReadFailed() const { return readFailed_; }
+
     // The next byte received, or -1 (see above). Never waits.
     // Bytes already fetched are handed out inline: the pump calls this once
     // per byte, and only an empty buffer needs a system call.
@@ -97,6 +103,7 @@ private:
 
     int fd_ = -1;
     bool settingsSaved_ = false;
+    bool readFailed_ = false;
     termios savedSettings_{};
     unsigned char readBuffer_[4096];
     std::size_t readStart_ = 0;  // next byte to hand out

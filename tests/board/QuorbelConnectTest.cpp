@@ -82,10 +82,14 @@ TEST(QuorbelConnect, DisconnectKeepsReadinessAndCommandsHitTheClosedPortByteByBy
 TEST(QuorbelConnect, PumpAfterHangUpLogsTroubleOncePerCall) {
     BoardRig<> rig;
     ASSERT_TRUE(rig.ready());
+    rig.board.update();  // a quiet line is not a lost one
+    EXPECT_FALSE(rig.board.isLinkLost());
     rig.pty.hangUp();
     testing::internal::CaptureStdout();
     rig.board.update();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "OF_ERROR: ofSerial: trouble reading from port\n");
+    EXPECT_TRUE(rig.board.isLinkLost());
+    EXPECT_TRUE(rig.board.isReady()) << "readiness does not depend on the line";
 }
 
 TEST(QuorbelConnect, ReconnectClearsTheAnnouncementButKeepsEverythingElse) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -145,6 +146,26 @@ TEST(ProbePty, SilentLineExitsWithThreeAfterTheTimeout) {
     const std::vector<uint8_t> ask = {0xF9, 0xF0, 0x79, 0xF7};
     ASSERT_GE(sent.size(), 2 * ask.size()) << "asked once only";
     EXPECT_TRUE(std::equal(ask.begin(), ask.end(), sent.begin()));
+}
+
+// The board answers, then its line goes away during the watch (the other
+// side of the pty closes, as when a USB board is unplugged): the probe stops
+// at once and says so, instead of watching a dead line and reporting success.
+TEST(ProbePty, LosingTheLineDuringAWatchExitsWithFour) {
+    PtyPair pty;
+    const std::string path = pty.slavePath();
+    pty.send({0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7});
+    std::thread unplug([&pty] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        pty.hangUp();
+    });
+    ProgramResult r = runProgram(kProbe, {path, "--timeout", "20", "--watch", "30"}, kRunLimitMs);
+    unplug.join();
+    EXPECT_EQ(r.exitStatus, 4) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "protocol 2.5, firmware A 2.5\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "OF_ERROR: ofSerial: trouble reading from port\n")) << r.out;
+    EXPECT_TRUE(contains(r.err, "lost the line to " + path)) << r.err;
+    EXPECT_LT(r.seconds, 30.0);
 }
 
 TEST(ProbePty, BadCommandLineExitsWith64AndHelpWithZero) {

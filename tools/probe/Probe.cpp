@@ -113,7 +113,13 @@ void setAllAnalogReporting(ofQuorbel& board, int value) {
     for (int pin = 0; pin < TOTAL_ANALOG_PINS; ++pin) board.setAnalogReporting(pin, value);
 }
 
-void watch(ofQuorbel& board, double seconds) {
+void explainLinkLost(const ProbeOptions& o) {
+    std::cerr << "firmata-probe: lost the line to " << probeDevicePath(o.device) << ".\n"
+              << "  The device hung up or went away: was the board unplugged or reset?\n";
+}
+
+// Returns false when the line was lost during the watch.
+bool watch(ofQuorbel& board, double seconds) {
     std::printf("watching analog inputs 0..%d for %g s\n", TOTAL_ANALOG_PINS - 1, seconds);
     std::fflush(stdout);
     AnalogWatch analog(board);
@@ -121,10 +127,12 @@ void watch(ofQuorbel& board, double seconds) {
     const Clock::time_point end = after(seconds);
     while (Clock::now() < end) {
         board.update();
+        if (board.isLinkLost()) return false;
         analog.afterPump();
         ofSleepMillis(PUMP_INTERVAL_MS);
     }
     setAllAnalogReporting(board, REPORT_OFF);
+    return true;
 }
 
 void explainNoPort(const ProbeOptions& o) {
@@ -183,6 +191,10 @@ int runProbe(const ProbeOptions& o) {
             nextAsk = Clock::now() + REASK_INTERVAL;
         }
         pumpOnce(board);
+        if (board.isLinkLost()) {
+            explainLinkLost(o);
+            return PROBE_LINK_LOST;
+        }
     }
     if (!answers.any()) {
         explainNoAnswer(o);
@@ -191,6 +203,9 @@ int runProbe(const ProbeOptions& o) {
     std::printf("%s\n", answers.describe().c_str());
     std::fflush(stdout);
 
-    if (o.watchSeconds > 0.0) watch(board, o.watchSeconds);
+    if (o.watchSeconds > 0.0 && !watch(board, o.watchSeconds)) {
+        explainLinkLost(o);
+        return PROBE_LINK_LOST;
+    }
     return PROBE_ANSWERED;
 }

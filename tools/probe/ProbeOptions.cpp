@@ -95,6 +95,7 @@ Options:
   -h, --help    this text
 
 Exit status: 0 the board answered, 2 DEVICE could not be opened, 3 nothing
-answered within the time-out, 64 bad command line.
+answered within the time-out, 4 the line was lost (board unplugged),
+64 bad command line.
 )";
 }

@@ -14,6 +14,7 @@ enum ProbeExit {
     PROBE_ANSWERED = 0,    // the board answered (also after --help)
     PROBE_NO_PORT = 2,     // the device could not be opened
     PROBE_NO_ANSWER = 3,   // the device opened but nothing answered in time
+    PROBE_LINK_LOST = 4,   // the line hung up or the device went away
     PROBE_USAGE = 64,      // bad command line (EX_USAGE)
 };
 
