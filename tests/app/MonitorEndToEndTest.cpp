@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <thread>
 
 #include "Com2Link.h"
@@ -77,6 +77,21 @@ testing::AssertionResult servoValues(const Messages& messages, std::vector<int>&
     return testing::AssertionSuccess();
 }
 
+// "Servo 0 " followed by an optional "-", digits, "." and exactly seven
+// digits: the servo row's format.
+bool isServoRow(const std::string& row) {
+    const std::string prefix = "Servo 0 ";
+    if (row.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t i = prefix.size();
+    if (i < row.size() && row[i] == '-') ++i;
+    const size_t intStart = i;
+    while (i < row.size() && std::isdigit(static_cast<unsigned char>(row[i]))) ++i;
+    if (i == intStart || i >= row.size() || row[i] != '.') return false;
+    const size_t fracStart = ++i;
+    while (i < row.size() && std::isdigit(static_cast<unsigned char>(row[i]))) ++i;
+    return i == row.size() && i - fracStart == 7;
+}
+
 std::string join(const std::vector<std::string>& rows) {
     std::string s;
     for (const auto& r : rows) s += "\n  " + r;
@@ -89,14 +104,13 @@ std::string join(const std::vector<std::string>& rows) {
 // reached: it is read from the screenshot and must have the row's format.
 // On failure, reports the first wrong pixels and the column as read.
 testing::AssertionResult showsView(const MonitorWindow& window, MonitorView view, Picture& shot) {
-    const std::regex servoRow(R"(Servo 0 -?[0-9]+\.[0-9]{7})");
     const bool anyAngle = view.column.at(9).empty();
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     for (;;) {
         shot = window.grab();
         std::vector<std::string> seen;
         for (int row = 0; row < 10; ++row) seen.push_back(readText(shot, COLUMN_X, columnBaseline(row), 40));
-        if (anyAngle) view.column[9] = std::regex_match(seen[9], servoRow) ? seen[9] : "Servo 0 <angle>";
+        if (anyAngle) view.column[9] = isServoRow(seen[9]) ? seen[9] : "Servo 0 <angle>";
         const Picture want = expectedWindow(view);
         std::string wrong;
         int count = 0;
