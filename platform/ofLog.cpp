@@ -19,7 +19,7 @@ const char* ofLogPrefix(ofLogLevel level) {
     return "";
 }
 
-void ofLog(ofLogLevel level, const std::string& message) {
+void ofLog(ofLogLevel level, std::string_view message) {
     if (level < kThreshold) return;
     std::fputs(ofLogPrefix(level), stdout);
     std::fwrite(message.data(), 1, message.size(), stdout);

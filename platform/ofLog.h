@@ -7,7 +7,7 @@
 // threshold is fixed at OF_LOG_WARNING: warnings, errors and fatal errors are
 // written, verbose and notice messages are dropped. Nothing changes it.
 
-#include <string>
+#include <string_view>
 
 enum ofLogLevel {
     OF_LOG_VERBOSE,
@@ -22,8 +22,10 @@ ofLogLevel ofGetLogLevel();
 
 // Writes `message` at `level`, if the level passes the threshold. The line is
 // flushed at once, so it is seen in order with anything else the process
-// prints, even when standard output is a pipe.
-void ofLog(ofLogLevel level, const std::string& message);
+// prints, even when standard output is a pipe. Taking a view means a literal
+// message below the threshold (the serial port's per-byte verbose line)
+// costs no string.
+void ofLog(ofLogLevel level, std::string_view message);
 
 // The prefix of a level, e.g. "OF_ERROR: ".
 const char* ofLogPrefix(ofLogLevel level);
