@@ -70,6 +70,10 @@ Messages after(const Messages& messages, size_t first) {
 testing::AssertionResult servoValues(const Messages& messages, std::vector<int>& values) {
     values.clear();
     for (const auto& m : messages) {
+        // The monitor keeps sweeping while the test reads: the newest write
+        // may still be arriving byte by byte.
+        const bool inFlight = &m == &messages.back() && !m.bytes.empty() && m.bytes[0] == 0xE0 && m.bytes.size() < 3;
+        if (inFlight) break;
         if (m.bytes.size() != 3 || m.bytes[0] != 0xE0)
             return testing::AssertionFailure() << "not a servo write: " << hex(m.bytes);
         values.push_back(m.bytes[1] | m.bytes[2] << 7);
