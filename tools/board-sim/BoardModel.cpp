@@ -7,6 +7,17 @@
 namespace {
 using Kind = InboundMessage::Kind;
 
+// Pins 0 and 1: the serial port that carries the protocol.
+constexpr int kSerialPins = 2;
+// Resolutions in bits, as the capability reply gives them.
+constexpr int kDigitalBits = 1;
+constexpr int kPwmBits = 8;
+constexpr int kServoBits = 14;
+constexpr int kAnalogBits = 10;
+
+bool isPwmPin(int pin) { return (pin >= 2 && pin <= 13) || (pin >= 44 && pin <= 46); }
+bool isI2cPin(int pin) { return pin == 20 || pin == 21; }
+
 int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
 
 std::string hexList(const std::vector<uint8_t>& bytes, size_t from) {
@@ -47,25 +58,20 @@ void appendPairs(std::vector<uint8_t>& out, const std::string& text) {
 BoardModel::Outcome ignored(const std::string& what, const std::string& why) {
     return {what + " ignored: " + why, {}};
 }
+
+std::string noSuchMode(int pin, int mode) {
+    return "pin " + std::to_string(pin) + " has no " + pinModeName(mode) + " mode";
+}
 }  // namespace
 
 void BoardModel::reset() {
-    for (int pin = 0; pin < kDigitalPins; ++pin) modes_[pin] = pin >= kFirstAnalogPin ? MODE_ANALOG : MODE_OUTPUT;
+    for (int pin = 0; pin < kDigitalPins; ++pin) {
+        modes_[pin] = pin < kSerialPins ? MODE_SERIAL : pin >= kFirstAnalogPin ? MODE_ANALOG : MODE_OUTPUT;
+    }
     levels_.fill(0);
     values_.fill(0);
     analogReporting_.fill(false);
     portReporting_.fill(false);
-}
-
-std::string BoardModel::modeName(int mode) {
-    switch (mode) {
-    case MODE_INPUT: return "INPUT";
-    case MODE_OUTPUT: return "OUTPUT";
-    case MODE_ANALOG: return "ANALOG";
-    case MODE_PWM: return "PWM";
-    case MODE_SERVO: return "SERVO";
-    default: return std::to_string(mode);
-    }
 }
 
 std::string BoardModel::bitsText(int bits) {
@@ -93,9 +99,78 @@ std::vector<uint8_t> BoardModel::portReport(int port) const {
     int bits = 0;
     for (int i = 0; i < 8; ++i) {
         int pin = port * 8 + i;
-        if (pin < kDigitalPins && modes_[pin] == MODE_INPUT && levels_[pin]) bits |= 1 << i;
+        bool input = pin < kDigitalPins && (modes_[pin] == MODE_INPUT || modes_[pin] == MODE_PULLUP);
+        if (input && levels_[pin]) bits |= 1 << i;
     }
     return {uint8_t(DIGITAL_MESSAGE | port), uint8_t(bits & 0x7F), uint8_t(bits >> 7)};
+}
+
+std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) {
+    if (pin < 0 || pin >= kDigitalPins) return {};
+    if (pin < kSerialPins) return {{MODE_SERIAL, kDigitalBits}};
+    std::vector<Capability> out = {{MODE_INPUT, kDigitalBits}, {MODE_OUTPUT, kDigitalBits}};
+    if (pin >= kFirstAnalogPin) out.push_back({MODE_ANALOG, kAnalogBits});
+    if (isPwmPin(pin)) out.push_back({MODE_PWM, kPwmBits});
+    out.push_back({MODE_SERVO, kServoBits});
+    if (isI2cPin(pin)) out.push_back({MODE_I2C, kDigitalBits});
+    out.push_back({MODE_PULLUP, kDigitalBits});
+    return out;
+}
+
+bool BoardModel::supports(int pin, int mode) {
+    for (const Capability& c : capabilities(pin))
+        if (c.mode == mode) return true;
+    return false;
+}
+
+int BoardModel::analogChannel(int pin) {
+    return pin >= kFirstAnalogPin && pin < kDigitalPins ? pin - kFirstAnalogPin : -1;
+}
+
+std::vector<uint8_t> BoardModel::capabilityReport() {
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(CAPABILITY_RESPONSE)};
+    for (int pin = 0; pin < kDigitalPins; ++pin) {
+        for (const Capability& c : capabilities(pin)) {
+            out.push_back(uint8_t(c.mode));
+            out.push_back(uint8_t(c.resolution));
+        }
+        out.push_back(uint8_t(CAPABILITY_END));
+    }
+    out.push_back(uint8_t(END_SYSEX));
+    return out;
+}
+
+std::vector<uint8_t> BoardModel::analogMappingReport() {
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(ANALOG_MAPPING_RESPONSE)};
+    for (int pin = 0; pin < kDigitalPins; ++pin) {
+        int channel = analogChannel(pin);
+        out.push_back(uint8_t(channel < 0 ? CAPABILITY_END : channel));
+    }
+    out.push_back(uint8_t(END_SYSEX));
+    return out;
+}
+
+int BoardModel::state(int pin) const {
+    switch (modes_[pin]) {
+    case MODE_INPUT:
+    case MODE_OUTPUT:
+    case MODE_PULLUP: return levels_[pin];
+    case MODE_PWM:
+    case MODE_SERVO: return values_[pin];
+    default: return 0;
+    }
+}
+
+std::vector<uint8_t> BoardModel::pinStateReport(int pin) const {
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(PIN_STATE_RESPONSE), uint8_t(pin), uint8_t(modes_[pin])};
+    // At least one group, then as many as the value needs.
+    unsigned value = unsigned(state(pin));
+    do {
+        out.push_back(uint8_t(value & 0x7F));
+        value >>= 7;
+    } while (value != 0);
+    out.push_back(uint8_t(END_SYSEX));
+    return out;
 }
 
 BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
@@ -129,10 +204,11 @@ BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
     int pin = m.data[0], mode = m.data[1];
     std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
     if (pin >= kDigitalPins) return ignored(what, "no such pin");
-    if (mode < MODE_INPUT || mode > MODE_SERVO) return ignored(what, "unknown mode");
-    if (mode == MODE_ANALOG && pin < kFirstAnalogPin) return ignored(what, "not an analog pin");
+    if (!isNamedPinMode(mode)) return ignored(what, "unknown mode");
+    if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     modes_[pin] = mode;
-    levels_[pin] = 0;
+    // A pulled-up input reads high while nothing drives it.
+    levels_[pin] = mode == MODE_PULLUP ? 1 : 0;
     return {what, {}};
 }
 
@@ -173,6 +249,14 @@ BoardModel::Outcome BoardModel::servoValue(int pin, int value) {
     return {what, {}};
 }
 
+BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) const {
+    if (d.size() < 2) return ignored("pin state query", "no pin");
+    int pin = d[1];
+    std::string what = "pin state query " + std::to_string(pin);
+    if (pin >= kDigitalPins) return ignored(what, "no such pin");
+    return {what, pinStateReport(pin)};
+}
+
 BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
     const std::vector<uint8_t>& d = m.data;  // d[0] is the command
     switch (d[0]) {
@@ -188,6 +272,7 @@ BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
         std::string what = "servo " + std::to_string(pin) + " attach";
         if (d.size() >= 6) what += " " + std::to_string(value14(d[2], d[3])) + ".." + std::to_string(value14(d[4], d[5]));
         if (pin >= kDigitalPins) return ignored(what, "no such pin");
+        if (!supports(pin, MODE_SERVO)) return ignored(what, noSuchMode(pin, MODE_SERVO));
         modes_[pin] = MODE_SERVO;
         return {what, {}};
     }
@@ -196,6 +281,7 @@ BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
         int pin = d[1];
         std::string what = "servo " + std::to_string(pin) + " detach";
         if (pin >= kDigitalPins) return ignored(what, "no such pin");
+        if (!supports(pin, MODE_OUTPUT)) return ignored(what, noSuchMode(pin, MODE_OUTPUT));
         modes_[pin] = MODE_OUTPUT;
         levels_[pin] = 0;
         return {what, {}};
@@ -203,6 +289,9 @@ BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
     case SERVO_WRITE:
         if (d.size() < 4) return ignored("servo write", "needs a pin and two value bytes");
         return servoValue(d[1], value14(d[2], d[3]));
+    case CAPABILITY_QUERY: return {"capability query", capabilityReport()};
+    case ANALOG_MAPPING_QUERY: return {"analog mapping query", analogMappingReport()};
+    case PIN_STATE_QUERY: return pinStateQuery(d);
     default: {
         char buf[8];
         std::snprintf(buf, sizeof buf, "0x%02X", d[0]);

@@ -2,8 +2,22 @@
 // BoardModel: the simulated board's pins and what it does with each message.
 //
 // A large board: digital pins 0..69 (ports 0..8, port 8 holding pins 64..69),
-// analog inputs 0..15 on pins 54..69. After a reset every digital pin is an
-// OUTPUT at low, pins 54..69 are ANALOG, and no input or port reports.
+// analog inputs 0..15 on pins 54..69. What each pin can do (capabilities()):
+//   0, 1            SERIAL only: the board's first serial port, which
+//                   carries the protocol itself
+//   2..69           INPUT, OUTPUT, PULLUP and SERVO, and besides
+//   2..13, 44..46   PWM (8 bits)
+//   20, 21          I2C
+//   54..69          ANALOG (10 bits), channels 0..15 in pin order
+// After a reset pins 0 and 1 are SERIAL, pins 2..53 OUTPUT at low, pins
+// 54..69 ANALOG, and no input or port reports. A pin takes only a mode of
+// its own list.
+//
+// The three pin queries are answered from the same tables: the capability
+// reply lists every pin's modes, the analog mapping reply every pin's
+// channel, and a pin state reply the mode the pin was last set to and its
+// state: the level for OUTPUT, INPUT and PULLUP, the last value for PWM and
+// SERVO, 0 in the other modes.
 //
 // apply() changes the pins as the message asks and returns the line to print
 // for it (e.g. "pin 48 mode OUTPUT", "port 6 = 00000001 (pin 48 high)",
@@ -22,6 +36,7 @@
 #include <vector>
 
 #include "InboundDecoder.h"
+#include "pinCapability.h"
 
 class BoardModel {
 public:
@@ -61,14 +76,32 @@ public:
     // ANALOG_MESSAGE for input with a value (0..16383).
     static std::vector<uint8_t> analogReading(int input, int value);
 
-    // DIGITAL_MESSAGE for port: the levels of its INPUT pins (others read 0).
+    // DIGITAL_MESSAGE for port: the levels of its INPUT and PULLUP pins
+    // (others read 0).
     std::vector<uint8_t> portReport(int port) const;
+
+    // One mode a pin supports, with its resolution in bits.
+    struct Capability {
+        int mode;
+        int resolution;
+    };
+    // The modes of pin (0..kDigitalPins-1), in mode order.
+    static std::vector<Capability> capabilities(int pin);
+    static bool supports(int pin, int mode);
+    // The analog channel of pin, or -1.
+    static int analogChannel(int pin);
+
+    // The replies to the three pin queries (F0 6C ... F7, F0 6A ... F7,
+    // F0 6E pin mode state F7).
+    static std::vector<uint8_t> capabilityReport();
+    static std::vector<uint8_t> analogMappingReport();
+    std::vector<uint8_t> pinStateReport(int pin) const;
 
     // "00000001": the eight bits of a port, highest pin first.
     static std::string bitsText(int bits);
 
     // "OUTPUT", ... for the known modes, the number otherwise.
-    static std::string modeName(int mode);
+    static std::string modeName(int mode) { return pinModeName(mode); }
 
 private:
     Outcome pinMode(const InboundMessage& m);
@@ -76,6 +109,8 @@ private:
     Outcome analogWrite(const InboundMessage& m);
     Outcome sysEx(const InboundMessage& m);
     Outcome servoValue(int pin, int value);
+    Outcome pinStateQuery(const std::vector<uint8_t>& d) const;
+    int state(int pin) const;
 
     std::array<int, kDigitalPins> modes_{};
     std::array<int, kDigitalPins> levels_{};  // outputs as written, inputs as simulated

@@ -56,10 +56,17 @@ A simulated Firmata board on a pseudo-terminal: 70 digital pins (ports 0..8),
 16 analog inputs on pins 54..69. Prints the pty's slave path; a host opens it
 as its serial device. Sends at most 5760 bytes/s (a 57600-baud line).
 
-When a host connects the board starts afresh (all digital pins OUTPUT, pins
-54..69 ANALOG, nothing reporting) and announces itself with its protocol
-version (F9 02 05) and firmware report (F0 79 02 05 name F7); it answers F9
-and F0 79 F7 again whenever asked. While an analog input reports, its reading
+Pins 0 and 1 are the board's serial port (SERIAL only); pins 2..69 can be
+INPUT, OUTPUT, PULLUP and SERVO, pins 2..13 and 44..46 also PWM, pins 20 and
+21 also I2C, pins 54..69 also ANALOG (channels 0..15). A pin takes only a
+mode of its own; any other SET_PIN_MODE is ignored (and printed as such).
+
+When a host connects the board starts afresh (pins 0 and 1 SERIAL, 2..53
+OUTPUT, 54..69 ANALOG, nothing reporting) and announces itself with its
+protocol version (F9 02 05) and firmware report (F0 79 02 05 name F7); it
+answers F9 and F0 79 F7 again whenever asked, and the capability query
+(F0 6B F7), the analog mapping query (F0 69 F7) and the pin state query
+(F0 6D pin F7: the pin's mode and its level, or its value in PWM and SERVO). While an analog input reports, its reading
 is sent every sampling interval, each input a different smooth wave over
 0..1023. While digital pin 8 is INPUT and port 1 reports, pin 8 toggles every
 --toggle period and port 1 is reported on each change (and when its

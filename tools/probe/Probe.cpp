@@ -1,34 +1,21 @@
 #include "Probe.h"
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <list>
+#include <memory>
 
+#include "MonitorCheck.h"
+#include "PinSurvey.h"
+#include "PinTable.h"
+#include "ProbePacing.h"
 #include "ofQuorbel.h"
-#include "ofTime.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Pause between two pumps: short against the line's pace (a 57600-baud
-// line delivers about 6 bytes per millisecond, the client's buffer takes
-// thousands), long enough not to spin.
-constexpr int PUMP_INTERVAL_MS = 5;
-// Pause before the questions are asked again while an answer is missing.
-constexpr auto REASK_INTERVAL = std::chrono::seconds(1);
-
-Clock::time_point after(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-void pumpOnce(ofQuorbel& board) {
-    board.update();
-    ofSleepMillis(PUMP_INTERVAL_MS);
-}
+using Clock = ProbeClock;
 
 // Notes which answers the board gave. Listens on the client's events for its
 // own lifetime.
@@ -47,6 +34,17 @@ public:
 
     bool any() const { return protocol_ || firmware_; }
     bool both() const { return protocol_ && firmware_; }
+
+    // The answers into the report.
+    void record(ProbeReport& report) const {
+        report.protocolKnown = protocol_;
+        report.protocolMajor = board_.getProtocolMajor();
+        report.protocolMinor = board_.getProtocolMinor();
+        report.firmwareKnown = firmware_;
+        report.firmwareName = board_.getFirmwareName();
+        report.firmwareMajor = board_.getFirmwareMajor();
+        report.firmwareMinor = board_.getFirmwareMinor();
+    }
 
     std::string describe() const {
         std::string text = "protocol ";
@@ -76,7 +74,8 @@ private:
 // and the order stays that of arrival.
 class AnalogWatch {
 public:
-    explicit AnalogWatch(ofQuorbel& board) : board_(board) {
+    // Each reading shown is also appended to `shown`.
+    AnalogWatch(ofQuorbel& board, std::vector<std::pair<int, int>>& shown) : board_(board), log_(shown) {
         ofAddListener(board_.analogPinChangedEvent, this, &AnalogWatch::onChanged);
     }
     ~AnalogWatch() { ofRemoveListener(board_.analogPinChangedEvent, this, &AnalogWatch::onChanged); }
@@ -101,11 +100,13 @@ private:
 
     void show(int pin, int value) {
         shown_[pin] = true;
+        log_.emplace_back(pin, value);
         std::printf("analog %d: %d\n", pin, value);
         std::fflush(stdout);
     }
 
     ofQuorbel& board_;
+    std::vector<std::pair<int, int>>& log_;
     std::array<bool, TOTAL_ANALOG_PINS> shown_{};
 };
 
@@ -119,12 +120,12 @@ void explainLinkLost(const ProbeOptions& o) {
 }
 
 // Returns false when the line was lost during the watch.
-bool watch(ofQuorbel& board, double seconds) {
+bool watch(ofQuorbel& board, double seconds, std::vector<std::pair<int, int>>& readings) {
     std::printf("watching analog inputs 0..%d for %g s\n", TOTAL_ANALOG_PINS - 1, seconds);
     std::fflush(stdout);
-    AnalogWatch analog(board);
+    AnalogWatch analog(board, readings);
     setAllAnalogReporting(board, REPORT_ON);
-    const Clock::time_point end = after(seconds);
+    const Clock::time_point end = probeAfter(seconds);
     while (Clock::now() < end) {
         board.update();
         if (board.isLinkLost()) return false;
@@ -155,34 +156,96 @@ void explainNoAnswer(const ProbeOptions& o) {
               << "    - the board is still starting: try a longer --timeout, or --settle.\n";
 }
 
+// The pin survey failed: says why on standard error; returns the exit status.
+int explainSurvey(const ProbeOptions& o, const SurveyResult& s) {
+    const std::string device = probeDevicePath(o.device);
+    std::cerr << "firmata-probe: " << device << ": " << s.message << ".\n";
+    switch (s.outcome) {
+    case SurveyOutcome::NoCapabilityReply:
+    case SurveyOutcome::NoMappingReply:
+        std::cerr << "  The board answered the version requests but not this query within " << o.timeoutSeconds
+                  << " s.\n"
+                  << "  Its firmware may be built without the pin queries, or still busy: try a longer --timeout.\n";
+        return PROBE_NO_ANSWER;
+    case SurveyOutcome::LinkLost: explainLinkLost(o); return PROBE_LINK_LOST;
+    case SurveyOutcome::BadReply: break;
+    case SurveyOutcome::Complete: return PROBE_ANSWERED;
+    }
+    switch (s.problem) {
+    case ReplyProblem::TooManyPins:
+        std::cerr << "  The probe, like the monitor, keeps tables for " << TOTAL_PINS
+                  << " pins; this board cannot be described.\n";
+        return PROBE_CAPS_TOO_MANY;
+    case ReplyProblem::NoTerminators:
+        std::cerr << "  Each pin's list of modes must end with 7F: the firmware does not speak this query as\n"
+                  << "  expected.\n";
+        return PROBE_CAPS_UNENDED;
+    case ReplyProblem::BadMapping:
+        std::cerr << "  The firmware's two replies disagree, or the line garbled one: try again.\n";
+        return PROBE_MAPPING_BAD;
+    case ReplyProblem::Truncated:
+    case ReplyProblem::None: break;
+    }
+    std::cerr << "  The reply was damaged on its way (a noisy line, or a board that restarted while\n"
+              << "  answering): try again.\n";
+    return PROBE_CAPS_TRUNCATED;
+}
+
+// Prints the check's findings; returns whether every part can work.
+bool printMonitorCheck(const std::vector<MonitorPart>& parts) {
+    size_t cannot = 0;
+    for (const MonitorPart& part : parts) {
+        if (part.ok) continue;
+        ++cannot;
+        std::printf("monitor check: %s cannot work: %s\n", part.name.c_str(), part.why.c_str());
+    }
+    if (cannot == 0)
+        std::printf("monitor check: all %zu parts of the monitor's set-up can work on this board\n", parts.size());
+    else
+        std::printf("monitor check: %zu of %zu parts of the monitor's set-up cannot work on this board\n", cannot,
+                    parts.size());
+    std::fflush(stdout);
+    return cannot == 0;
+}
+
 }  // namespace
 
 std::string probeDevicePath(const std::string& device) {
     return device.find('/') == std::string::npos ? "/dev/" + device : device;
 }
 
-int runProbe(const ProbeOptions& o) {
+int runProbe(const ProbeOptions& o, ProbeReport& report) {
+    report.device = probeDevicePath(o.device);
+    auto fail = [&report](int status, const std::string& error) {
+        report.exitStatus = status;
+        report.error = error;
+        return status;
+    };
     ofQuorbel board;
     board.setUseSettleDelay(o.settle);
     const bool opened = board.connect(o.device, o.baud);
     if (!opened) {
         explainNoPort(o);
-        return PROBE_NO_PORT;
+        return fail(PROBE_NO_PORT, "cannot open " + report.device);
     }
     // The port's listing leaves its last entry without a line break (when
     // the open fails, the port's error line follows it on the same line).
     if (!ofSerialPortNames().empty()) std::printf("\n");
-    std::printf("probing %s at %d baud\n", probeDevicePath(o.device).c_str(), o.baud);
+    std::printf("probing %s at %d baud\n", report.device.c_str(), o.baud);
     std::fflush(stdout);
 
     Answers answers(board);
+    // Listening from the start: a reply that comes early counts too.
+    const bool survey = o.pins || o.checkMonitor;
+    std::unique_ptr<PinSurvey> pins;
+    if (survey) pins = std::make_unique<PinSurvey>(board);
     if (o.settle) {
         std::printf("waiting %g s for the board to settle\n", ofQuorbel::SETTLE_SECONDS);
         std::fflush(stdout);
         while (!board.isReady()) pumpOnce(board);
     }
 
-    const Clock::time_point deadline = after(o.timeoutSeconds);
+    const Clock::time_point deadline = probeAfter(o.timeoutSeconds);
     Clock::time_point nextAsk = Clock::now();
     while (!answers.both() && Clock::now() < deadline) {
         if (Clock::now() >= nextAsk) {
@@ -193,19 +256,46 @@ int runProbe(const ProbeOptions& o) {
         pumpOnce(board);
         if (board.isLinkLost()) {
             explainLinkLost(o);
-            return PROBE_LINK_LOST;
+            return fail(PROBE_LINK_LOST, "lost the line to " + report.device);
         }
     }
     if (!answers.any()) {
         explainNoAnswer(o);
-        return PROBE_NO_ANSWER;
+        return fail(PROBE_NO_ANSWER, "no answer from " + report.device);
     }
+    answers.record(report);
     std::printf("%s\n", answers.describe().c_str());
     std::fflush(stdout);
 
-    if (o.watchSeconds > 0.0 && !watch(board, o.watchSeconds)) {
-        explainLinkLost(o);
-        return PROBE_LINK_LOST;
+    bool monitorCan = true;
+    if (survey) {
+        SurveyResult s = pins->run(probeAfter(o.timeoutSeconds), o.pins);
+        if (s.outcome != SurveyOutcome::Complete) return fail(explainSurvey(o, s), s.message);
+        report.surveyed = true;
+        report.withStates = o.pins;
+        report.pins = s.pins;
+        if (o.pins) {
+            std::fputs(formatPinTable(s.pins).c_str(), stdout);
+            std::fflush(stdout);
+            if (!s.missingStates.empty()) {
+                std::cerr << "firmata-probe: no state reply for " << s.missingStates.size() << " of " << s.pins.size()
+                          << " pins (shown as ?), first pin " << s.missingStates.front() << ".\n";
+            }
+        }
+        if (o.checkMonitor) {
+            report.checked = true;
+            report.monitorCheck = checkMonitor(s.pins);
+            monitorCan = printMonitorCheck(report.monitorCheck);
+        }
     }
+
+    if (o.watchSeconds > 0.0) {
+        report.watched = true;
+        if (!watch(board, o.watchSeconds, report.watch)) {
+            explainLinkLost(o);
+            return fail(PROBE_LINK_LOST, "lost the line to " + report.device);
+        }
+    }
+    if (!monitorCan) return fail(PROBE_MONITOR_CANNOT, "a part of the monitor's set-up cannot work on this board");
     return PROBE_ANSWERED;
 }

@@ -7,10 +7,9 @@
 //   2. If the device cannot be opened: a message on standard error naming
 //      the device path and the usual causes; PROBE_NO_PORT.
 //   3. The probe asks for the protocol version and the firmware report, and
-//      pumps the client every few milliseconds until both answers arrived or
-//      the time-out passed. The questions are repeated every second while an
-//      answer is missing: a board that resets when its port opens may lose
-//      the first ones while it starts (its own announcement counts too).
+//      pumps the client until both answers arrived or the time-out passed,
+//      asking again while an answer is missing (ProbePacing.h; the board's
+//      own announcement counts too).
 //   4. Nothing arrived: a message on standard error saying what that usually
 //      means (wrong port, wrong baud rate, no Firmata on the board);
 //      PROBE_NO_ANSWER.
@@ -18,19 +17,30 @@
 //        "protocol 2.5, firmware NAME 2.5"
 //      where a part that did not arrive reads "protocol not reported" or
 //      "firmware not reported"; PROBE_ANSWERED.
-//   6. With --watch S: analog reporting on for inputs 0..7, then for S
+//   6. With --pins or --check-monitor: the pin survey (PinSurvey.h), with
+//      a fresh time-out. No answer: PROBE_NO_ANSWER; a reply it cannot use:
+//      its own status (PROBE_CAPS_TRUNCATED, PROBE_CAPS_UNENDED,
+//      PROBE_CAPS_TOO_MANY, PROBE_MAPPING_BAD); each with a message on
+//      standard error. Then --pins prints the table of pins (PinTable.h),
+//      and --check-monitor one line per part of the monitor's set-up that
+//      cannot work and a summary line (MonitorCheck.h).
+//   7. With --watch S: analog reporting on for inputs 0..7, then for S
 //      seconds one line "analog I: V" for each input's first reading and for
 //      every reading that differs from that input's previous one, in the
 //      order they arrived; then reporting off again, so the board does not
 //      go on streaming to a port nobody reads.
-// The client's destructor closes the port.
+//   8. PROBE_MONITOR_CANNOT if the check found a part that cannot work,
+//      else PROBE_ANSWERED.
+// The client's destructor closes the port. Everything the run learns also
+// goes into the report, with the exit status and a one-line error.
 
 #include <string>
 
 #include "ProbeOptions.h"
+#include "ProbeReport.h"
 
-// Runs the probe; returns a ProbeExit status.
-int runProbe(const ProbeOptions& options);
+// Runs the probe; returns a ProbeExit status (also in report.exitStatus).
+int runProbe(const ProbeOptions& options, ProbeReport& report);
 
 // The path the serial port opens for a device name: names without "/" are
 // looked up under /dev/.

@@ -40,8 +40,12 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
             options.help = true;
             continue;
         }
-        if (arg == "--settle") {
-            options.settle = true;
+        if (arg == "--settle" || arg == "--pins" || arg == "--check-monitor" || arg == "--json") {
+            bool& flag = arg == "--settle" ? options.settle
+                         : arg == "--pins" ? options.pins
+                         : arg == "--check-monitor" ? options.checkMonitor
+                                                    : options.json;
+            flag = true;
             continue;
         }
         if (arg == "--baud" || arg == "--timeout" || arg == "--watch") {
@@ -74,28 +78,84 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
     return true;
 }
 
+std::string probeSynopsis() {
+    return R"(Usage: firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
+                     [--pins] [--check-monitor] [--json]
+Try 'firmata-probe --help' for more.
+)";
+}
+
 std::string probeUsage() {
-    return R"(Usage: firmata-probe [DEVICE] [--baud N] [--timeout S] [--watch S] [--settle]
+    return R"(NAME
+    firmata-probe - ask a serial device whether a Firmata board answers on it,
+    and what the board can do
 
-Asks the serial device DEVICE whether a Firmata board answers on it. Lists the
-serial ports present, opens DEVICE, asks for the protocol version and the
-firmware report and prints the answer, e.g.
-  protocol 2.5, firmware NAME 2.5
+SYNOPSIS
+    firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
+                  [--pins] [--check-monitor] [--json]
 
-DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2, that is
-/dev/COM2).
+DESCRIPTION
+    Lists the serial ports present, opens DEVICE, asks for the protocol
+    version and the firmware report and prints the answer, e.g.
+        protocol 2.5, firmware NAME 2.5
+    A part that did not arrive reads "not reported".
 
-Options:
-  --baud N      line speed (default 57600)
-  --timeout S   seconds to wait for the answers (default 5)
-  --watch S     after the answer, switch analog reporting on for inputs 0..7
-                and print each reading that changes, one line per change,
-                for S seconds; reporting is switched off again at the end
-  --settle      wait the client's 10-second settle delay before asking
-  -h, --help    this text
+    DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2,
+    that is /dev/COM2).
 
-Exit status: 0 the board answered, 2 DEVICE could not be opened, 3 nothing
-answered within the time-out, 4 the line was lost (board unplugged),
-64 bad command line.
+    With --pins or --check-monitor the probe then asks the board to describe
+    its pins: the capability query (the modes of every pin, each with its
+    resolution in bits) and the analog mapping query (the analog channel of
+    every pin); --pins also asks each pin's current mode and state.
+
+OPTIONS
+    --baud N        line speed (default 57600)
+    --timeout S     seconds to wait for the version answers, and again for
+                    the pin answers (default 5)
+    --settle        wait the client's 10-second settle delay before asking
+    --watch S       after the answers, switch analog reporting on for inputs
+                    0..7 and print each reading that changes, one line per
+                    change, for S seconds; reporting is switched off again
+                    at the end
+    --pins          print one line per pin: its number, its modes with their
+                    resolutions (INPUT, OUTPUT, ANALOG, PWM, SERVO, SHIFT,
+                    I2C, ONEWIRE, STEPPER, ENCODER, SERIAL, PULLUP; any other
+                    mode as its number), its analog channel ("-" for none),
+                    its current mode and its state ("?" if the board did not
+                    say)
+    --check-monitor compare the monitor's fixed set-up (pin 48 OUTPUT, pin 8
+                    INPUT, pin 0 SERVO, analog inputs 0..7) with the board's
+                    answers and print, for each part the board cannot do,
+                    what and why
+    --json          print one JSON document on standard output instead of
+                    the text, which goes to standard error (port listing and
+                    messages included):
+                      {"device", "protocol": "2.5", "firmware": {"name",
+                      "version"}, "pins": [{"pin", "modes": [{"mode",
+                      "resolution"}], "analog_channel", "mode", "state"}],
+                      "monitor_check": [{"part", "pin", "mode", "ok",
+                      "why"}], "watch": [{"input", "value"}], "exit_status",
+                      "error"}
+                    with null for what is not known and only the parts the
+                    options asked for
+    -h, --help      this text
+
+EXIT STATUS
+    0   the board answered (and, with --check-monitor, all of the monitor's
+        set-up can work on it)
+    2   DEVICE could not be opened
+    3   nothing answered within the time-out: the version requests, or with
+        --pins or --check-monitor the capability or analog mapping query
+    4   the line was lost (board unplugged)
+    5   --check-monitor: a part of the monitor's set-up cannot work
+    6   the capability reply is cut short, or another message cut into it
+    7   the capability reply has no 7F ending any pin's list
+    8   the capability reply lists more pins than the client's tables (120)
+    9   the analog mapping reply does not fit the pins of the capability reply
+    64  bad command line
+
+EXAMPLES
+    firmata-probe /dev/ttyACM0 --pins
+    firmata-probe --check-monitor --json > board.json
 )";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // ProbeOptions: the command line of firmata-probe,
 //
-//   firmata-probe [DEVICE] [--baud N] [--timeout S] [--watch S] [--settle]
+//   firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
+//                 [--pins] [--check-monitor] [--json]
 //
 // DEVICE is a serial device name as the board client takes it: a name with
 // a "/" is a path, any other name is looked up under /dev/ (default "COM2",
@@ -11,11 +12,17 @@
 
 // Exit statuses of the probe, distinct so scripts can tell the cases apart.
 enum ProbeExit {
-    PROBE_ANSWERED = 0,    // the board answered (also after --help)
-    PROBE_NO_PORT = 2,     // the device could not be opened
-    PROBE_NO_ANSWER = 3,   // the device opened but nothing answered in time
-    PROBE_LINK_LOST = 4,   // the line hung up or the device went away
-    PROBE_USAGE = 64,      // bad command line (EX_USAGE)
+    PROBE_ANSWERED = 0,         // the board answered (also after --help)
+    PROBE_NO_PORT = 2,          // the device could not be opened
+    PROBE_NO_ANSWER = 3,        // the device opened but nothing answered in time
+                                // (the version requests, or a pin query)
+    PROBE_LINK_LOST = 4,        // the line hung up or the device went away
+    PROBE_MONITOR_CANNOT = 5,   // --check-monitor: a part cannot work on the board
+    PROBE_CAPS_TRUNCATED = 6,   // the capability reply is cut short (or cut into)
+    PROBE_CAPS_UNENDED = 7,     // the capability reply has no 7F terminators
+    PROBE_CAPS_TOO_MANY = 8,    // it lists more pins than the client's tables
+    PROBE_MAPPING_BAD = 9,      // the analog mapping reply does not fit the pins
+    PROBE_USAGE = 64,           // bad command line (EX_USAGE)
 };
 
 struct ProbeOptions {
@@ -24,6 +31,9 @@ struct ProbeOptions {
     double timeoutSeconds = 5.0;  // --timeout: how long to wait for answers
     double watchSeconds = 0.0;    // --watch: 0 = do not watch
     bool settle = false;          // --settle: wait the client's settle delay first
+    bool pins = false;            // --pins: the table of the board's pins
+    bool checkMonitor = false;    // --check-monitor: can the monitor's set-up work?
+    bool json = false;            // --json: one JSON document on standard output
     bool help = false;            // -h, --help
 };
 
@@ -31,5 +41,8 @@ struct ProbeOptions {
 // option, a missing or bad value, or a second DEVICE.
 bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options, std::string& error);
 
-// The --help text.
+// The --help text, in the sections of a manual page.
 std::string probeUsage();
+
+// The synopsis alone, for a bad command line.
+std::string probeSynopsis();

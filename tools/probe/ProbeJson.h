@@ -1,0 +1,24 @@
+#pragma once
+// ProbeJson: the probe's report as one JSON document (--json), e.g.
+//
+//   {"device": "/dev/COM2", "protocol": "2.5",
+//    "firmware": {"name": "NAME", "version": "2.5"},
+//    "pins": [{"pin": 0, "modes": [{"mode": "SERIAL", "resolution": 1}],
+//              "analog_channel": null, "mode": "SERIAL", "state": 0}, ...],
+//    "monitor_check": [{"part": "pin 0 SERVO", "pin": 0, "mode": "SERVO",
+//                       "ok": false, "why": "..."}, ...],
+//    "exit_status": 5, "error": null}
+//
+// "protocol" and "firmware" are null when not reported; "pins" is there
+// after a pin survey, "monitor_check" after --check-monitor, "watch" (a list
+// of {"input", "value"}) after --watch. Mode names as in pinCapability.h; a
+// mode without a name is its number. A pin's "mode" and "state" are null
+// when its state did not arrive or was not asked for; "analog_channel" and
+// a part's "pin" are null when there is none.
+
+#include <string>
+
+#include "ProbeReport.h"
+
+// The document, indented, with a final line break.
+std::string probeJson(const ProbeReport& report);

@@ -1,0 +1,33 @@
+#pragma once
+// ProbeReport: everything one run of the probe found out, for the JSON
+// document (ProbeJson.h). The text output is printed as the run goes.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MonitorCheck.h"
+#include "PinReplies.h"
+
+struct ProbeReport {
+    std::string device;  // the path opened
+
+    bool protocolKnown = false;
+    int protocolMajor = 0, protocolMinor = 0;
+    bool firmwareKnown = false;
+    std::string firmwareName;
+    int firmwareMajor = 0, firmwareMinor = 0;
+
+    bool surveyed = false;  // the pins were asked for and described
+    bool withStates = false;
+    std::vector<PinInfo> pins;
+
+    bool checked = false;  // --check-monitor ran
+    std::vector<MonitorPart> monitorCheck;
+
+    bool watched = false;                     // --watch ran
+    std::vector<std::pair<int, int>> watch;  // (input, value), in arrival order
+
+    int exitStatus = 0;
+    std::string error;  // one line on what failed; empty when nothing did
+};
