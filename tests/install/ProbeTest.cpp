@@ -15,6 +15,7 @@
 #include "PtyPair.h"
 #include "RunProgram.h"
 #include "SimHarness.h"
+#include "TempFile.h"
 
 namespace {
 
@@ -30,20 +31,6 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A temporary file, removed at the end of the test.
-struct TempFile {
-    explicit TempFile(const std::string& content) {
-        char name[] = "/tmp/probe-script-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) throw std::runtime_error("mkstemp failed");
-        ::close(fd);
-        path = name;
-        std::ofstream(path) << content;
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
 
 TEST(ProbePty, ReportsTheSimulatedBoardsVersions) {
     SimProcess sim({});
@@ -171,12 +158,19 @@ TEST(ProbePty, LosingTheLineDuringAWatchExitsWithFour) {
 TEST(ProbePty, BadCommandLineExitsWith64AndHelpWithZero) {
     ProgramResult bad = runProgram(kProbe, {"--baud", "fast"}, kRunLimitMs);
     EXPECT_EQ(bad.exitStatus, 64);
-    EXPECT_TRUE(contains(bad.err, "Usage: firmata-probe")) << bad.err;
+    EXPECT_TRUE(contains(bad.err, "firmata-probe: bad value for --baud")) << bad.err;
+    EXPECT_TRUE(contains(bad.err, "Usage: firmata-probe [DEVICE]")) << bad.err;
     EXPECT_TRUE(bad.out.empty()) << "opened a port after a bad command line: " << bad.out;
 
+    // The help reads like a manual page, every exit status explained.
     ProgramResult help = runProgram(kProbe, {"--help"}, kRunLimitMs);
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: firmata-probe", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("NAME\n    firmata-probe - ", 0), 0u) << help.out;
+    for (const char* section : {"\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nEXIT STATUS\n", "\nEXAMPLES\n"})
+        EXPECT_TRUE(contains(help.out, section)) << section;
+    for (const char* status : {"\n    0 ", "\n    2 ", "\n    3 ", "\n    4 ", "\n    5 ", "\n    6 ", "\n    7 ",
+                               "\n    8 ", "\n    9 ", "\n    64 "})
+        EXPECT_TRUE(contains(help.out, status)) << "exit status" << status;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ check_expected() {
 check_programs() {
   local bin=$1 pty= i
   local help
-  help=$("$bin/firmata-probe" --help) && grep -q '^Usage: firmata-probe' <<<"$help" || fail "firmata-probe --help"
+  help=$("$bin/firmata-probe" --help) && grep -q '^    firmata-probe - ' <<<"$help" || fail "firmata-probe --help"
   help=$("$bin/firmata-board-sim" --help) && grep -q '^Usage: firmata-board-sim' <<<"$help" ||
     fail "firmata-board-sim --help"
   # The monitor needs a display to run; all its libraries must be found.

@@ -124,9 +124,17 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xD1, 0x00}, "] port 1 reporting off"},
         {{0xC3, 0x02}, "] analog 3 reporting on"},
         {{0xC3, 0x00}, "] analog 3 reporting off"},
-        {{0xF4, 0x00, 0x04}, "] pin 0 mode SERVO"},
-        {{0xE0, 0x25, 0x00}, "] servo 0 = 37"},
-        {{0xF0, 0x02, 0x00, 0x33, 0x01, 0xF7}, "] servo 0 = 179"},
+        {{0xF4, 0x09, 0x04}, "] pin 9 mode SERVO"},
+        {{0xE9, 0x25, 0x00}, "] servo 9 = 37"},
+        {{0xF0, 0x02, 0x09, 0x33, 0x01, 0xF7}, "] servo 9 = 179"},
+        // Pins 0 and 1 are the serial port: the monitor's servo goes nowhere.
+        {{0xF4, 0x00, 0x04}, "] pin 0 mode SERVO ignored: pin 0 has no SERVO mode"},
+        {{0xE0, 0x25, 0x00}, "] pwm 0 = 37 ignored: pin 0 is in mode SERIAL"},
+        {{0xF0, 0x00, 0x01, 0x20, 0x04, 0x60, 0x12, 0xF7}, "] servo 1 attach 544..2400 ignored: pin 1 has no SERVO mode"},
+        {{0xF4, 0x07, 0x02}, "] pin 7 mode ANALOG ignored: pin 7 has no ANALOG mode"},
+        {{0xF4, 0x14, 0x03}, "] pin 20 mode PWM ignored: pin 20 has no PWM mode"},
+        {{0xF4, 0x14, 0x06}, "] pin 20 mode I2C"},
+        {{0xF4, 0x15, 0x0B}, "] pin 21 mode PULLUP"},
         {{0xF4, 0x07, 0x03}, "] pin 7 mode PWM"},
         {{0xE7, 0x00, 0x01}, "] pwm 7 = 128"},
         {{0xE5, 0x2C, 0x02}, "] pwm 5 = 300 ignored: pin 5 is in mode OUTPUT"},
@@ -135,7 +143,10 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xF0, 0x02, 0x09, 0x10, 0x00, 0xF7}, "] servo 9 = 16 ignored: pin 9 is in mode OUTPUT"},
         {{0xF0, 0x71, 0x61, 0x00, 0x62, 0x00, 0x69, 0x7F, 0xF7}, "] string \"ab\\xE9\""},
         {{0xF4, 0x64, 0x01}, "] pin 100 mode OUTPUT ignored: no such pin"},
-        {{0xF4, 0x05, 0x09}, "] pin 5 mode 9 ignored: unknown mode"},
+        {{0xF4, 0x05, 0x20}, "] pin 5 mode 32 ignored: unknown mode"},
+        {{0xF0, 0x6D, 0x0D, 0xF7}, "] pin state query 13"},
+        {{0xF0, 0x6D, 0x64, 0xF7}, "] pin state query 100 ignored: no such pin"},
+        {{0xF0, 0x6D, 0xF7}, "] pin state query ignored: no pin"},
         {{0x9C, 0x01, 0x00}, "] port 12 = 00000001 ignored: no such port"},
         {{0xF0, 0x10, 0x01, 0x82, 0xF7}, "] malformed input skipped: sysex cut short by 0x82"},
         {{0xF0, 0x10, 0x01, 0x02, 0xF7}, "] sysex 0x10 01 02 ignored: unknown command"},
@@ -147,7 +158,7 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xF0, 0xF7}, "] malformed input skipped: empty sysex"},
         {longSysEx(), "] malformed input skipped: sysex longer than 1024 bytes dropped"},
         {{0xFF}, "] system reset"},
-        {{0xE0, 0x25, 0x00}, "] pwm 0 = 37 ignored: pin 0 is in mode OUTPUT"},  // the reset undid SERVO
+        {{0xE7, 0x00, 0x01}, "] pwm 7 = 128 ignored: pin 7 is in mode OUTPUT"},  // the reset undid PWM
     };
     Session s({});
     for (const Case& c : cases) {
@@ -166,6 +177,83 @@ TEST(BoardSim, TraceBytesAddsTheRawMessage) {
     s.host.send({0xF4, 0x30, 0x01, 0xF0, 0x71, 0x41, 0x00, 0xF7});
     EXPECT_FALSE(s.sim.waitLine("pin 48 mode OUTPUT  [F4 30 01]").empty());
     EXPECT_FALSE(s.sim.waitLine("string \"A\"  [F0 71 41 00 F7]").empty());
+}
+
+// The modes of each pin in a capability reply (F0 6C ... F7), as
+// (mode, resolution) pairs; fails the test on a malformed reply.
+std::vector<std::vector<std::pair<int, int>>> capabilities(const Bytes& reply) {
+    std::vector<std::vector<std::pair<int, int>>> pins;
+    EXPECT_GE(reply.size(), 3u);
+    if (reply.size() < 3) return pins;
+    EXPECT_EQ(reply[0], 0xF0);
+    EXPECT_EQ(reply[1], 0x6C);
+    EXPECT_EQ(reply.back(), 0xF7);
+    std::vector<std::pair<int, int>> modes;
+    for (size_t i = 2; i + 1 < reply.size();) {
+        if (reply[i] == 0x7F) {
+            pins.push_back(modes);
+            modes.clear();
+            ++i;
+        } else {
+            modes.emplace_back(reply[i], reply[i + 1]);
+            i += 2;
+        }
+    }
+    EXPECT_TRUE(modes.empty()) << "the last pin has no 7F";
+    return pins;
+}
+
+// What the board's pins can do: the serial port on 0 and 1, PWM on 2..13 and
+// 44..46, I2C on 20 and 21, analog inputs on 54..69 (channels 0..15), and the
+// digital modes everywhere else; each pin's state as last set.
+TEST(BoardSim, DescribesItsPinsLikeABoardOf70Pins) {
+    Session s({});
+    s.host.send({0xF0, 0x6B, 0xF7});
+    Bytes reply;
+    while (reply.empty() || reply.back() != 0xF7) {
+        Bytes more = s.host.receive(1, 5000);
+        ASSERT_EQ(more.size(), 1u) << "the reply stops after " << reply.size() << " bytes";
+        reply.push_back(more[0]);
+    }
+    const auto pins = capabilities(reply);
+    ASSERT_EQ(pins.size(), 70u);
+    using Modes = std::vector<std::pair<int, int>>;
+    const Modes serial = {{10, 1}};
+    const Modes digital = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
+    const Modes pwm = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
+    const Modes i2c = {{0, 1}, {1, 1}, {4, 14}, {6, 1}, {11, 1}};
+    const Modes analog = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {11, 1}};
+    const std::map<int, Modes> expected = {{0, serial}, {1, serial},  {2, pwm},     {13, pwm},    {14, digital},
+                                           {20, i2c},   {21, i2c},    {22, digital}, {44, pwm},    {46, pwm},
+                                           {47, digital}, {53, digital}, {54, analog}, {69, analog}};
+    for (const auto& [pin, modes] : expected) EXPECT_EQ(pins[pin], modes) << "pin " << pin;
+    EXPECT_FALSE(s.sim.waitLine("] capability query").empty());
+
+    Bytes mapping = {0xF0, 0x6A};
+    mapping.insert(mapping.end(), 54, 0x7F);
+    for (int channel = 0; channel < 16; ++channel) mapping.push_back(uint8_t(channel));
+    mapping.push_back(0xF7);
+    s.host.send({0xF0, 0x69, 0xF7});
+    EXPECT_EQ(s.host.receive(mapping.size(), 5000), mapping);
+    EXPECT_FALSE(s.sim.waitLine("] analog mapping query").empty());
+
+    // Pin state replies: F0 6E pin mode state.. F7, the state in 7-bit
+    // groups, least significant first.
+    s.host.send({0xF4, 0x0D, 0x01, 0x91, 0x20, 0x00});  // pin 13 OUTPUT, high
+    s.host.send({0xF4, 0x09, 0x04, 0xE9, 0x33, 0x01});  // pin 9 SERVO at 179
+    s.host.send({0xF4, 0x03, 0x0B});                    // pin 3 PULLUP: reads high
+    s.host.send({0xF4, 0x00, 0x04});                    // refused: stays SERIAL
+    ASSERT_FALSE(s.sim.waitLine("pin 0 mode SERVO ignored").empty());
+    const std::vector<std::pair<uint8_t, Bytes>> states = {
+        {13, {0xF0, 0x6E, 0x0D, 0x01, 0x01, 0xF7}}, {9, {0xF0, 0x6E, 0x09, 0x04, 0x33, 0x01, 0xF7}},
+        {3, {0xF0, 0x6E, 0x03, 0x0B, 0x01, 0xF7}},  {0, {0xF0, 0x6E, 0x00, 0x0A, 0x00, 0xF7}},
+        {12, {0xF0, 0x6E, 0x0C, 0x01, 0x00, 0xF7}}, {60, {0xF0, 0x6E, 0x3C, 0x02, 0x00, 0xF7}},
+    };
+    for (const auto& [pin, answer] : states) {
+        s.host.send({0xF0, 0x6D, pin, 0xF7});
+        EXPECT_EQ(s.host.receive(answer.size(), 5000), answer) << "pin " << int(pin);
+        EXPECT_FALSE(s.sim.waitLine("] pin state query " + std::to_string(pin)).empty());
+    }
 }
 
 // Splits a stream of analog readings into (input, value) pairs; fails on any

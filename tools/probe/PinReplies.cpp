@@ -50,8 +50,8 @@ ReplyProblem decodeCapabilities(const std::vector<unsigned char>& message, std::
         const bool havePair = i + 1 < message.size();
         for (size_t k = i; k < i + (havePair ? 2 : 1); ++k) {
             if (message[k] >= 0x80) {
-                why = "the capability reply holds " + hexByte(message[k]) + " (byte " + std::to_string(k) +
-                      "), which is no data byte: another message cut into it";
+                why = "the capability reply holds " + hexByte(message[k]) + " at offset " + std::to_string(k) +
+                      ", which is no data byte: another message cut into it";
                 return ReplyProblem::Truncated;
             }
         }
@@ -68,8 +68,7 @@ ReplyProblem decodeCapabilities(const std::vector<unsigned char>& message, std::
         why = "the capability reply lists no pins";
         return ReplyProblem::Truncated;
     }
-    why = "the capability reply is cut short: it ends inside the list of pin " + std::to_string(pins.size()) +
-          " (after " + std::to_string(pins.size()) + " complete pins)";
+    why = "the capability reply is cut short inside the list of pin " + std::to_string(pins.size());
     return ReplyProblem::Truncated;
 }
 
