@@ -229,20 +229,25 @@ TEST(ProbePins, BadRepliesGetTheirMessageAndStatus) {
         {"no mapping reply", step(0, capabilityReply(twoPins)), 3, "no answer to the analog mapping query (F0 69 F7)",
          true},
     };
-    constexpr double kTimeout = 2.0;
+    // Short where the whole time-out is waited; long where it must not be,
+    // so a loaded machine does not fail a run that stopped at once.
+    constexpr double kShortTimeout = 2.0, kLongTimeout = 10.0;
     for (const Case& c : cases) {
         TempFile script(kAnnounce + c.replies);
         SimProcess sim({"--script", script.path});
         ASSERT_FALSE(sim.slavePath().empty());
+        const double timeout = c.waitsTheTimeout ? kShortTimeout : kLongTimeout;
         for (const char* mode : {"--pins", "--check-monitor"}) {
-            ProgramResult r = runProgram(kProbe, {sim.slavePath(), mode, "--timeout", "2"}, kRunLimitMs);
+            ProgramResult r =
+                runProgram(kProbe, {sim.slavePath(), mode, "--timeout", std::to_string(timeout)}, kRunLimitMs);
             EXPECT_EQ(r.exitStatus, c.status) << c.name << " " << mode << "\n" << r.out << r.err;
             EXPECT_TRUE(contains(r.err, "firmata-probe: " + sim.slavePath() + ": " + c.message))
                 << c.name << " " << mode << "\n" << r.err;
             EXPECT_FALSE(contains(r.out, "monitor check:")) << c.name << " " << mode;
-            if (c.waitsTheTimeout) EXPECT_GE(r.seconds, kTimeout) << c.name;
-            else EXPECT_LT(r.seconds, kTimeout) << c.name << ": a bad reply is final, no need to wait";
-            EXPECT_LT(r.seconds, 2 * kTimeout + 5) << c.name;
+            if (c.waitsTheTimeout) EXPECT_GE(r.seconds, timeout) << c.name;
+            else EXPECT_LT(r.seconds, timeout) << c.name << ": a bad reply is final, no need to wait";
+            // Never beyond the two rounds of questions, each with its time-out.
+            EXPECT_LT(r.seconds, 2 * timeout + 5) << c.name;
         }
     }
 }
