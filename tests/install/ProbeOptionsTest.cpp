@@ -25,19 +25,27 @@ TEST(ProbeOptions, DefaultsAskCom2AtTheMonitorsSpeedWithoutSettling) {
     EXPECT_GT(o.timeoutSeconds, 0.0);
     EXPECT_EQ(o.watchSeconds, 0.0);
     EXPECT_FALSE(o.settle);
+    EXPECT_FALSE(o.pins);
+    EXPECT_FALSE(o.checkMonitor);
+    EXPECT_FALSE(o.json);
     EXPECT_FALSE(o.help);
 }
 
 TEST(ProbeOptions, EveryOptionInAnyOrder) {
     ProbeOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--watch", "2.5", "/dev/ttyACM0", "--baud", "115200", "--settle", "--timeout", "0.5"}, o, error))
+    ASSERT_TRUE(parse({"--watch", "2.5", "--json", "/dev/ttyACM0", "--pins", "--baud", "115200", "--settle",
+                       "--check-monitor", "--timeout", "0.5"},
+                      o, error))
         << error;
     EXPECT_EQ(o.device, "/dev/ttyACM0");
     EXPECT_EQ(o.baud, 115200);
     EXPECT_DOUBLE_EQ(o.timeoutSeconds, 0.5);
     EXPECT_DOUBLE_EQ(o.watchSeconds, 2.5);
     EXPECT_TRUE(o.settle);
+    EXPECT_TRUE(o.pins);
+    EXPECT_TRUE(o.checkMonitor);
+    EXPECT_TRUE(o.json);
 }
 
 TEST(ProbeOptions, RefusesBadCommandLines) {
