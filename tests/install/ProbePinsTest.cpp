@@ -248,6 +248,9 @@ TEST(ProbePins, BadRepliesGetTheirMessageAndStatus) {
             else EXPECT_LT(r.seconds, timeout) << c.name << ": a bad reply is final, no need to wait";
             // Never beyond the two rounds of questions, each with its time-out.
             EXPECT_LT(r.seconds, 2 * timeout + 5) << c.name;
+            // The next run is a new host only once the simulator has seen
+            // this one go; else it would not play its script again.
+            ASSERT_FALSE(sim.waitLine("host hung up").empty()) << c.name;
         }
     }
 }
