@@ -1,22 +1,10 @@
 #include "MonitorOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "ofFormat.h"
 
 namespace {
-
-// The whole text must be a whole number in range: "9600x" or "" is refused,
-// not read as 9600 or 0.
-bool parseBaud(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v <= 0 || v > 4000000) return false;
-    out = int(v);
-    return true;
-}
-
+// The fastest line speed the serial port knows.
+constexpr int BAUD_MAX = 4000000;
 }  // namespace
 
 bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& options, std::string& error) {
@@ -31,7 +19,7 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
                 return false;
             }
             const std::string value = argv[++i];
-            if (!parseBaud(value, options.baud)) {
+            if (!ofFromString(value, 1, BAUD_MAX, options.baud)) {
                 error = "bad value for --baud: \"" + value + "\" (a positive whole number)";
                 return false;
             }
