@@ -248,26 +248,13 @@ bool ofSerial::writeByte(unsigned char byte) {
         return false;
     }
     drainQueue();
-    if (queuedBytes() == 0) {
-        for (;;) {
-            const ssize_t n = ::write(fd_, &byte, 1);
-            if (n == 1) {
-                ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
-                return true;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    // Bytes are waiting: this one goes behind them, unless the line has
+    // stood still for longer than the time-out.
+    while (queuedBytes() > 0) {
+        if (stalled(Clock::now())) {
             ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
             return false;
         }
-        // The driver is full: the queue begins, and with it the stall clock.
-        outputQueue_.push_back(byte);
-        lastProgress_ = Clock::now();
-        return true;
-    }
-    // Bytes are waiting: this one goes behind them, unless the line has
-    // stood still for longer than the time-out.
-    while (!stalled(Clock::now())) {
         if (queuedBytes() < OUTPUT_QUEUE_MAX) {
             outputQueue_.push_back(byte);
             return true;
@@ -277,9 +264,25 @@ bool ofSerial::writeByte(unsigned char byte) {
         const auto deadline = lastProgress_ + std::chrono::milliseconds(WRITE_TIMEOUT_MS);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, int(std::max<long long>(left, 1))) < 0 && errno != EINTR) break;
+        if (::poll(&p, 1, int(std::max<long long>(left, 1))) < 0 && errno != EINTR) {
+            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+            return false;
+        }
         drainQueue();
     }
-    ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
-    return false;
+    for (;;) {
+        const ssize_t n = ::write(fd_, &byte, 1);
+        if (n == 1) {
+            ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        return false;
+    }
+    // The driver is full: the queue begins, and with it the stall clock.
+    outputQueue_.push_back(byte);
+    lastProgress_ = Clock::now();
+    return true;
 }
