@@ -77,16 +77,23 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // Fills the line from the monitor to the test, as a far end that stops
 // reading would leave it: writes into the pty's slave side until the
-// driver takes no more. Returns the number of filler bytes.
+// driver takes no more, and goes on until it has stayed full for a while
+// (the pty moves bytes between its buffers a little later, which makes
+// room once more). Returns the number of filler bytes.
 size_t fillLine(const std::string& slavePath, uint8_t filler) {
     const int fd = ::open(slavePath.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 0;
     std::vector<uint8_t> block(4096, filler);
     size_t total = 0;
-    for (;;) {
+    for (int quiet = 0; quiet < 3;) {
         const ssize_t n = ::write(fd, block.data(), block.size());
-        if (n <= 0) break;
-        total += size_t(n);
+        if (n > 0) {
+            total += size_t(n);
+            quiet = 0;
+            continue;
+        }
+        ++quiet;
+        std::this_thread::sleep_for(100ms);
     }
     ::close(fd);
     return total;
