@@ -8,7 +8,6 @@
 //
 // The destructor removes the link and the directory, also when a test fails.
 
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
