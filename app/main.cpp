@@ -1,19 +1,37 @@
 // firmata-monitor: the program entry.
 //
-// Opens the 800 by 300 window, creates the one application object and hands
-// it to the frame, which never returns: escape or closing the window ends the
-// process with status 0 after deleting the application (which closes the
-// serial link). Takes no command-line arguments.
+// Reads the command line (see MonitorOptions.h), opens the 800 by 300
+// window, creates the one application object and hands it to the frame,
+// which never returns: escape or closing the window ends the process with
+// status 0 after deleting the application (which closes the serial link).
+// Without arguments the monitor opens "COM2" at 57600 baud.
 
+#include <cstdio>
+
+#include "MonitorOptions.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include "testApp.h"
 
-int main() {
+int main(int argc, char** argv) {
+    MonitorOptions options;
+    std::string error;
+    if (!parseMonitorOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "firmata-monitor: %s\n%s", error.c_str(), monitorUsage().c_str());
+        return MONITOR_USAGE_ERROR;
+    }
+    if (options.help) {
+        std::fputs(monitorUsage().c_str(), stdout);
+        return 0;
+    }
+
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, 800, 300, OF_WINDOW);
     // `new testApp()` value-initialises: every byte is zeroed before the
-    // implicit constructor runs the board client's constructor in place.
-    ofRunApp(new testApp());
+    // implicit constructor runs the members' constructors in place.
+    testApp* app = new testApp();
+    app->device = options.device;
+    app->baud = options.baud;
+    ofRunApp(app);
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "testApp.h"
 
+#include <cstdio>
 #include <string>
 
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
 #include "ofFormat.h"
 #include "ofGraphics.h"
+#include "ofSerial.h"
+#include "ofTime.h"
 
 namespace {
 constexpr int OUTPUT_PIN = 48;
@@ -39,7 +42,8 @@ void testApp::onSetup() {
 
     // A link that fails to open shows only as a board that never becomes
     // ready; the serial port logs why.
-    board.connect("COM2", 57600);
+    board.connect(device, baud);
+    consoleMidLine = !ofSerialPortNames().empty();
 
     configured = false;
     outputX = 20;
@@ -54,7 +58,16 @@ void testApp::onSetup() {
 }
 
 void testApp::onUpdate() {
-    if (!board.isReady()) return;
+    if (boardGone) {
+        lookForBoard();
+        advanceSweep();
+        return;
+    }
+    if (!board.isReady()) {
+        // Settling again after the board came back: the sweep goes on.
+        if (resendOutputs) advanceSweep();
+        return;
+    }
     if (!configured) {
         configureBoard();
         configured = true;
@@ -72,20 +85,70 @@ void testApp::configureBoard() {
 void testApp::exchangeWithBoard() {
     // Parse what has arrived first, so the read below reflects it.
     board.update();
+    if (board.isLinkLost()) {
+        boardWentAway();
+        advanceSweep();
+        return;
+    }
+    reportIdentity();
 
-    // The client sends only when the value differs from the one it last sent.
-    board.writeDigital(OUTPUT_PIN, outputOn ? 1 : 0, false);
+    // The client sends only when the value differs from the one it last
+    // sent, except right after the board came back, which has forgotten.
+    board.writeDigital(OUTPUT_PIN, outputOn ? 1 : 0, resendOutputs);
     inputOn = board.readDigital(INPUT_PIN) == 1;
 
     // Written before it is advanced, so a dragged angle goes out unchanged.
-    board.writeAnalog(SERVO_PIN, int(servoAngle), false);
+    board.writeAnalog(SERVO_PIN, int(servoAngle), resendOutputs);
+    resendOutputs = false;
 
+    advanceSweep();
+}
+
+void testApp::advanceSweep() {
     // 0.1 is added in double precision and the sum stored as a float: the
     // angle accumulates in single precision (1.0000001 after ten frames).
     // A sweep writes 0..179 once each; 180 is never written, since the
     // increment that passes 180 resets the angle in the same frame.
     servoAngle = float(double(servoAngle) + 0.1);
     if (servoAngle > 180.0) servoAngle = 0.0f;
+}
+
+void testApp::reportIdentity() {
+    if (identified || !board.isInitialized()) return;
+    identified = true;
+    printStatus("board identified: firmware " + board.getFirmwareName() + " " +
+                ofToString(board.getFirmwareMajor()) + "." + ofToString(board.getFirmwareMinor()) +
+                ", protocol " + ofToString(board.getProtocolMajor()) + "." +
+                ofToString(board.getProtocolMinor()));
+}
+
+void testApp::boardWentAway() {
+    // Closing at once also frees the device for the system to hand out
+    // again under the same name when the board is plugged back in.
+    board.disconnect();
+    boardGone = true;
+    nextLookAt = ofGetElapsedTimef() + RECONNECT_INTERVAL_S;
+    printStatus("the board on " + ofSerialDevicePath(device) + " is gone; waiting for it to come back");
+}
+
+void testApp::lookForBoard() {
+    const double now = ofGetElapsedTimef();
+    if (now < nextLookAt) return;
+    nextLookAt = now + RECONNECT_INTERVAL_S;
+    if (!ofSerialDevicePresent(device)) return;
+    // A device that is there but cannot be opened is logged by the port.
+    if (!board.reconnect(device, baud)) return;
+    boardGone = false;
+    configured = false;
+    resendOutputs = true;
+    identified = false;
+    printStatus("the board on " + ofSerialDevicePath(device) + " is back; configuring it after the settle delay");
+}
+
+void testApp::printStatus(const std::string& line) {
+    std::printf("%sfirmata-monitor: %s\n", consoleMidLine ? "\n" : "", line.c_str());
+    std::fflush(stdout);
+    consoleMidLine = false;
 }
 
 void testApp::onDraw() {

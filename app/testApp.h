@@ -2,9 +2,10 @@
 // testApp: the monitor and test panel for one Firmata board.
 //
 // The frame calls the hooks (see ofBaseApp.h). onSetup opens the link to
-// "COM2" at 57600 baud; once the board client answers ready (the link is open
-// and its settle delay has passed) the first update sends the one-time pin
-// configuration, and every update then exchanges messages with the board:
+// `device` at `baud` ("COM2" at 57600 unless the entry was given others);
+// once the board client answers ready (the link is open and its settle delay
+// has passed) the first update sends the one-time pin configuration, and
+// every update then exchanges messages with the board:
 //
 //   pin 48       digital output, switched by a press in the output square
 //   pin 8        digital input, shown in the input square and as a number
@@ -13,9 +14,26 @@
 //
 // onDraw only reads this state and the client's values.
 //
+// A board that goes away. When a read finds the line lost (unplugged, the
+// far end hung up), the monitor closes the link, says once on the console
+// that the board on the device is gone, and stops pumping and writing. About
+// once a second it looks for the device, quietly while it is absent, and
+// opens it again when it is there (without the device listing). Then it
+// starts over as set-up did: the settle delay, the pin configuration (a
+// board resets when its port is opened, and forgets it), and the current
+// output values sent again even though the client sent them before. The
+// window keeps drawing meanwhile with the last values the board reported;
+// the toggle and the sweep go on on screen.
+//
+// Console status lines, one each, plain standard output like the device
+// listing: the board identified itself (firmware name and version, protocol
+// version), the board is gone, the board is back. Nothing per frame.
+//
 // The object must be created value-initialised (`new testApp()`), as the
 // entry does: there is no constructor of its own, so every member below that
 // set-up does not assign (pwmValue) starts, and stays, zero.
+
+#include <string>
 
 #include "ofBaseApp.h"
 #include "ofQuorbel.h"
@@ -54,7 +72,28 @@ public:
     int pwmValue;      // shown under "Pin 7 PWM"; nothing assigns it
     float servoAngle;  // degrees; its integer part is written to pin 0
 
+    // The serial device and line speed that set-up connects to; the entry
+    // sets them from the command line before the run.
+    std::string device = "COM2";
+    int baud = 57600;
+
+    // Seconds between looks for a device that has gone away.
+    static constexpr double RECONNECT_INTERVAL_S = 1.0;
+
 private:
     void configureBoard();
     void exchangeWithBoard();
+    void advanceSweep();
+    void reportIdentity();
+    void boardWentAway();
+    void lookForBoard();
+    void printStatus(const std::string& line);
+
+    bool boardGone = false;      // the line was lost; waiting for the device
+    bool resendOutputs = false;  // opened again: the next exchange forces the outputs
+    bool identified = false;     // the board's announcement has been reported
+    double nextLookAt = 0.0;     // elapsed seconds of the next look for the device
+    // The device listing ends without a line break when it names a port, so
+    // the first status line starts with one.
+    bool consoleMidLine = false;
 };

@@ -19,10 +19,14 @@ ofQuorbel::ofQuorbel() {
 
 ofQuorbel::~ofQuorbel() { link.close(); }
 
-bool ofQuorbel::connect(const std::string& device, int baud) {
+bool ofQuorbel::connect(const std::string& device, int baud) { return openLink(device, baud, true); }
+
+bool ofQuorbel::reconnect(const std::string& device, int baud) { return openLink(device, baud, false); }
+
+bool ofQuorbel::openLink(const std::string& device, int baud, bool listDevices) {
     connectedAt = ofGetElapsedTimef();
     announced = false;
-    link.listDevices();
+    if (listDevices) link.listDevices();
     linkOpen = link.setup(device, baud);
     return linkOpen;
 }

@@ -116,6 +116,12 @@ public:
     // device list, then opens `device` at `baud`. Returns whether the link
     // opened. Resets no table, history, version or name.
     bool connect(const std::string& device, int baud);
+    // connect() without the device listing, for a caller that opens the
+    // same device again after the line was lost: a new settle delay starts,
+    // isInitialized() is cleared, nothing else changes (the tables still
+    // hold what was last sent, so a caller that wants the board to get it
+    // again sends it forced).
+    bool reconnect(const std::string& device, int baud);
     // Closes the link; nothing else changes, so isReady() keeps its answer.
     void disconnect();
     // With the settle delay on: the link opened and more than 10 s (strictly)
@@ -172,8 +178,10 @@ public:
 
     // --- Inbound ---
 
-    // Reads and parses received bytes until none is waiting, the read fails
-    // or 512 bytes have been parsed; the rest waits for the next call.
+    // Hands the serial port's queued output to the driver (never waiting;
+    // see ofSerial.h), then reads and parses received bytes until none is
+    // waiting, the read fails or 512 bytes have been parsed; the rest waits
+    // for the next call.
     // Messages may arrive split over any number of calls.
     void update();
 
@@ -242,6 +250,8 @@ protected:
     virtual void handleSysEx(const std::vector<unsigned char>& message);
 
 private:
+    // connect() and reconnect(): the device listing only for the first.
+    bool openLink(const std::string& device, int baud, bool listDevices);
     void parseByte(unsigned char byte);
     void dispatchMessage();
     void applyAnalogReading(int analogPin, int reading);

@@ -36,6 +36,8 @@ std::string decodePairs(const std::vector<unsigned char>& message, std::size_t f
 }  // namespace
 
 void ofQuorbel::update() {
+    // Output that a busy line held back goes out first, without waiting.
+    link.flush();
     for (int parsed = 0; parsed < UPDATE_BYTES_MAX; ++parsed) {
         const int byte = link.readByte();
         if (byte == -1) return;

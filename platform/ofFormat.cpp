@@ -1,6 +1,9 @@
 #include "ofFormat.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 std::string ofToString(int value) { return std::to_string(value); }
 
@@ -13,4 +16,15 @@ std::string ofToString(double value, int precision) {
     std::snprintf(&out[0], out.size(), "%.*f", precision, value);
     out.resize(size_t(n));
     return out;
+}
+
+bool ofFromString(const std::string& text, int min, int max, int& out) {
+    // strtol would skip leading blanks; the whole text must be the number.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+    out = int(v);
+    return true;
 }

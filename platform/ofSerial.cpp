@@ -42,11 +42,6 @@ bool speedFor(int baud, speed_t& speed) {
     return false;
 }
 
-std::string devicePath(const std::string& device) {
-    if (device.find('/') != std::string::npos) return device;
-    return "/dev/" + device;
-}
-
 // The first line of a small sysfs attribute file, or "" if there is none.
 std::string readAttribute(const std::string& path) {
     std::ifstream in(path);
@@ -78,6 +73,13 @@ std::string usbProduct(const std::string& deviceLink) {
 }
 
 }  // namespace
+
+std::string ofSerialDevicePath(const std::string& device) {
+    if (device.find('/') != std::string::npos) return device;
+    return "/dev/" + device;
+}
+
+bool ofSerialDevicePresent(const std::string& device) { return exists(ofSerialDevicePath(device)); }
 
 std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty) {
     std::vector<std::string> ttys;
@@ -124,7 +126,7 @@ bool ofSerial::setup(const std::string& device, int baud) {
     close();
     // O_NONBLOCK: the open does not wait for a carrier, and reads answer at
     // once with whatever is waiting.
-    fd_ = ::open(devicePath(device).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = ::open(ofSerialDevicePath(device).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         ofLog(OF_LOG_ERROR, "ofSerial: unable to open port");
         return false;
@@ -169,6 +171,9 @@ void ofSerial::applyLineSettings(int baud) {
 
 void ofSerial::close() {
     if (fd_ < 0) return;
+    drainQueue();
+    outputQueue_.clear();
+    outputStart_ = 0;
     if (settingsSaved_) tcsetattr(fd_, TCSANOW, &savedSettings_);
     ::close(fd_);
     fd_ = -1;
@@ -202,13 +207,69 @@ int ofSerial::fetchAndReadByte() {
     return readBuffer_[readStart_++];
 }
 
+bool ofSerial::stalled(Clock::time_point now) const {
+    return queuedBytes() > 0 && now - lastProgress_ > std::chrono::milliseconds(WRITE_TIMEOUT_MS);
+}
+
+void ofSerial::drainQueue() {
+    while (queuedBytes() > 0) {
+        const ssize_t n = ::write(fd_, outputQueue_.data() + outputStart_, queuedBytes());
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            outputStart_ += std::size_t(n);
+            lastProgress_ = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // Rejected outright (the line hung up): that byte is lost; the rest
+        // get their own attempt.
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        ++outputStart_;
+    }
+    if (queuedBytes() == 0) {
+        outputQueue_.clear();
+        outputStart_ = 0;
+    } else if (outputStart_ >= OUTPUT_QUEUE_MAX) {
+        // Keep the storage bounded: move what is left to the front.
+        outputQueue_.erase(outputQueue_.begin(), outputQueue_.begin() + long(outputStart_));
+        outputStart_ = 0;
+    }
+}
+
+std::size_t ofSerial::flush() {
+    if (fd_ >= 0) drainQueue();
+    return queuedBytes();
+}
+
 bool ofSerial::writeByte(unsigned char byte) {
     if (fd_ < 0) {
         ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
         return false;
     }
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WRITE_TIMEOUT_MS);
+    drainQueue();
+    // Bytes are waiting: this one goes behind them, unless the line has
+    // stood still for longer than the time-out.
+    while (queuedBytes() > 0) {
+        if (stalled(Clock::now())) {
+            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+            return false;
+        }
+        if (queuedBytes() < OUTPUT_QUEUE_MAX) {
+            outputQueue_.push_back(byte);
+            return true;
+        }
+        // A burst bigger than the queue: wait for room, until the line
+        // counts as stalled. Rounded up, so the wait reaches the time-out.
+        const auto deadline = lastProgress_ + std::chrono::milliseconds(WRITE_TIMEOUT_MS);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, int(std::max<long long>(left, 1))) < 0 && errno != EINTR) {
+            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+            return false;
+        }
+        drainQueue();
+    }
     for (;;) {
         const ssize_t n = ::write(fd_, &byte, 1);
         if (n == 1) {
@@ -216,14 +277,12 @@ bool ofSerial::writeByte(unsigned char byte) {
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-        // The output buffer is full: wait for room until the deadline.
-        // Rounded up, so the wait lasts the whole time-out.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) break;
-        pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR) break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        return false;
     }
-    ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
-    return false;
+    // The driver is full: the queue begins, and with it the stall clock.
+    outputQueue_.push_back(byte);
+    lastProgress_ = Clock::now();
+    return true;
 }

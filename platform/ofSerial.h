@@ -23,11 +23,29 @@
 //           or the line has hung up (device unplugged, other side of a pty
 //           closed: the system answers an error or end of file).
 //
-// Writes. writeByte() writes one byte. When the driver's output buffer is
-// full it waits for room, at most WRITE_TIMEOUT_MS per byte, so a byte is not
-// lost because the line is momentarily busy; a write that fails or does not
-// find room in that time is reported as "ofSerial: Can't write to com port"
-// and the byte is dropped.
+// Writes never freeze the caller on a stalled line. writeByte() hands the
+// byte to the driver at once when nothing is queued and the driver has room
+// (the usual case: one write system call per byte, as the byte is given).
+// When the driver's output buffer is full the byte joins an output queue of
+// at most OUTPUT_QUEUE_MAX bytes, and writeByte() returns without waiting.
+// Queued bytes go out in order, ahead of any later byte, as the driver takes
+// them: at each writeByte() and at each flush() (the board client's pump
+// calls it every frame). A byte that writeByte() accepted (answered true) is
+// never dropped while the port stays open; a line that drains again gets
+// every accepted byte once, in order.
+//
+// The line counts as stalled when queued bytes have not moved for longer
+// than WRITE_TIMEOUT_MS. From then on, until the driver takes a byte again,
+// writeByte() refuses each new byte at once: "ofSerial: Can't write to com
+// port", false, the byte is dropped. A queue that fills up before the line
+// has stalled that long (a burst larger than the queue on a slow but moving
+// line) makes writeByte() wait for room, up to the same time-out, so a slow
+// reader loses nothing. A write that the system rejects outright (a line
+// that hung up) drops that byte with the same error line.
+//
+// close() hands the driver what it takes at once and drops the rest of the
+// queue without a word: the owner is leaving, and waiting for a stalled line
+// would hold it up.
 //
 // Log lines, all through ofLog (OF_ERROR lines appear at the fixed warning
 // threshold, the verbose one does not):
@@ -48,6 +66,7 @@
 // it (restoring its settings), then opens the device named. The destructor
 // closes the port. Not copyable; one thread at a time.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -56,8 +75,12 @@
 
 class ofSerial {
 public:
-    // How long writeByte() waits for room in the output buffer.
+    // How long queued bytes may stand still before the line counts as
+    // stalled and new bytes are refused (see above).
     static constexpr int WRITE_TIMEOUT_MS = 1000;
+    // Most bytes held back while the driver has no room. Far more than the
+    // monitor sends in the time-out; a bigger burst waits for room.
+    static constexpr std::size_t OUTPUT_QUEUE_MAX = 4096;
 
     ofSerial() = default;
     ~ofSerial();
@@ -94,12 +117,26 @@ public:
         return fetchAndReadByte();
     }
 
-    // Writes one byte; true when it was handed to the driver.
+    // Writes one byte, or queues it behind bytes the driver has not taken
+    // yet (see above). True when the byte was accepted: handed to the driver
+    // or queued; false when it was dropped, with an error line.
     bool writeByte(unsigned char byte);
 
+    // Hands queued bytes to the driver, as many as it takes now. Never waits.
+    // Returns the number of bytes still queued.
+    std::size_t flush();
+
+    // Bytes accepted but not yet handed to the driver.
+    std::size_t queuedBytes() const { return outputQueue_.size() - outputStart_; }
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     void applyLineSettings(int baud);
     int fetchAndReadByte();
+    // One non-blocking attempt to move the queue into the driver.
+    void drainQueue();
+    bool stalled(Clock::time_point now) const;
 
     int fd_ = -1;
     bool settingsSaved_ = false;
@@ -108,7 +145,22 @@ private:
     unsigned char readBuffer_[4096];
     std::size_t readStart_ = 0;  // next byte to hand out
     std::size_t readEnd_ = 0;    // one past the last byte read
+    // The output queue: bytes from outputStart_ on are still to be written.
+    std::vector<unsigned char> outputQueue_;
+    std::size_t outputStart_ = 0;
+    // When the queued bytes last moved (or the queue began); meaningful only
+    // while the queue is not empty.
+    Clock::time_point lastProgress_{};
 };
+
+// The path that setup() opens for a device name: the name itself when it
+// contains "/", else "/dev/" followed by the name.
+std::string ofSerialDevicePath(const std::string& device);
+
+// Whether that path leads to something now (a dangling symlink does not).
+// Lets a caller wait quietly for a device to appear instead of logging a
+// failed open each time it looks.
+bool ofSerialDevicePresent(const std::string& device);
 
 // The serial ports present, as the descriptive names that listDevices()
 // prints, in name order. A port is a tty under `sysClassTty` with a device

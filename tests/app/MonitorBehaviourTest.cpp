@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "DeviceLink.h"
 #include "PtyPair.h"
 #include "ofFormat.h"
 #include "testApp.h"
@@ -18,14 +22,18 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A set-up monitor whose board is linked to `pty`. The real set-up connects
-// to "COM2"; these tests then point the client at the pty by its path.
-std::unique_ptr<testApp> setUpMonitor(const PtyPair& pty, bool settleDelay) {
+// A set-up monitor whose device is `device` (as the command line gives it).
+std::unique_ptr<testApp> setUpMonitor(const std::string& device, bool settleDelay) {
     auto app = std::unique_ptr<testApp>(new testApp());
+    app->device = device;
     app->onSetup();
-    EXPECT_TRUE(app->board.connect(pty.slavePath(), 57600));
     app->board.setUseSettleDelay(settleDelay);
     return app;
+}
+
+// A set-up monitor whose board is `pty`.
+std::unique_ptr<testApp> setUpMonitor(const PtyPair& pty, bool settleDelay) {
+    return setUpMonitor(pty.slavePath(), settleDelay);
 }
 
 const Bytes kConfiguration = {
@@ -207,4 +215,71 @@ TEST(MonitorBehaviour, InputIsOnOnlyWhenPin8ReadsOne) {
     pty.send({0x91, 0x00, 0x00});
     app->onUpdate();
     EXPECT_FALSE(app->inputOn);
+}
+
+namespace {
+// Runs `frames` updates with standard output captured; answers the output.
+std::string updatesSaying(testApp& app, int frames) {
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < frames; ++i) app.onUpdate();
+    return testing::internal::GetCapturedStdout();
+}
+}  // namespace
+
+TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItReturns) {
+    auto first = std::make_unique<PtyPair>();
+    DeviceLink device(first->slavePath());
+    testing::internal::CaptureStdout();
+    auto app = setUpMonitor(device.path(), false);
+    const std::string listing = testing::internal::GetCapturedStdout();
+    // The board announces itself: protocol 2.5, firmware "Ab" 2.5. The line
+    // saying so is a line of its own, also after a listing entry (which has
+    // no line break).
+    first->send({0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0x62, 0x00, 0xF7});
+    std::string said = updatesSaying(*app, 1);
+    const std::string identified = "firmata-monitor: board identified: firmware Ab 2.5, protocol 2.5\n";
+    EXPECT_EQ(listing + said, listing + (listing.back() == '\n' ? "" : "\n") + identified);
+    app->onMousePressed(50, 50, 0);
+    EXPECT_EQ(updatesSaying(*app, 5), "");  // the identification is said once
+    first->received(100);
+
+    // Unplugged: the failed read logs as always, the monitor says once that
+    // the board is gone, and then neither reads nor writes the dead line.
+    device.remove();
+    first->hangUp();
+    said = updatesSaying(*app, 60);
+    EXPECT_EQ(said, "OF_ERROR: ofSerial: trouble reading from port\n"
+                    "firmata-monitor: the board on " + device.path() +
+                        " is gone; waiting for it to come back\n");
+    // The display goes on: the toggle and the sweep still work.
+    const float angle = app->servoAngle;
+    app->onMousePressed(50, 50, 0);
+    app->onMousePressed(50, 50, 0);
+    EXPECT_EQ(updatesSaying(*app, 10), "");
+    EXPECT_GT(app->servoAngle, angle);
+    EXPECT_TRUE(app->outputOn);
+
+    // Plugged in again, at the same name: within about a second the device
+    // is opened again, without the device listing.
+    PtyPair second;
+    device.pointTo(second.slavePath());
+    std::string back;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (back.empty() && std::chrono::steady_clock::now() < deadline) {
+        back = updatesSaying(*app, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(back, "firmata-monitor: the board on " + device.path() +
+                        " is back; configuring it after the settle delay\n");
+
+    // The next ready frame configures the board again and sends the outputs'
+    // current values, though the client had sent them to the first board.
+    second.send({0xE3, 0x11, 0x00});
+    const int written = int(app->servoAngle);
+    app->onUpdate();
+    Bytes expected = kConfiguration;
+    expected.insert(expected.end(), {0x96, 0x01, 0x00, 0xE0, uint8_t(written & 0x7F), uint8_t(written >> 7)});
+    EXPECT_EQ(second.received(100), expected);
+    EXPECT_EQ(app->board.readAnalog(3), 0x11);
+    EXPECT_TRUE(app->configured);
 }

@@ -10,7 +10,12 @@
 #include <stdexcept>
 #include <thread>
 
-MonitorProcess::MonitorProcess(const std::string& path) {
+MonitorProcess::MonitorProcess(const std::string& path, const std::vector<std::string>& args) {
+    // The argument vector is built before the fork: the child may only make
+    // async-signal-safe calls.
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     console_ = memfd_create("monitor-console", MFD_CLOEXEC);
     if (console_ < 0) throw std::runtime_error("memfd_create failed");
     started_ = Clock::now();
@@ -26,7 +31,7 @@ MonitorProcess::MonitorProcess(const std::string& path) {
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
         close_range(3, UINT_MAX, 0);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
 }

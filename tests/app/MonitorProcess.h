@@ -14,14 +14,16 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 class MonitorProcess {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts the program at `path` with no arguments; throws
-    // std::runtime_error if it cannot be started.
-    explicit MonitorProcess(const std::string& path);
+    // Starts the program at `path` with the command-line arguments `args`
+    // (none: the default device); throws std::runtime_error if it cannot be
+    // started.
+    explicit MonitorProcess(const std::string& path, const std::vector<std::string>& args = {});
     ~MonitorProcess();
     MonitorProcess(const MonitorProcess&) = delete;
     MonitorProcess& operator=(const MonitorProcess&) = delete;

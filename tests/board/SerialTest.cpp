@@ -156,33 +156,57 @@ TEST(Serial, NameWithoutSlashIsLookedUpUnderDev) {
     EXPECT_EQ(pty.receive(1, 5000), Bytes{0x5A});
 }
 
-TEST(Serial, FullOutputBufferWaitsForRoomThenGivesUpWithinTheWriteTimeOut) {
+TEST(Serial, FullLineQueuesWithoutWaitingRefusesOnlyAfterTheTimeOutAndDeliversInOrder) {
+    using Clock = std::chrono::steady_clock;
     PtyPair pty;
     ofSerial serial;
     ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
-    // Nobody reads the master: fill the line until a write gives up.
-    size_t written = 0;
-    std::string log;
-    auto started = std::chrono::steady_clock::now();
-    for (;;) {
-        started = std::chrono::steady_clock::now();
-        testing::internal::CaptureStdout();
-        const bool ok = serial.writeByte(uint8_t(written));
-        log = testing::internal::GetCapturedStdout();
-        if (!ok) break;
-        ++written;
-        ASSERT_LT(written, size_t(16) << 20) << "the line never filled up";
-    }
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(log, "OF_ERROR: ofSerial: Can't write to com port\n");
-    EXPECT_GE(waited, std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS));
 
-    // Room appears while a write waits: that byte is not lost.
-    std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        pty.receive(written, 5000);
+    // Nobody reads the master: the driver fills, and the next byte is queued.
+    Bytes accepted;
+    while (serial.queuedBytes() == 0) {
+        ASSERT_TRUE(serial.writeByte(uint8_t(accepted.size())));
+        accepted.push_back(uint8_t(accepted.size()));
+        ASSERT_LT(accepted.size(), size_t(16) << 20) << "the line never filled up";
+    }
+
+    // A short stall costs the writer nothing: a frame's worth of bytes is
+    // taken at once, none refused.
+    const auto start = Clock::now();
+    std::string log = captured([&] {
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_TRUE(serial.writeByte(uint8_t(0x80 + i)));
+            accepted.push_back(uint8_t(0x80 + i));
+        }
     });
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS / 2));
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(serial.queuedBytes(), 41u);
+
+    // Still nothing moves after the time-out: a new byte is refused at
+    // once, and the queue is kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS + 100));
+    const auto refusing = Clock::now();
+    EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.writeByte(0x55)); }),
+              "OF_ERROR: ofSerial: Can't write to com port\n");
+    EXPECT_LT(Clock::now() - refusing, std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS / 2));
+    EXPECT_EQ(serial.queuedBytes(), 41u);
+
+    // The far end reads again: every accepted byte arrives once, in order,
+    // and the refused one is not among them.
+    Bytes got;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (got.size() < accepted.size() + 1 && Clock::now() < deadline) {
+        const size_t stillQueued = serial.flush();
+        const Bytes part = pty.received(20);
+        got.insert(got.end(), part.begin(), part.end());
+        if (part.empty() && stillQueued == 0) break;
+    }
+    EXPECT_EQ(serial.queuedBytes(), 0u);
+    EXPECT_TRUE(got == accepted) << got.size() << " bytes arrived, " << accepted.size() << " accepted";
+
+    // A line that moves again takes bytes straight away.
     EXPECT_TRUE(serial.writeByte(0xA5));
-    reader.join();
+    EXPECT_EQ(serial.queuedBytes(), 0u);
     EXPECT_EQ(pty.receive(1, 5000), Bytes{0xA5});
 }

@@ -1,11 +1,13 @@
 // Writes while the other side does not read: the pty's output buffer fills.
-// A reader that is only slow loses nothing; one that never reads costs each
-// further byte one write time-out, after which the byte is reported and
-// dropped, and every byte accepted before is delivered in order.
+// A reader that is only slow loses nothing, also from a burst far larger
+// than the port's output queue; one that never reads costs the writer one
+// write time-out once, after which each further byte is reported and dropped
+// at once, and every byte accepted before is delivered in order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -54,6 +56,7 @@ TEST(FullOutput, SlowReaderGetsEveryByte) {
     expected.back() = 0xF7;
 
     Bytes got;
+    std::atomic<bool> readerDone{false};
     std::thread reader([&] {
         while (got.size() < expected.size()) {
             std::this_thread::sleep_for(READER_PAUSE);
@@ -66,8 +69,14 @@ TEST(FullOutput, SlowReaderGetsEveryByte) {
                 if (more.empty()) break;
             }
         }
+        readerDone = true;
     });
     board.writeSysEx(0x10, data);
+    // What the port still holds back goes out with the pump, as in a frame.
+    while (!readerDone) {
+        board.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     reader.join();
     const std::string console = testing::internal::GetCapturedStdout();
 
@@ -76,7 +85,7 @@ TEST(FullOutput, SlowReaderGetsEveryByte) {
     EXPECT_TRUE(got == expected) << "the bytes arrived out of order or changed";
 }
 
-TEST(FullOutput, NobodyReadingCostsOneTimeOutPerByteAndLosesNothingAccepted) {
+TEST(FullOutput, NobodyReadingCostsOneTimeOutOnceAndLosesNothingAccepted) {
     PtyPair pty;
     ofSerial port;
     testing::internal::CaptureStdout();
@@ -95,22 +104,30 @@ TEST(FullOutput, NobodyReadingCostsOneTimeOutPerByteAndLosesNothingAccepted) {
     const auto firstRefusal = Clock::now() - refusedAt;
     ASSERT_LT(accepted.size(), 4 * MESSAGE_DATA) << "the output buffer never filled";
 
-    // One more byte meets the same full buffer.
+    // One more byte meets the same stalled line.
     const auto again = Clock::now();
     EXPECT_FALSE(port.writeByte(0x55));
     const auto secondRefusal = Clock::now() - again;
 
-    // Each refusal waited for the whole time-out, and no longer than a
-    // loaded machine could take for it.
+    // The first refusal waited for the whole time-out (the burst filled the
+    // queue and then nothing moved), no longer than a loaded machine could
+    // take for it; the second came at once, as the line had stalled.
     const auto timeOut = std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS);
     EXPECT_GE(firstRefusal, timeOut - std::chrono::milliseconds(20));
-    EXPECT_GE(secondRefusal, timeOut - std::chrono::milliseconds(20));
     EXPECT_LT(firstRefusal, HANG_LIMIT);
-    EXPECT_LT(secondRefusal, HANG_LIMIT);
+    EXPECT_LT(secondRefusal, timeOut / 2);
+    EXPECT_GT(port.queuedBytes(), 0u);
 
-    // Now read: exactly the accepted bytes, in order; the refused ones are
-    // not among them.
-    const Bytes got = pty.receive(accepted.size() + 1, 3000);
+    // Now read, handing the queue on as it empties: exactly the accepted
+    // bytes, in order; the refused ones are not among them.
+    Bytes got;
+    const auto deadline = Clock::now() + HANG_LIMIT;
+    while (got.size() <= accepted.size() && Clock::now() < deadline) {
+        const size_t stillQueued = port.flush();
+        const Bytes part = pty.received(20);
+        got.insert(got.end(), part.begin(), part.end());
+        if (part.empty() && stillQueued == 0) break;
+    }
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(got.size(), accepted.size());
     EXPECT_TRUE(got == accepted) << "accepted bytes were lost, reordered or changed";

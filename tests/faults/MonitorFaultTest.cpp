@@ -1,40 +1,56 @@
 // The real firmata-monitor when its serial device fails: the line hangs up
-// in the middle of a run, or the device is not there at start. Either way
-// the monitor keeps running and drawing, the serial port's own error lines
-// are the only report, and escape ends it with status 0.
+// in the middle of a run and the device comes back later, the far end stops
+// reading, or the device is not there at start. Whatever happens, the
+// window keeps running and drawing, and escape ends it with status 0.
 //
-// Each test starts one monitor and lets it pass its 10 s settle delay.
+// Each monitor is given a device of the test's own (a symlink in a private
+// directory, see DeviceLink.h), so these tests need no root and leave
+// /dev/COM2 alone. Each run lets the monitor pass its 10 s settle delay.
 
 // GoogleTest before Xlib (through MonitorWindow.cpp only), whose macros clash.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "Com2Link.h"
+#include "DeviceLink.h"
+#include "LinkRecorder.h"
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "MonitorWindow.h"
 #include "PtyPair.h"
 
 using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The first ready frame's configuration and first writes, in bytes (the
-// end-to-end tests check their content).
-constexpr size_t FIRST_READY_FRAME_BYTES = 36;
+// The first ready frame: the pin configuration (31 bytes), then pin 48
+// written 0 and the servo written its angle (3 bytes each). The end-to-end
+// tests check the first one byte by byte.
+const Bytes CONFIGURATION{
+    0xF4, 0x30, 0x01, 0xD6, 0x00,  //
+    0xF4, 0x08, 0x00, 0xD1, 0x01,  //
+    0xF4, 0x00, 0x04, 0xD0, 0x00,  //
+    0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02, 0xC6, 0x02, 0xC7, 0x02,
+};
+constexpr size_t FIRST_READY_FRAME_BYTES = 31 + 3 + 3;
 
 // Polls `holds` every 50 ms until it is true or `timeout` has passed.
 bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = Clock::now() + timeout;
     for (;;) {
         if (holds()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (Clock::now() > deadline) return false;
         std::this_thread::sleep_for(50ms);
     }
 }
@@ -49,61 +65,203 @@ std::string row(const MonitorWindow& window, int r) {
     return readText(window.grab(), COLUMN_X, columnBaseline(r), 24);
 }
 
+// The angle in the servo row ("Servo 0 12.3000002"); -1 if unreadable.
+double shownAngle(const MonitorWindow& window) {
+    const std::string text = row(window, 9);
+    const std::string prefix = "Servo 0 ";
+    if (text.compare(0, prefix.size(), prefix) != 0) return -1;
+    return std::atof(text.c_str() + prefix.size());
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Fills the line from the monitor to the test, as a far end that stops
+// reading would leave it: writes into the pty's slave side until the
+// driver takes no more, and goes on until it has stayed full for a while
+// (the pty moves bytes between its buffers a little later, which makes
+// room once more). Returns the number of filler bytes.
+size_t fillLine(const std::string& slavePath, uint8_t filler) {
+    const int fd = ::open(slavePath.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::vector<uint8_t> block(4096, filler);
+    size_t total = 0;
+    for (int quiet = 0; quiet < 3;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n > 0) {
+            total += size_t(n);
+            quiet = 0;
+            continue;
+        }
+        ++quiet;
+        std::this_thread::sleep_for(100ms);
+    }
+    ::close(fd);
+    return total;
+}
+
 const std::string TROUBLE_READING = "OF_ERROR: ofSerial: trouble reading from port\n";
 const std::string CANNOT_WRITE = "OF_ERROR: ofSerial: Can't write to com port\n";
 const std::string UNABLE_TO_OPEN = "OF_ERROR: ofSerial: unable to open port\n";
 
+class MonitorFaults : public testing::Test {
+protected:
+    void TearDown() override {
+        if (HasFailure() && monitor) std::printf("monitor console:\n%s\n", monitor->output().c_str());
+    }
+    void start(const std::string& device) {
+        monitor = std::make_unique<MonitorProcess>(FIRMATA_MONITOR, std::vector<std::string>{device});
+        ASSERT_TRUE(window.find(20s)) << "no 800x300 window appeared";
+    }
+    MonitorWindow window;
+    std::unique_ptr<MonitorProcess> monitor;
+};
+
 }  // namespace
 
-TEST(MonitorFaults, HangUpMidRunKeepsDrawingAndEndsOnEscape) {
-    PtyPair pty;
-    Com2Link link(pty.slavePath());
-    MonitorProcess monitor(FIRMATA_MONITOR);
-    MonitorWindow window;
-    ASSERT_TRUE(window.find(20s));
+TEST_F(MonitorFaults, AHungUpLineIsSaidOnceAndTheBoardIsSetUpAgainWhenItReturns) {
+    auto first = std::make_unique<PtyPair>();
+    DeviceLink device(first->slavePath());
+    start(device.path());
+    if (HasFatalFailure()) return;
 
-    // Ready after its settle delay: the configuration arrives.
-    ASSERT_EQ(pty.receive(FIRST_READY_FRAME_BYTES, 40000).size(), FIRST_READY_FRAME_BYTES);
-    pty.send({0xE3, 0x7F, 0x07});
+    ASSERT_EQ(first->receive(FIRST_READY_FRAME_BYTES, 40000).size(), FIRST_READY_FRAME_BYTES);
+    first->send({0xE3, 0x7F, 0x07});
     ASSERT_TRUE(eventually([&] { return row(window, 3) == "Analog 3 1023"; }, 10s)) << row(window, 3);
 
-    pty.hangUp();
-    ASSERT_TRUE(eventually([&] { return count(monitor.output(), TROUBLE_READING) >= 10; }, 10s))
-        << monitor.output();
+    // Unplugged: the device vanishes and the line hangs up.
+    const size_t consoleBefore = monitor->output().size();
+    device.remove();
+    first.reset();
+    std::this_thread::sleep_for(5s);
+    const std::string afterHangUp = monitor->output().substr(consoleBefore);
+    const size_t errorLines = count(afterHangUp, "OF_ERROR: ");
+    std::printf("error lines in the 5 s after the hang-up: %zu\n", errorLines);
+    EXPECT_GE(count(afterHangUp, TROUBLE_READING), 1u);
+    EXPECT_LE(errorLines, 4u) << afterHangUp;  // the failed read, and at most a write or so before it
+    EXPECT_EQ(errorLines, count(afterHangUp, TROUBLE_READING) + count(afterHangUp, CANNOT_WRITE)) << afterHangUp;
+    EXPECT_EQ(count(afterHangUp, "firmata-monitor: the board on " + device.path() +
+                                     " is gone; waiting for it to come back\n"),
+              1u)
+        << afterHangUp;
+    EXPECT_EQ(count(afterHangUp, "listing devices"), 0u);
 
-    // Still running and drawing: the servo row keeps moving, the last
-    // reading stays on screen.
+    // Still running and drawing: the sweep moves, the last reading stays.
     const std::string servoBefore = row(window, 9);
     std::this_thread::sleep_for(500ms);
     EXPECT_NE(row(window, 9), servoBefore);
     EXPECT_EQ(row(window, 3), "Analog 3 1023");
-    EXPECT_EQ(monitor.finish(0ms), -1) << "the monitor ended by itself";
+    ASSERT_EQ(monitor->finish(0ms), -1) << "the monitor ended by itself";
+
+    // Plugged in again under the same name: after the settle delay the
+    // board is configured again, with both outputs sent again.
+    PtyPair second;
+    device.pointTo(second.slavePath());
+    const auto replugged = Clock::now();
+    const Bytes again = second.receive(FIRST_READY_FRAME_BYTES, 30000);
+    const double reconnect = seconds(Clock::now() - replugged);
+    std::printf("from the device's return to the configuration: %.3f s\n", reconnect);
+    ASSERT_EQ(again.size(), FIRST_READY_FRAME_BYTES);
+    EXPECT_TRUE(Bytes(again.begin(), again.begin() + 31) == CONFIGURATION);
+    EXPECT_TRUE((Bytes(again.begin() + 31, again.begin() + 34) == Bytes{0x96, 0x00, 0x00}));
+    EXPECT_EQ(again[34], 0xE0);
+    EXPECT_GT(reconnect, 10.0);
+    EXPECT_LT(reconnect, 10.0 + 1.0 + 5.0);  // a look every second; a loaded machine
+    EXPECT_EQ(count(monitor->output(), "firmata-monitor: the board on " + device.path() +
+                                           " is back; configuring it after the settle delay\n"),
+              1u);
+
+    // New values from the board that came back reach the screen.
+    second.send({0xE3, 0x55, 0x02});
+    EXPECT_TRUE(eventually([&] { return row(window, 3) == "Analog 3 341"; }, 10s)) << row(window, 3);
 
     ASSERT_TRUE(window.pressEscape());
-    EXPECT_EQ(monitor.finish(10s), 0);
-
-    // The console after the device listing holds only the port's lines for
-    // a line that has gone: failed reads, and failed writes of the sweep.
-    const std::string console = monitor.output();
-    const size_t errors = count(console, "OF_ERROR: ");
-    EXPECT_GT(errors, 0u);
-    EXPECT_EQ(errors, count(console, TROUBLE_READING) + count(console, CANNOT_WRITE)) << console;
+    EXPECT_EQ(monitor->finish(10s), 0);
+    EXPECT_EQ(count(monitor->output(), "listing devices"), 1u);
 }
 
-TEST(MonitorFaults, MissingDeviceShowsNoValuesAndEndsOnEscape) {
-    struct stat st {};
-    if (lstat(Com2Link::PATH, &st) == 0) GTEST_SKIP() << Com2Link::PATH << " exists; this test needs it absent";
+TEST_F(MonitorFaults, AStalledLineKeepsTheFrameRateLosesNoAcceptedByteAndEscapeEndsAtOnce) {
+    PtyPair pty;
+    DeviceLink device(pty.slavePath());
+    start(device.path());
+    if (HasFatalFailure()) return;
 
-    MonitorProcess monitor(FIRMATA_MONITOR);
-    MonitorWindow window;
-    ASSERT_TRUE(window.find(20s));
-    ASSERT_TRUE(eventually([&] { return count(monitor.output(), UNABLE_TO_OPEN) == 1; }, 10s))
-        << monitor.output();
+    // The far end stops reading before the board is ready: the whole first
+    // ready frame meets a full line.
+    const size_t filled = fillLine(pty.slavePath(), 0x00);
+    ASSERT_GT(filled, 0u);
+    ASSERT_LT(Clock::now() - monitor->startedAt(), 9s) << "too slow to stall the line before the settle delay";
+
+    // Two seconds into the stall (past the write time-out), frames keep
+    // their rate: the sweep advances 0.1 degree a frame on screen.
+    std::this_thread::sleep_until(monitor->startedAt() + 12s);
+    const double angleBefore = shownAngle(window);
+    const auto before = Clock::now();
+    std::this_thread::sleep_for(2s);
+    const double angleAfter = shownAngle(window);
+    const double fps = (angleAfter - angleBefore) * 10 / seconds(Clock::now() - before);
+    std::printf("frames per second while stalled: %.1f\n", fps);
+    EXPECT_GE(fps, 50.0) << angleBefore << " -> " << angleAfter;
+
+    // The far end reads again: the filler, then every byte the monitor
+    // accepted, once and in order; what it gave up is what it logged.
+    LinkRecorder link(pty.masterFd());
+    ASSERT_TRUE(link.waitForBytes(filled + FIRST_READY_FRAME_BYTES, 10s));
+    std::this_thread::sleep_for(1500ms);
+    const Bytes got = link.bytes();
+    const size_t refused = count(monitor->output(), CANNOT_WRITE);
+    std::printf("bytes given up while stalled: %zu\n", refused);
+    EXPECT_GT(refused, 0u) << "the stall should have outlasted the write time-out";
+    ASSERT_TRUE(Bytes(got.begin(), got.begin() + long(filled)) == Bytes(filled, 0x00));
+    const Bytes sent(got.begin() + long(filled), got.end());
+    ASSERT_TRUE(Bytes(sent.begin(), sent.begin() + 31) == CONFIGURATION);
+    ASSERT_TRUE((Bytes(sent.begin() + 31, sent.begin() + 37) == Bytes{0x96, 0x00, 0x00, 0xE0, 0x00, 0x00}));
+    // The rest is servo writes of 1, 2, 3, ... (each degree once), with a
+    // gap where bytes were given up; a message cut by the gap is not a
+    // whole write. A last write still arriving is left out.
+    int last = 0, gaps = 0;
+    size_t counted = 37;
+    std::vector<size_t> cut;
+    for (size_t at = 37; at < sent.size();) {
+        size_t end = at + 1;
+        while (end < sent.size() && sent[end] < 0x80) ++end;
+        if (end == sent.size() && end - at < 3) break;  // in flight
+        if (end - at == 3 && sent[at] == 0xE0) {
+            const int value = sent[at + 1] | sent[at + 2] << 7;
+            EXPECT_GT(value, last) << "a servo write arrived twice or out of order";
+            gaps += value != last + 1;
+            last = value;
+        } else {
+            cut.push_back(at);
+        }
+        counted += end - at;
+        at = end;
+    }
+    EXPECT_LE(gaps, 1) << "bytes were given up more than once";
+    EXPECT_LE(cut.size(), 2u) << "more than the two ends of one gap";
+    // Every degree up to the last one arrived or was given up, byte for byte.
+    EXPECT_EQ(counted + refused, 37 + 3 * size_t(last)) << "arrived " << counted << ", given up " << refused;
+
+    // Stalled once more, escape still ends the monitor at once.
+    link.stop();
+    ASSERT_GT(fillLine(pty.slavePath(), 0x00), 0u);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(window.pressEscape());
+    const auto escaped = Clock::now();
+    EXPECT_EQ(monitor->finish(10s), 0);
+    const double exitTime = seconds(Clock::now() - escaped);
+    std::printf("escape to exit while stalled: %.3f s\n", exitTime);
+    EXPECT_LT(exitTime, 2.0);
+}
+
+TEST_F(MonitorFaults, AMissingDeviceShowsNoValuesAndEndsOnEscape) {
+    DeviceLink nowhere;
+    start(nowhere.missingPath());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), UNABLE_TO_OPEN) == 1; }, 10s));
 
     // Past the settle delay the board never becomes ready: the window still
     // shows no values and the servo has not moved.
-    const auto pastSettle = monitor.startedAt() + 12s;
-    std::this_thread::sleep_until(pastSettle);
+    std::this_thread::sleep_until(monitor->startedAt() + 12s);
     const MonitorView noBoard{false, false, columnWithNoValues("0.0000000")};
     const Picture expected = expectedWindow(noBoard);
     const Picture shown = window.grab();
@@ -116,7 +274,7 @@ TEST(MonitorFaults, MissingDeviceShowsNoValuesAndEndsOnEscape) {
     }
 
     ASSERT_TRUE(window.pressEscape());
-    EXPECT_EQ(monitor.finish(10s), 0);
+    EXPECT_EQ(monitor->finish(10s), 0);
     // The failed open is the one error: nothing is read or written later.
-    EXPECT_EQ(count(monitor.output(), "OF_ERROR: "), 1u) << monitor.output();
+    EXPECT_EQ(count(monitor->output(), "OF_ERROR: "), 1u);
 }

@@ -28,3 +28,33 @@ TEST(Format, RealsWithPrecision7) {
     EXPECT_EQ(ofToString(179.99999999, 7), "180.0000000");  // carries into the integer part
     EXPECT_EQ(ofToString(3.7, 0), "4");
 }
+
+TEST(Format, TextToANumberInRangeTakesTheWholeTextOnly) {
+    struct Case {
+        const char* text;
+        int min, max;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"57600", 1, 4000000, true, 57600},
+        {"1", 1, 4000000, true, 1},
+        {"4000000", 1, 4000000, true, 4000000},
+        {"-5", -10, 10, true, -5},
+        {"+7", -10, 10, true, 7},
+        {"0", 1, 4000000, false, 0},
+        {"4000001", 1, 4000000, false, 0},
+        {"-11", -10, 10, false, 0},
+        {"", 1, 4000000, false, 0},
+        {"9600x", 1, 4000000, false, 0},
+        {" 9600", 1, 4000000, false, 0},
+        {"96 00", 1, 4000000, false, 0},
+        {"fast", 1, 4000000, false, 0},
+        {"99999999999999999999", 1, 4000000, false, 0},
+    };
+    for (const Case& c : cases) {
+        int out = 12345;
+        EXPECT_EQ(ofFromString(c.text, c.min, c.max, out), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(out, c.ok ? c.value : 12345) << '"' << c.text << '"';
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// MonitorOptions: the command line of firmata-monitor,
+//
+//   firmata-monitor [DEVICE] [--baud N] [--help]
+//
+// DEVICE is a serial device name as the serial port takes it: a name with a
+// "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
+// Without arguments the monitor opens "COM2" at 57600 baud, as it always has.
+
+#include <string>
+
+// Exit status for a bad command line (EX_USAGE).
+constexpr int MONITOR_USAGE_ERROR = 64;
+
+struct MonitorOptions {
+    std::string device = "COM2";
+    int baud = 57600;
+    bool help = false;  // -h, --help
+};
+
+// Parses argv into options. Returns false with `error` set for an unknown
+// option, a missing or bad --baud value, or a second DEVICE.
+bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& options, std::string& error);
+
+// The --help text.
+std::string monitorUsage();
