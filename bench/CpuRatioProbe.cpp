@@ -2,14 +2,15 @@
 // on the X display given by $DISPLAY (bench/cpu-ratio runs it under one
 // private Xvfb for all of its runs).
 //
-// Each round runs, one after the other: the bare window; every monitor given
-// without a board (the device is absent: the link fails to open and the
-// monitor draws its "-1" screen); every monitor with a simulated board linked
-// at LINK, measured once the board is configured and streaming. Each run's
-// CPU (user + system, all threads) is taken over the same span after the
-// program has settled, and divided by the bare window's of the same round, so
-// that load from other work on the machine mostly cancels out. Also reported:
-// exec to first frame of each program (the swap-stamp preload marks it).
+// Each round runs every monitor given without a board (the device is absent:
+// the link fails to open and the monitor draws its "-1" screen), then every
+// monitor with a simulated board linked at LINK, measured once the board is
+// configured and streaming. Each monitor run is paired with a run of the
+// bare window just before or after it. Each run's CPU (user + system, all
+// threads) is taken over the same span after the program has settled, and
+// divided by the bare window's of its pair, so that load from other work on
+// the machine mostly cancels out. Also reported: exec to first frame of each
+// program (the swap-stamp preload marks it).
 //
 // Usage: cpu-ratio-probe ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST MONITOR...
 // A MONITOR may be given as LABEL=PATH to name it in the table.
@@ -95,24 +96,37 @@ void run(const Config& c) {
         if (bareCpu > 0) ratios[row].push_back(r.cpuPercent / bareCpu);
     };
 
-    for (int round = 1; round <= c.rounds; ++round) {
-        const Run bare = measure(c.bare, c, nullptr);
+    // Each monitor run is paired with a bare-window run right next to it, so
+    // that the two see nearly the same load; odd rounds run the bare window
+    // first, even rounds second, so a load that rises or falls over a pair
+    // favours neither.
+    auto pair = [&](int round, const std::string& row, const std::string& path, bool withBoard) {
+        Run bare, monitor;
+        auto runMonitor = [&] {
+            if (withBoard) {
+                Simulator board({c.sim, c.link, c.ptyList, 19, 250});
+                monitor = measure(path, c, &board);
+            } else {
+                if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");
+                monitor = measure(path, c, nullptr);
+            }
+        };
+        if (round % 2) {
+            bare = measure(c.bare, c, nullptr);
+            runMonitor();
+        } else {
+            runMonitor();
+            bare = measure(c.bare, c, nullptr);
+        }
         record("bare window", bare, 0);
-        std::printf("round %d: bare window %5.1f %% (first frame %.0f ms)\n", round, bare.cpuPercent, bare.firstFrameMs);
-        for (const auto& [label, path] : c.monitors) {
-            if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");
-            const Run r = measure(path, c, nullptr);
-            record(label + ", no board", r, bare.cpuPercent);
-            std::printf("round %d: %s, no board %5.1f %% = %.3f x bare (first frame %.0f ms)\n", round, label.c_str(),
-                        r.cpuPercent, r.cpuPercent / bare.cpuPercent, r.firstFrameMs);
-        }
-        for (const auto& [label, path] : c.monitors) {
-            Simulator board({c.sim, c.link, c.ptyList, 19, 250});
-            const Run r = measure(path, c, &board);
-            record(label + ", board", r, bare.cpuPercent);
-            std::printf("round %d: %s, board    %5.1f %% = %.3f x bare (first frame %.0f ms)\n", round, label.c_str(),
-                        r.cpuPercent, r.cpuPercent / bare.cpuPercent, r.firstFrameMs);
-        }
+        record(row, monitor, bare.cpuPercent);
+        std::printf("round %d: %-24s %5.1f %% against bare %5.1f %% = %.3f x (first frames %.0f / %.0f ms)\n", round,
+                    row.c_str(), monitor.cpuPercent, bare.cpuPercent, monitor.cpuPercent / bare.cpuPercent,
+                    monitor.firstFrameMs, bare.firstFrameMs);
+    };
+    for (int round = 1; round <= c.rounds; ++round) {
+        for (const auto& [label, path] : c.monitors) pair(round, label + ", no board", path, false);
+        for (const auto& [label, path] : c.monitors) pair(round, label + ", board", path, true);
     }
 
     std::printf("\n%d rounds, CPU over %d s per run\n", c.rounds, c.seconds);
