@@ -2,11 +2,12 @@
 // The kit's pending shapes: quads collected during the draw hook and drawn
 // together, in the order they were added, in one call.
 //
-// A software renderer spends most of its time per primitive and per draw
-// call, not per pixel, on small shapes like these. So filled rectangles,
-// outlines and text cells are not drawn one GL call at a time: each becomes
+// A software renderer pays for every primitive and every draw call: text drawn
+// as one quad per run of ink made some 2,000 primitives a frame, and cost more
+// than the rest of the frame. So filled rectangles, outlines and text are not
+// drawn one GL call at a time: each rectangle, band or inked character becomes
 // one axis-aligned quad with texture coordinates into the font atlas
-// (ofBitmapFontAtlas.h), which is uploaded once per GL context. A glyph cell
+// (ofBitmapFontAtlas.h), which is uploaded once per GL context. A glyph quad
 // samples its glyph, a plain shape the atlas's one solid texel; with alpha
 // test, only inked texels reach the window, in the quad's own colour,
 // unblended. The pixels are those the shapes drew one by one, since later
