@@ -23,22 +23,21 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
 #include "LineReader.h"
 #include "MonitorWindow.h"
+#include "Simulator.h"
+#include "StampedProgram.h"
 
 namespace {
 
@@ -64,104 +63,8 @@ void printLatency(const char* what, const std::vector<double>& v, int asked) {
                 percentile(v, 99), v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size(), asked);
 }
 
-bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// A simulator on its own pty, linked at `link`. Stopped (which removes its
-// link) before its output reader is joined.
-class Simulator {
-public:
-    Simulator(const Paths& paths, int intervalMs, int toggleMs)
-        : child_({{paths.sim, "--link", paths.link, "--interval", std::to_string(intervalMs), "--toggle",
-                   std::to_string(toggleMs)},
-                  {},
-                  true,
-                  -1}),
-          lines(child_.stdoutFd()) {
-        LineReader::Line line;
-        if (!lines.waitFor([](const std::string& s) { return contains(s, "] pty "); }, seconds(5), line))
-            throw std::runtime_error("the simulator did not start");
-        std::ofstream(paths.ptyList, std::ios::app) << line.text.substr(line.text.find("] pty ") + 6) << "\n";
-        if (!lines.waitFor([](const std::string& s) { return contains(s, "waiting for a host"); }, seconds(5), line))
-            throw std::runtime_error("the simulator did not come up (is " + paths.link + " free? are we root?)");
-    }
-    ~Simulator() { child_.stop(SIGTERM, 3000) || child_.stop(SIGKILL, 2000); }
-
-private:
-    ChildProcess child_;
-
-public:
-    LineReader lines;
-};
-
-// The monitor, marking each frame through the swap-stamp preload.
-class Monitor {
-public:
-    explicit Monitor(const Paths& paths) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        stampFd_ = fds[0];
-        started = Clock::now();
-        try {
-            child_ = std::make_unique<ChildProcess>(ChildProcess::Options{
-                {paths.monitor}, {"LD_PRELOAD=" + paths.stampLib, "SWAP_STAMP_FD=3"}, false, fds[1]});
-        } catch (...) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-            throw;
-        }
-        ::close(fds[1]);
-        reader_ = std::thread([this] { readStamps(); });
-    }
-    ~Monitor() {
-        child_.reset();  // stops the monitor, which closes the stamp pipe
-        reader_.join();
-        ::close(stampFd_);
-    }
-
-    ChildProcess& process() { return *child_; }
-
-    // Frame stamps so far, in steady-clock time.
-    std::vector<Clock::time_point> frames() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return frames_;
-    }
-    bool waitFirstFrame(Clock::duration timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            if (!frames().empty()) return true;
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-        return false;
-    }
-
-    Clock::time_point started;
-
-private:
-    void readStamps() {
-        std::int64_t ns;
-        while (::read(stampFd_, &ns, sizeof ns) == sizeof ns) {
-            // steady_clock is CLOCK_MONOTONIC on Linux, the preload's clock.
-            std::lock_guard<std::mutex> lock(mutex_);
-            frames_.push_back(Clock::time_point(std::chrono::nanoseconds(ns)));
-        }
-    }
-
-    int stampFd_ = -1;
-    std::unique_ptr<ChildProcess> child_;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::vector<Clock::time_point> frames_;
-};
-
-void waitReady(Simulator& sim) {
-    LineReader::Line line;
-    // The first ready frame sends the configuration; pin 48's mode is first.
-    if (!sim.lines.waitFor([](const std::string& s) { return contains(s, "pin 48 mode OUTPUT"); }, seconds(30), line))
-        throw std::runtime_error("the monitor never configured the board");
-}
-
 // Frame rate, frame periods and CPU use over `span`; returns the fps.
-double measureFrames(Monitor& monitor, Simulator& sim, Clock::duration span, const char* label) {
+double measureFrames(StampedProgram& monitor, Simulator& sim, Clock::duration span, const char* label) {
     sim.lines.discard();
     const auto t0 = Clock::now();
     const double cpu0 = cpuSecondsOf(monitor.process().pid());
@@ -241,7 +144,7 @@ std::vector<double> measureBoardToScreen(MonitorWindow& window, Simulator& sim, 
     return latencies;
 }
 
-void stopWithEscape(MonitorWindow& window, Monitor& monitor) {
+void stopWithEscape(MonitorWindow& window, StampedProgram& monitor) {
     window.key("Escape");
     ChildProcess& p = monitor.process();
     if (!p.waitExit(5000)) {
@@ -255,15 +158,15 @@ void stopWithEscape(MonitorWindow& window, Monitor& monitor) {
 void run(const Paths& paths) {
     const int clicks = 60, changes = 60;
     {
-        Simulator sim(paths, 19, 250);
-        Monitor monitor(paths);
+        Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250});
+        StampedProgram monitor(paths.monitor, paths.stampLib);
         if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
-        const double firstFrame = ms(monitor.frames().front() - monitor.started);
+        const double firstFrame = monitor.firstFrameMs();
         MonitorWindow window;
         if (!window.find(800, 300, seconds(10))) throw std::runtime_error("no 800x300 window");
         std::printf("[run 1: default streams: 8 analog inputs every 19 ms, pin 8 toggling every 250 ms]\n");
         std::printf("  exec to first frame              %6.1f ms\n", firstFrame);
-        waitReady(sim);
+        sim.waitConfigured();
         std::this_thread::sleep_for(seconds(1));
         measureFrames(monitor, sim, seconds(10), "run 1: ready, default streams");
         printLatency("  click to wire", measureClicks(window, sim, clicks), clicks);
@@ -271,12 +174,12 @@ void run(const Paths& paths) {
         stopWithEscape(window, monitor);
     }
     {
-        Simulator sim(paths, 1, 250);
-        Monitor monitor(paths);
+        Simulator sim({paths.sim, paths.link, paths.ptyList, 1, 250});
+        StampedProgram monitor(paths.monitor, paths.stampLib);
         if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
         MonitorWindow window;
         if (!window.find(800, 300, seconds(10))) throw std::runtime_error("no 800x300 window");
-        waitReady(sim);
+        sim.waitConfigured();
         std::this_thread::sleep_for(seconds(2));
         measureFrames(monitor, sim, seconds(10), "run 2: full line rate (analog every 1 ms, 5,760 bytes/s)");
         stopWithEscape(window, monitor);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ofDrawBatch.h"
 #include "ofFrameSettings.h"
 #include "ofSwapInterval.h"
 #include "ofTime.h"
@@ -112,6 +113,9 @@ void ofAppGlutWindow::display() {
     if (!w.app) return;
     w.applyVerticalSync();
 
+    // Shapes collected outside the draw hook go to the old buffer contents,
+    // which the clear replaces, as if they had been drawn at once.
+    ofFlushDrawing();
     const float* bg = ofGetFrameSettings().background;
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -126,6 +130,7 @@ void ofAppGlutWindow::display() {
     glLoadIdentity();
 
     w.app->onDraw();
+    ofFlushDrawing();
     glutSwapBuffers();
     ++w.frameNum;
 }

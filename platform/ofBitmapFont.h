@@ -8,7 +8,12 @@
 // Placement: `x` is the left edge of the first character's cell and `y` the
 // baseline, which lies 3 pixels above the bottom edge of the glyph box. So the
 // box of character i covers the pixel columns x + 8i to x + 8i + 7 and the
-// pixel rows y - 11 to y + 2 (capital letters end on row y).
+// pixel rows y - 11 to y + 2 (capital letters end on row y). A position
+// between pixel edges moves the whole box to the pixels whose centres it
+// covers, as a filled shape there would; the ink stays on whole pixels.
+//
+// Text is collected with the kit's other shapes and drawn at the end of the
+// draw hook (ofDrawBatch.h): one textured quad per inked character.
 //
 // The glyphs are the 8x14 "Fixed" Latin console font; character codes are
 // bytes, read as Latin-1.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ofDrawBatch.h"
+
 namespace {
 struct DrawingState {
     GLubyte r = 255, g = 255, b = 255;
@@ -17,22 +19,13 @@ DrawingState& state() {
 }
 
 GLubyte component(int v) { return GLubyte(std::clamp(v, 0, 255)); }
-
-// An axis-aligned quad from (x0, y0) to (x1, y1); quads whose edges lie on
-// pixel boundaries cover exactly the pixels inside them.
-void quad(float x0, float y0, float x1, float y1) {
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-}
 }  // namespace
 
 bool ofHasDrawingContext() { return glXGetCurrentContext() != nullptr; }
 
-void ofApplyCurrentColor() {
+ofBatchColor ofCurrentColor() {
     const DrawingState& s = state();
-    glColor4ub(s.r, s.g, s.b, 255);
+    return {s.r, s.g, s.b};
 }
 
 void ofSetColor(int r, int g, int b) {
@@ -50,24 +43,24 @@ void ofNoFill() { state().fill = false; }
 
 void ofRect(float x, float y, float w, float h) {
     if (!ofHasDrawingContext()) return;
-    ofApplyCurrentColor();
-    glBegin(GL_QUADS);
+    const ofBatchColor c = ofCurrentColor();
     if (state().fill) {
-        quad(x, y, x + w, y + h);
+        ofBatchSolidQuad(x, y, x + w, y + h, c);
     } else {
         // Four 1-pixel bands rather than a line loop: line rasterisation leaves
         // out end pixels, bands cover the corners exactly.
-        quad(x, y, x + w + 1, y + 1);          // top, corner to corner
-        quad(x, y + h, x + w + 1, y + h + 1);  // bottom
-        quad(x, y + 1, x + 1, y + h);          // left, between the corners
-        quad(x + w, y + 1, x + w + 1, y + h);  // right
+        ofBatchSolidQuad(x, y, x + w + 1, y + 1, c);          // top, corner to corner
+        ofBatchSolidQuad(x, y + h, x + w + 1, y + h + 1, c);  // bottom
+        ofBatchSolidQuad(x, y + 1, x + 1, y + h, c);          // left, between the corners
+        ofBatchSolidQuad(x + w, y + 1, x + w + 1, y + h, c);  // right
     }
-    glEnd();
 }
 
 void ofLine(float x1, float y1, float x2, float y2) {
     if (!ofHasDrawingContext()) return;
-    ofApplyCurrentColor();
+    ofFlushDrawing();  // what was drawn before lies under the line
+    const DrawingState& s = state();
+    glColor4ub(s.r, s.g, s.b, 255);
     // Through pixel centres, so a line along a row, a column or a diagonal
     // lights exactly the pixels it passes; GL leaves out a line's last pixel,
     // so it is added as a point.

@@ -10,6 +10,12 @@
 // time, also before a window exists. The drawing calls themselves belong in
 // the draw hook; without a current GL context they do nothing, so application
 // code can be exercised without a window.
+//
+// Rectangles and text are collected and drawn together at the end of the
+// draw hook (ofDrawBatch.h), in the order they were drawn; a line first
+// draws what was collected before it.
+
+#include "ofDrawBatch.h"
 
 // Sets the current colour of later shapes and texts, fully opaque. Each
 // component is clamped to 0..255.
@@ -37,6 +43,6 @@ void ofRect(float x, float y, float w, float h);
 void ofLine(float x1, float y1, float x2, float y2);
 
 // For the kit's own drawing code (the bitmap font): whether a GL context is
-// current on this thread, and a call that makes the current colour GL's.
+// current on this thread, and the current colour.
 bool ofHasDrawingContext();
-void ofApplyCurrentColor();
+ofBatchColor ofCurrentColor();

@@ -21,6 +21,7 @@ TEST(NoWindow, SettingsAndDrawingDoNothing) {
     ofRect(20, 30, 100, 100);
     ofLine(20, 30, 120, 130);
     ofDrawBitmapString("Pin 48 OUTPUT", 20, 20);
+    ofFlushDrawing();
     EXPECT_FALSE(ofHasDrawingContext());
     EXPECT_EQ(ofGetFrameNum(), 0);
 }

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ProbeProcess.h"
 #include "ofBitmapFont.h"
@@ -61,34 +63,81 @@ std::vector<Rgb> expectedScene() {
     }
     return img;
 }
-}  // namespace
 
-TEST(Screenshot, ShapesAndTextLandOnTheirPixels) {
+// Runs the probe with `args`, brings its window fully on screen, lets it show
+// its third frame and returns the window's pixels, row by row.
+std::vector<Rgb> shoot(const std::vector<std::string>& args) {
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    ASSERT_TRUE(display);
-    ProbeProcess probe({"draw"});
+    if (!display) return {};
+    ProbeProcess probe(args);
     auto line = probe.waitFor("window");
-    ASSERT_TRUE(line);
+    if (!line) return {};
     const Window window = std::stoul(line->substr(7));
     // The window starts partly off screen; bring all of it on screen first.
     XMoveWindow(display.get(), window, 0, 0);
     XSync(display.get(), False);
     probe.send("go");
-    ASSERT_TRUE(probe.waitFor("shown"));
+    if (!probe.waitFor("shown")) return {};
 
     std::unique_ptr<XImage, ImageDestroyer> shot(
         XGetImage(display.get(), window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap));
-    ASSERT_TRUE(shot);
+    if (!shot) return {};
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            unsigned long p = XGetPixel(shot.get(), x, y);
+            pixels.push_back({int((p & shot->red_mask) >> 16), int((p & shot->green_mask) >> 8), int(p & shot->blue_mask)});
+        }
+    }
+    return pixels;
+}
+}  // namespace
+
+TEST(Screenshot, ShapesAndTextLandOnTheirPixels) {
+    const auto got = shoot({"draw"});
+    ASSERT_EQ(got.size(), size_t(kWidth * kHeight));
     const auto expected = expectedScene();
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            unsigned long p = XGetPixel(shot.get(), x, y);
-            Rgb got{int((p & shot->red_mask) >> 16), int((p & shot->green_mask) >> 8), int(p & shot->blue_mask)};
-            Rgb want = expected[size_t(y * kWidth + x)];
-            if (!(got == want) && ++wrong <= 10)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << str(got) << ", want " << str(want);
+            const Rgb g = got[size_t(y * kWidth + x)], want = expected[size_t(y * kWidth + x)];
+            if (!(g == want) && ++wrong <= 10)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << str(g) << ", want " << str(want);
         }
     }
     EXPECT_EQ(wrong, 0) << "wrong pixels";
+}
+
+// The kit's text, with rectangles and lines over and under it, against the
+// same picture drawn by per-run reference quads (frame-probe-app's text
+// scene): every glyph, at whole and fractional positions, in several colours.
+TEST(Screenshot, TextMatchesPerRunQuadsAtAnyPositionAndColour) {
+    struct Case {
+        const char *fx, *fy;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"0", "0", 255, 255, 255},     {"0.25", "0.75", 1, 2, 3},   {"0.5", "0.5", 254, 128, 7},
+        {"0.75", "0.25", 0, 0, 255},   {"-0.5", "-1.5", 90, 200, 30}, {"0.4999", "0.5001", 200, 10, 250},
+        {"0.999", "0.001", 128, 128, 128},
+    };
+    constexpr int half = 120;  // the scene's two copies lie this many rows apart
+    const Rgb background{120, 120, 120};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("offset (") + c.fx + ", " + c.fy + ")");
+        const auto got = shoot({"text", c.fx, c.fy, std::to_string(c.r), std::to_string(c.g), std::to_string(c.b)});
+        ASSERT_EQ(got.size(), size_t(kWidth * kHeight));
+        int wrong = 0, ink = 0;
+        for (int y = 0; y < half; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb kit = got[size_t(y * kWidth + x)], reference = got[size_t((y + half) * kWidth + x)];
+                ink += !(reference == background);
+                if (!(kit == reference) && ++wrong <= 10)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << str(kit) << ", reference "
+                                  << str(reference);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "wrong pixels";
+        EXPECT_GT(ink, 3000) << "the reference drew too little to compare";
+    }
 }

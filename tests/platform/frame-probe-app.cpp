@@ -8,8 +8,12 @@
 //                                     std::exit(0) once FRAMES frames are shown
 //   frame-probe-app input             logs the input hooks
 //   frame-probe-app draw              draws the test scene of the screenshot test
+//   frame-probe-app text FX FY R G B  draws every glyph at fractional offsets
+//                                     (FX, FY) in colour (R, G, B), by the
+//                                     kit above and by per-run reference
+//                                     quads below (see drawTextScene)
 //
-// In the input and draw scenarios, onSetup prints "window XID" (the X window)
+// In the input, draw and text scenarios, onSetup prints "window XID" (the X window)
 // and then waits for a line on standard input, so that the test can act on
 // the window before the event loop starts; onUpdate prints "shown" once the
 // first frame (input) or the third frame (draw) has been displayed.
@@ -44,6 +48,11 @@ class Probe : public ofBaseApp {
 public:
     Probe(std::string scenario, int frames, int rate)
         : scenario(std::move(scenario)), frames(frames), rate(rate) {}
+    Probe(float fx, float fy, int r, int g, int b) : Probe("text", 0, 0) {
+        this->fx = fx;
+        this->fy = fy;
+        textColor[0] = r, textColor[1] = g, textColor[2] = b;
+    }
     ~Probe() override { say("destroyed"); }
 
     void onSetup() override {
@@ -70,7 +79,7 @@ public:
             if (frame >= frames) std::exit(0);
             return;
         }
-        const int shownAt = scenario == "draw" ? 3 : 1;
+        const int shownAt = scenario == "input" ? 1 : 3;
         if (!shown && frame >= shownAt) {
             shown = true;
             say("shown");
@@ -80,6 +89,7 @@ public:
     void onDraw() override {
         if (scenario == "run") say("draw %llu %d", (unsigned long long)ofGetElapsedTimeMillis(), ofGetFrameNum());
         if (scenario == "draw") drawScene();
+        if (scenario == "text") drawTextScene();
     }
 
     // The scene the screenshot test checks pixel by pixel.
@@ -98,6 +108,69 @@ public:
         ofDrawBitmapString("Ag|_W", 400, 60);
     }
 
+    // The text scene: the same picture twice, TEXT_HALF rows apart. The top
+    // copy is drawn by the kit (text and rectangles collected and drawn
+    // together at the end of the hook, a line drawn at once); the bottom
+    // copy by immediate GL quads, one per run of ink in each glyph row, the
+    // plain way of putting a bitmap font on pixels, each shape as it comes.
+    // The copies must match pixel for pixel. Besides all 256 glyphs, four
+    // lines of 64, a rectangle drawn after the text covers part of it, a
+    // line crosses it and text drawn after the line lies over the line.
+    static constexpr int TEXT_HALF = 120;
+
+    void drawTextScene() const {
+        for (int copy = 0; copy < 2; ++copy) {
+            const bool kit = copy == 0;
+            const float dy = float(copy * TEXT_HALF);
+            auto text = [&](const std::string& t, float x, float y) {
+                kit ? ofDrawBitmapString(t, x, y + dy) : referenceText(t, x, y + dy);
+            };
+            ofSetColor(textColor[0], textColor[1], textColor[2]);
+            for (int line = 0; line < 4; ++line) {
+                std::string chars;
+                for (int i = 0; i < 64; ++i) chars += char(line * 64 + i);
+                text(chars, 8 + fx, float(18 + 16 * line) + fy);
+            }
+            ofSetColor(0, 200, 100);
+            kit ? ofRect(136, 10 + dy, 40, 10) : referenceQuad(136, 10 + dy, 176, 20 + dy);
+            ofSetColor(255, 255, 255);
+            ofLine(100, 30 + dy, 200, 60 + dy);
+            ofSetColor(textColor[2], textColor[0], textColor[1]);
+            text("#%@W", 120 + fx, 48 + fy);
+        }
+    }
+
+    static void referenceQuad(float x0, float y0, float x1, float y1) {
+        const ofBatchColor c = ofCurrentColor();
+        glColor4ub(c.r, c.g, c.b, 255);
+        glBegin(GL_QUADS);
+        glVertex2f(x0, y0);
+        glVertex2f(x1, y0);
+        glVertex2f(x1, y1);
+        glVertex2f(x0, y1);
+        glEnd();
+    }
+
+    static void referenceText(const std::string& t, float x, float y) {
+        const float top = y - OF_BITMAP_GLYPH_ASCENT;
+        float left = x;
+        for (unsigned char c : t) {
+            const uint8_t* rows = ofBitmapFontGlyph(c);
+            for (int r = 0; r < OF_BITMAP_GLYPH_HEIGHT; ++r) {
+                for (int col = 0; col < OF_BITMAP_GLYPH_WIDTH;) {
+                    if (!(rows[r] & (0x80 >> col))) {
+                        ++col;
+                        continue;
+                    }
+                    const int start = col;
+                    while (col < OF_BITMAP_GLYPH_WIDTH && (rows[r] & (0x80 >> col))) ++col;
+                    referenceQuad(left + start, top + r, left + col, top + r + 1);
+                }
+            }
+            left += OF_BITMAP_GLYPH_WIDTH;
+        }
+    }
+
     void onExit() override { say("exit"); }
     void onKeyPressed(int key) override { say("keyPressed %d", key); }
     void onKeyReleased(int key) override { say("keyReleased %d", key); }
@@ -111,14 +184,17 @@ private:
     std::string scenario;
     int frames;
     int rate;
+    float fx = 0, fy = 0;  // the text scene's offsets and colour
+    int textColor[3] = {255, 255, 255};
     bool shown = false;
 };
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "";
-    if (scenario != "run" && scenario != "input" && scenario != "draw") {
-        std::fprintf(stderr, "usage: frame-probe-app run FRAMES RATE | input | draw\n");
+    if ((scenario != "run" && scenario != "input" && scenario != "draw" && scenario != "text") ||
+        (scenario == "text" && argc != 7)) {
+        std::fprintf(stderr, "usage: frame-probe-app run FRAMES RATE | input | draw | text FX FY R G B\n");
         return 2;
     }
     const int frames = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -129,6 +205,10 @@ int main(int argc, char** argv) {
     // Time passes between set-up and run, so a test can tell that the run
     // resets the elapsed-time reference.
     ofSleepMillis(300);
-    ofRunApp(new Probe(scenario, frames, rate));
+    if (scenario == "text")
+        ofRunApp(new Probe(std::strtof(argv[2], nullptr), std::strtof(argv[3], nullptr), std::atoi(argv[4]),
+                           std::atoi(argv[5]), std::atoi(argv[6])));
+    else
+        ofRunApp(new Probe(scenario, frames, rate));
     return 0;
 }

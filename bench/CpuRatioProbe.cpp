@@ -1,0 +1,177 @@
+// cpu-ratio-probe: the monitor's CPU use as a multiple of the bare window's,
+// on the X display given by $DISPLAY (bench/cpu-ratio runs it under one
+// private Xvfb for all of its runs).
+//
+// Each round runs every monitor given without a board (the device is absent:
+// the link fails to open and the monitor draws its "-1" screen), then every
+// monitor with a simulated board linked at LINK, measured once the board is
+// configured and streaming. Each monitor run is paired with a run of the
+// bare window just before or after it. Each run's CPU (user + system, all
+// threads) is taken over the same span after the program has settled, and
+// divided by the bare window's of its pair, so that load from other work on
+// the machine mostly cancels out. Also reported: exec to first frame of each
+// program (the swap-stamp preload marks it).
+//
+// Usage: cpu-ratio-probe ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST MONITOR...
+// A MONITOR may be given as LABEL=PATH to name it in the table.
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "Simulator.h"
+#include "StampedProgram.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct Config {
+    int rounds = 3;
+    int seconds = 8;
+    std::string bare, sim, stampLib, link, ptyList;
+    std::vector<std::pair<std::string, std::string>> monitors;  // label, path
+};
+
+struct Run {
+    double cpuPercent = 0;  // of one core
+    double firstFrameMs = 0;
+};
+
+// CPU of a running program over `span`, in percent of one core.
+double cpuOver(StampedProgram& program, std::chrono::seconds span) {
+    const auto t0 = StampedProgram::Clock::now();
+    const double cpu0 = cpuSecondsOf(program.process().pid());
+    std::this_thread::sleep_for(span);
+    const double cpu1 = cpuSecondsOf(program.process().pid());
+    const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
+    if (program.process().waitExit(0)) throw std::runtime_error("a program ended during its measurement");
+    return 100.0 * (cpu1 - cpu0) / wall;
+}
+
+// One program on its own: first frame, a settling second, then the span.
+Run measure(const std::string& path, const Config& c, Simulator* board) {
+    StampedProgram program(path, c.stampLib);
+    if (!program.waitFirstFrame(seconds(20))) throw std::runtime_error(path + " drew no frame");
+    Run run;
+    run.firstFrameMs = program.firstFrameMs();
+    if (board) {
+        board->waitConfigured();  // about 10 s: the monitor's settle time
+        board->lines.discard();
+    }
+    std::this_thread::sleep_for(seconds(2));
+    run.cpuPercent = cpuOver(program, seconds(c.seconds));
+    if (board) board->lines.discard();
+    return run;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+void run(const Config& c) {
+    // Row names in order of first appearance; per row: ratios, CPU, first frames.
+    std::vector<std::string> rows;
+    std::map<std::string, std::vector<double>> ratios, cpu, first;
+    auto record = [&](const std::string& row, const Run& r, double bareCpu) {
+        if (!cpu.count(row)) rows.push_back(row);
+        cpu[row].push_back(r.cpuPercent);
+        first[row].push_back(r.firstFrameMs);
+        if (bareCpu > 0) ratios[row].push_back(r.cpuPercent / bareCpu);
+    };
+
+    // Each monitor run is paired with a bare-window run right next to it, so
+    // that the two see nearly the same load; odd rounds run the bare window
+    // first, even rounds second, so a load that rises or falls over a pair
+    // favours neither.
+    auto pair = [&](int round, const std::string& row, const std::string& path, bool withBoard) {
+        Run bare, monitor;
+        auto runMonitor = [&] {
+            if (withBoard) {
+                Simulator board({c.sim, c.link, c.ptyList, 19, 250});
+                monitor = measure(path, c, &board);
+            } else {
+                if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");
+                monitor = measure(path, c, nullptr);
+            }
+        };
+        if (round % 2) {
+            bare = measure(c.bare, c, nullptr);
+            runMonitor();
+        } else {
+            runMonitor();
+            bare = measure(c.bare, c, nullptr);
+        }
+        record("bare window", bare, 0);
+        record(row, monitor, bare.cpuPercent);
+        std::printf("round %d: %-24s %5.1f %% against bare %5.1f %% = %.3f x (first frames %.0f / %.0f ms)\n", round,
+                    row.c_str(), monitor.cpuPercent, bare.cpuPercent, monitor.cpuPercent / bare.cpuPercent,
+                    monitor.firstFrameMs, bare.firstFrameMs);
+    };
+    for (int round = 1; round <= c.rounds; ++round) {
+        for (const auto& [label, path] : c.monitors) pair(round, label + ", no board", path, false);
+        for (const auto& [label, path] : c.monitors) pair(round, label + ", board", path, true);
+    }
+
+    std::printf("\n%d rounds, CPU over %d s per run\n", c.rounds, c.seconds);
+    std::printf("%-28s %17s %17s %23s\n", "", "CPU % min / med", "x bare min / med", "first frame ms min / med");
+    for (const auto& row : rows) {
+        const auto& r = ratios[row];
+        std::printf("%-28s %7.1f / %7.1f ", row.c_str(), minimum(cpu[row]), median(cpu[row]));
+        if (r.empty())
+            std::printf("%17s ", "1");
+        else
+            std::printf("%7.3f / %7.3f ", minimum(r), median(r));
+        std::printf("%11.0f / %9.0f\n", minimum(first[row]), median(first[row]));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 9) {
+        std::fprintf(stderr,
+                     "usage: cpu-ratio-probe ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST [LABEL=]MONITOR...\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Config c;
+    c.rounds = std::max(1, std::atoi(argv[1]));
+    c.seconds = std::max(1, std::atoi(argv[2]));
+    c.bare = argv[3];
+    c.sim = argv[4];
+    c.stampLib = argv[5];
+    c.link = argv[6];
+    c.ptyList = argv[7];
+    for (int i = 8; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string::npos)
+            c.monitors.emplace_back("monitor", arg);
+        else
+            c.monitors.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
+    }
+    try {
+        run(c);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cpu-ratio-probe: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "Simulator.h"
+
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+
+using std::chrono::seconds;
+
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+Simulator::Simulator(const Options& o)
+    : child_({{o.program, "--link", o.link, "--interval", std::to_string(o.intervalMs), "--toggle",
+               std::to_string(o.toggleMs)},
+              {},
+              true,
+              -1}),
+      lines(child_.stdoutFd()) {
+    LineReader::Line line;
+    if (!lines.waitFor([](const std::string& s) { return contains(s, "] pty "); }, seconds(5), line))
+        throw std::runtime_error("the simulator did not start");
+    std::ofstream(o.ptyList, std::ios::app) << line.text.substr(line.text.find("] pty ") + 6) << "\n";
+    if (!lines.waitFor([](const std::string& s) { return contains(s, "waiting for a host"); }, seconds(5), line))
+        throw std::runtime_error("the simulator did not come up (is " + o.link + " free? are we root?)");
+}
+
+Simulator::~Simulator() { child_.stop(SIGTERM, 3000) || child_.stop(SIGKILL, 2000); }
+
+void Simulator::waitConfigured() {
+    LineReader::Line line;
+    // The first ready frame sends the configuration; pin 48's mode is first.
+    if (!lines.waitFor([](const std::string& s) { return contains(s, "pin 48 mode OUTPUT"); }, seconds(30), line))
+        throw std::runtime_error("the monitor never configured the board");
+}

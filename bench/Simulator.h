@@ -1,0 +1,42 @@
+#pragma once
+// Simulator: firmata-board-sim on a pty of its own, linked at a device name
+// (e.g. /dev/COM2, which needs root), for the whole-program probes.
+//
+// The constructor returns once the simulator waits for a host; its pty path
+// is appended to a list file first, so that a calling script can remove a
+// link that a killed simulator left behind. The destructor stops it (SIGTERM,
+// which removes its link) before its output reader is joined.
+
+#include <string>
+
+#include "ChildProcess.h"
+#include "LineReader.h"
+
+class Simulator {
+public:
+    struct Options {
+        std::string program;  // path of firmata-board-sim
+        std::string link;     // device name to link its pty at
+        std::string ptyList;  // file that its pty path is appended to
+        int intervalMs = 19;  // analog report interval
+        int toggleMs = 250;   // pin 8 toggle interval
+    };
+
+    explicit Simulator(const Options& options);  // throws when it does not come up
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Waits until the monitor has sent its one-time configuration (the
+    // first ready frame); throws after 30 seconds.
+    void waitConfigured();
+
+private:
+    ChildProcess child_;
+
+public:
+    LineReader lines;  // what the simulator prints, stamped on arrival
+};
+
+// Whether `s` contains `part`.
+bool contains(const std::string& s, const char* part);

@@ -1,0 +1,58 @@
+#include "StampedProgram.h"
+
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+StampedProgram::StampedProgram(const std::string& program, const std::string& stampLib) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    stampFd_ = fds[0];
+    started = Clock::now();
+    try {
+        child_ = std::make_unique<ChildProcess>(ChildProcess::Options{
+            {program}, {"LD_PRELOAD=" + stampLib, "SWAP_STAMP_FD=3"}, false, fds[1]});
+    } catch (...) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw;
+    }
+    ::close(fds[1]);
+    reader_ = std::thread([this] { readStamps(); });
+}
+
+StampedProgram::~StampedProgram() {
+    child_.reset();  // stops the program, which closes the stamp pipe
+    reader_.join();
+    ::close(stampFd_);
+}
+
+std::vector<StampedProgram::Clock::time_point> StampedProgram::frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_;
+}
+
+bool StampedProgram::waitFirstFrame(Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (!frames().empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+double StampedProgram::firstFrameMs() {
+    const auto all = frames();
+    if (all.empty()) return -1;
+    return std::chrono::duration<double, std::milli>(all.front() - started).count();
+}
+
+void StampedProgram::readStamps() {
+    std::int64_t ns;
+    while (::read(stampFd_, &ns, sizeof ns) == sizeof ns) {
+        // steady_clock is CLOCK_MONOTONIC on Linux, the preload's clock.
+        std::lock_guard<std::mutex> lock(mutex_);
+        frames_.push_back(Clock::time_point(std::chrono::nanoseconds(ns)));
+    }
+}

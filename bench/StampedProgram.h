@@ -1,0 +1,46 @@
+#pragma once
+// StampedProgram: a GL program started with the swap-stamp preload, so that
+// every frame it shows is recorded with its CLOCK_MONOTONIC time. The first
+// stamp is the first frame on screen; the gaps between stamps are the frame
+// periods. The destructor stops the program (ChildProcess) and joins the
+// stamp reader.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+
+class StampedProgram {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts `program` (no arguments) with `stampLib` preloaded.
+    StampedProgram(const std::string& program, const std::string& stampLib);  // throws when it cannot
+    ~StampedProgram();
+    StampedProgram(const StampedProgram&) = delete;
+    StampedProgram& operator=(const StampedProgram&) = delete;
+
+    ChildProcess& process() { return *child_; }
+
+    // Frame stamps so far, in steady-clock time.
+    std::vector<Clock::time_point> frames();
+    // Waits until the first frame is stamped; false after `timeout`.
+    bool waitFirstFrame(Clock::duration timeout);
+    // From the start to the first frame, in milliseconds (waitFirstFrame first).
+    double firstFrameMs();
+
+    Clock::time_point started;  // just before the program was started
+
+private:
+    void readStamps();
+
+    int stampFd_ = -1;
+    std::unique_ptr<ChildProcess> child_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<Clock::time_point> frames_;
+};
