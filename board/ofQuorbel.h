@@ -93,6 +93,7 @@
 #include <vector>
 
 #include "firmataProtocol.h"
+#include "ofByteSource.h"
 #include "ofEvent.h"
 #include "ofSerial.h"
 
@@ -176,6 +177,10 @@ public:
     // or 512 bytes have been parsed; the rest waits for the next call.
     // Messages may arrive split over any number of calls.
     void update();
+    // The same pump on another source of received bytes (ofByteSource.h):
+    // at most 512 readByte() calls, ending at the first -1. The parser state
+    // is the client's one, shared with update(); the link is not touched.
+    void update(ofByteSource& source);
 
     // --- Outbound ---
     // Every byte goes to the serial port separately, in order. Notation:
@@ -242,8 +247,14 @@ protected:
     virtual void handleSysEx(const std::vector<unsigned char>& message);
 
 private:
+    // update()'s loop over any source with a readByte() of the same meaning;
+    // a template so that the serial port's inline read stays inline.
+    template <typename Source>
+    void pump(Source& source);
     void parseByte(unsigned char byte);
-    void dispatchMessage();
+    // A complete three-byte message: first = dataBytes[1], second =
+    // dataBytes[0].
+    void dispatchMessage(unsigned char first, unsigned char second);
     void applyAnalogReading(int analogPin, int reading);
     void applyPortReport(int port, unsigned char bits);
     void applyFirmwareReport(const std::vector<unsigned char>& message);
