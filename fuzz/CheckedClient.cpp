@@ -80,7 +80,10 @@ void CheckedClient::checkStep() {
             require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
             break;
         case MODE_OUTPUT:
-            require(read >= -1 && read <= 1, "readDigital of an output is -1, 0 or 1");
+            // The last value written: by writeDigital (0 or 1), or by
+            // writeAnalog while the pin was in PWM mode, which the fuzzer
+            // gives 14-bit values that may overlap (0..32767).
+            require(read >= -1 && read <= 32767, "readDigital of an output is -1 or a value written");
             break;
         default:
             require(read == -1, "readDigital in another mode is -1");

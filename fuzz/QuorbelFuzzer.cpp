@@ -1,216 +1,23 @@
-// quorbel-fuzzer: coverage-guided fuzzing of the board client.
+// quorbel-fuzzer: coverage-guided fuzzing of the board client through a
+// real pseudo-terminal, the serial port's read path included.
 //
-// Each input is a script of steps run against a fresh client connected to a
-// pseudo-terminal, the fuzzer playing the board. After every step the client
-// checks its invariants (CheckedClient.h); ASan and UBSan catch any access
-// outside a table. A step starts with one byte, op; kind = op % 8 and
-// arg = op / 8 (0..31):
-//
-//   kind 0..2  inbound: the next byte + 1 (1..256) input bytes are sent as
-//              the board, then `kind` pumps (update()) follow, so messages
-//              also arrive split over calls and pile up beyond one pump's
-//              512 bytes
-//   kind 3     filler: (arg + 1) * 64 copies of the next byte are sent and
-//              pumped once, so long sysex messages reach the buffer's cap
-//              within a short input
-//   kind 4     an outbound command chosen and parametrised by the next bytes
-//   kind 5     a history or log limit (arg % 4 picks which) set to the next
-//              byte as a signed value, so rejected limits are tried too
-//   kind 6     arg % 4 + 1 pumps
-//   kind 7     arg 30: disconnect (the pump then meets a closed port);
-//              arg 31: connect again; any other: pump until the line is empty
-//
-// A step whose bytes run out takes zeros. Standard output (the device
-// listing and the port's log lines) goes to /dev/null.
+// Each input is a script of steps (FuzzSession.h) run against a fresh
+// client connected to the one pty of the run (FuzzLine.h). After every step
+// the client checks its invariants (CheckedClient.h); ASan and UBSan catch
+// any access outside a table. quorbel-memory-fuzzer runs the same inputs
+// from memory, much faster; this one keeps the serial path covered.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "CheckedClient.h"
 #include "FuzzLine.h"
-
-namespace {
-
-constexpr int BAUD = 57600;
-// Updates that empty the client's own read buffer (4096 bytes, 512 a pump).
-constexpr int PUMPS_TO_EMPTY_BUFFER = 9;
-
-// The input as a stream of bytes; zeros once it has run out.
-class Script {
-public:
-    Script(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ >= size_; }
-    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    int next14() { return next() | (next() << 7); }
-    // Up to `max` bytes, as many as are left.
-    std::vector<uint8_t> take(std::size_t max) {
-        const std::size_t n = std::min(max, size_ - std::min(at_, size_));
-        std::vector<uint8_t> out(data_ + at_, data_ + at_ + n);
-        at_ += n;
-        return out;
-    }
-
-private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
-
-class Session {
-public:
-    explicit Session(FuzzLine& line) : line_(line) {
-        line_.flush();
-        client_.setUseSettleDelay(false);
-        connect();
-    }
-
-    void step(Script& in) {
-        const uint8_t op = in.next();
-        const int kind = op % 8;
-        const int arg = op / 8;
-        switch (kind) {
-        case 0:
-        case 1:
-        case 2: {
-            const std::vector<uint8_t> bytes = in.take(std::size_t(in.next()) + 1);
-            send(bytes);
-            pump(kind);
-            break;
-        }
-        case 3:
-            send(std::vector<uint8_t>(std::size_t(arg + 1) * 64, in.next()));
-            pump(1);
-            break;
-        case 4:
-            command(in);
-            break;
-        case 5:
-            limit(arg % 4, int(int8_t(in.next())));
-            break;
-        case 6:
-            pump(arg % 4 + 1);
-            break;
-        default:
-            if (arg == 30) {
-                client_.disconnect();
-                open_ = false;
-            } else if (arg == 31) {
-                connect();
-            } else {
-                drain();
-            }
-            break;
-        }
-        line_.discardOutbound();
-        client_.checkStep();
-    }
-
-    // Pumps whatever is still waiting, so its effects are checked too.
-    void finish() {
-        drain();
-        client_.checkStep();
-    }
-
-private:
-    void connect() {
-        open_ = client_.connect(line_.slavePath(), BAUD);
-        if (!open_) std::abort();
-    }
-
-    void pump(int times) {
-        for (int i = 0; i < times; ++i) client_.update();
-    }
-
-    // Sends as the board, pumping first when the line would overfill. With
-    // the link closed nobody reads the line, so nothing is sent.
-    void send(const std::vector<uint8_t>& bytes) {
-        if (!open_) return;
-        while (line_.queued() + bytes.size() > FuzzLine::QUEUE_MAX) client_.update();
-        line_.send(bytes.data(), bytes.size());
-    }
-
-    void drain() {
-        if (!open_) {
-            client_.update();
-            return;
-        }
-        while (line_.queued() > 0) client_.update();
-        pump(PUMPS_TO_EMPTY_BUFFER);
-    }
-
-    void limit(int which, int n) {
-        switch (which) {
-        case 0: client_.limitAnalogHistory(n); break;
-        case 1: client_.limitDigitalHistory(n); break;
-        case 2: client_.limitSysExLog(n); break;
-        default: client_.limitStringLog(n); break;
-        }
-    }
-
-    // Indices stay within the tables, as the client asks of its callers.
-    void command(Script& in) {
-        const int which = in.next() % 16;
-        const int pin = in.next() % TOTAL_PINS;
-        const uint8_t v = in.next();
-        const bool force = v & 0x80;
-        switch (which) {
-        case 0: client_.setPinMode(pin, v % 8); break;  // 5..7: modes outside the table
-        case 1: client_.setPinReporting(pin, v % 3); break;
-        case 2: client_.setPortReporting(pin % TOTAL_PORTS, v % 2); break;
-        case 3: client_.setAnalogReporting(pin % TOTAL_ANALOG_PINS, v % 3); break;
-        case 4: client_.writeDigital(pin, v & 1, force); break;
-        case 5: client_.writeAnalog(pin, in.next14(), force); break;
-        case 6: client_.writeServo(pin, in.next14(), force); break;
-        case 7: client_.attachServo(pin, in.next14(), in.next14()); break;
-        case 8: client_.detachServo(pin); break;
-        case 9: {
-            const std::vector<uint8_t> data = in.take(v % 17);
-            client_.writeSysEx(uint8_t(pin), std::vector<unsigned char>(data.begin(), data.end()));
-            break;
-        }
-        case 10: {
-            const std::vector<uint8_t> text = in.take(v % 17);
-            client_.writeString(std::string(text.begin(), text.end()));
-            break;
-        }
-        case 11: client_.requestFirmware(); break;
-        case 12: client_.requestProtocolVersion(); break;
-        case 13: client_.resetBoard(); break;
-        case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;
-        default: client_.putByte(v); break;
-        }
-    }
-
-    FuzzLine& line_;
-    CheckedClient client_;
-    bool open_ = false;
-};
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The fuzzer reports on standard error; the client's console output
-    // would only slow it down.
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        ::close(null);
-    }
-    return 0;
-}
+#include "FuzzSession.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // One line for the whole run; it outlives every session.
     static FuzzLine line;
-    Script script(data, size);
-    Session session(line);
-    while (!script.done()) session.step(script);
-    session.finish();
+    FuzzScript script(data, size);
+    FuzzSession<FuzzLine> session(line);
+    session.run(script);
     return 0;
 }
