@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstddef>
+#include <list>
 #include <vector>
 
 #include "ofQuorbel.h"
@@ -65,6 +66,8 @@ private:
     int sysExMax_ = 1;
     int stringMax_ = 1;
     bool firmwareRaised_ = false;  // firmwareReceivedEvent awaits initializedEvent
+    std::array<const std::list<int>*, TOTAL_ANALOG_PINS> analogHistories_{};
+    std::array<const std::list<int>*, TOTAL_PINS> digitalHistories_{};
     std::array<std::size_t, TOTAL_ANALOG_PINS> analogSizes_{};
     std::array<std::size_t, TOTAL_PINS> digitalSizes_{};
     std::size_t sysExSize_ = 0;
