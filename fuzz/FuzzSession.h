@@ -203,3 +203,13 @@ private:
     CheckedClient client_;
     bool open_ = false;
 };
+
+// Runs one fuzzer input on the run's line, made at the first input and kept
+// for the whole run (a pty per input would cost more than the input).
+template <typename Line>
+void fuzzOneInput(const uint8_t* data, std::size_t size) {
+    static Line line;
+    FuzzScript script(data, size);
+    FuzzSession<Line> session(line);
+    session.run(script);
+}

@@ -14,10 +14,6 @@
 #include "FuzzSession.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    // One line for the whole run; it outlives every session.
-    static FuzzLine line;
-    FuzzScript script(data, size);
-    FuzzSession<FuzzLine> session(line);
-    session.run(script);
+    fuzzOneInput<FuzzLine>(data, size);
     return 0;
 }

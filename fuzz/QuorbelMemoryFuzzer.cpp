@@ -14,9 +14,6 @@
 #include "MemoryLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static MemoryLine line;
-    FuzzScript script(data, size);
-    FuzzSession<MemoryLine> session(line);
-    session.run(script);
+    fuzzOneInput<MemoryLine>(data, size);
     return 0;
 }
