@@ -39,6 +39,7 @@
 #include "ChildProcess.h"
 #include "LineReader.h"
 #include "MonitorWindow.h"
+#include "ProcessCpu.h"
 
 namespace {
 
@@ -71,12 +72,7 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 class Simulator {
 public:
     Simulator(const Paths& paths, int intervalMs, int toggleMs)
-        : child_({{paths.sim, "--link", paths.link, "--interval", std::to_string(intervalMs), "--toggle",
-                   std::to_string(toggleMs)},
-                  {},
-                  true,
-                  -1}),
-          lines(child_.stdoutFd()) {
+        : child_(options(paths, intervalMs, toggleMs)), lines(child_.stdoutFd()) {
         LineReader::Line line;
         if (!lines.waitFor([](const std::string& s) { return contains(s, "] pty "); }, seconds(5), line))
             throw std::runtime_error("the simulator did not start");
@@ -87,6 +83,14 @@ public:
     ~Simulator() { child_.stop(SIGTERM, 3000) || child_.stop(SIGKILL, 2000); }
 
 private:
+    static ChildProcess::Options options(const Paths& paths, int intervalMs, int toggleMs) {
+        ChildProcess::Options o;
+        o.argv = {paths.sim, "--link", paths.link, "--interval", std::to_string(intervalMs),
+                  "--toggle", std::to_string(toggleMs)};
+        o.graceMs = 2000;
+        return o;
+    }
+
     ChildProcess child_;
 
 public:
@@ -102,8 +106,13 @@ public:
         stampFd_ = fds[0];
         started = Clock::now();
         try {
-            child_ = std::make_unique<ChildProcess>(ChildProcess::Options{
-                {paths.monitor}, {"LD_PRELOAD=" + paths.stampLib, "SWAP_STAMP_FD=3"}, false, fds[1]});
+            ChildProcess::Options o;
+            o.argv = {paths.monitor};
+            o.extraEnv = {"LD_PRELOAD=" + paths.stampLib, "SWAP_STAMP_FD=3"};
+            o.out = ChildProcess::Stream::Null;
+            o.passAsFd3 = fds[1];
+            o.graceMs = 2000;
+            child_ = std::make_unique<ChildProcess>(o);
         } catch (...) {
             ::close(fds[0]);
             ::close(fds[1]);
@@ -248,7 +257,7 @@ void stopWithEscape(MonitorWindow& window, Monitor& monitor) {
         std::printf("  the monitor did not end on Escape\n");
         return;
     }
-    std::printf("  exit on Escape                   status %d\n", WIFEXITED(p.exitStatus()) ? WEXITSTATUS(p.exitStatus()) : -1);
+    std::printf("  exit on Escape                   status %d\n", p.exitCode());
     std::printf("  peak resident memory             %ld KiB\n", p.usage().ru_maxrss);
 }
 
