@@ -16,8 +16,10 @@
 // connect() prints the serial device list and opens the link; isReady()
 // answers true once the link is open and, with the settle delay on (the
 // default), more than 10 seconds have passed since connect(). update(),
-// called once per frame, pumps up to 512 received bytes through the parser.
-// The destructor closes the link and sends nothing.
+// called once per frame, pumps up to 512 received bytes through the parser;
+// update(source) does the same from any other source of bytes
+// (ofByteSource.h), such as memory. The destructor closes the link and
+// sends nothing.
 //
 // Failures show only through connect()'s result and the serial port's own
 // log lines (see ofSerial.h): the client logs nothing, throws nothing and
