@@ -1,6 +1,7 @@
 // parser-bench: the pump and the Firmata parser on traffic served from
 // memory, so no system call work is counted (the serial port still makes its
-// read() calls, 4,096 bytes at a time; the wrapper answers them).
+// read() calls, 4,096 bytes at a time; the wrapper answers them). One case
+// feeds the same traffic through update(source) instead of the port.
 //
 // Each iteration replays one stream of about 64 KiB through update() until
 // it is drained (update() stops after 512 bytes, so that is some 128 calls).
@@ -8,12 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "ClientOnPty.h"
 #include "Counters.h"
 #include "SyscallWrap.h"
 #include "Traffic.h"
+#include "ofByteSource.h"
 
 namespace {
 
@@ -74,6 +78,38 @@ void BM_RealisticWithListeners(benchmark::State& state) {
     replay(state, bench::realisticTraffic(STREAM_BYTES), configureLikeTheMonitor, true);
 }
 BENCHMARK(BM_RealisticWithListeners);
+
+// The same traffic through update(source) from memory: no read() at all,
+// one virtual readByte() per byte.
+class SpanSource : public ofByteSource {
+public:
+    explicit SpanSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    int readByte() override { return next_ < bytes_.size() ? bytes_[next_++] : -1; }
+    void rewind() { next_ = 0; }
+    bool drained() const { return next_ >= bytes_.size(); }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t next_ = 0;
+};
+
+void BM_RealisticFromMemory(benchmark::State& state) {
+    const std::vector<std::uint8_t> stream = bench::realisticTraffic(STREAM_BYTES);
+    bench::ClientOnPty line;  // configured through its pty; pumped from memory
+    ofQuorbel& client = line.client;
+    configureLikeTheMonitor(client);
+    SpanSource source(stream);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        source.rewind();
+        while (!source.drained()) client.update(source);
+        client.update(source);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(client.readAnalog(0));
+    bench::reportThroughput(state, double(stream.size()), seconds);
+}
+BENCHMARK(BM_RealisticFromMemory);
 
 void BM_PortReportFlood(benchmark::State& state) {
     replay(state, bench::portReportFlood(STREAM_BYTES), allOfPort1Input);

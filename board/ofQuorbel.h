@@ -16,8 +16,10 @@
 // connect() prints the serial device list and opens the link; isReady()
 // answers true once the link is open and, with the settle delay on (the
 // default), more than 10 seconds have passed since connect(). update(),
-// called once per frame, pumps up to 512 received bytes through the parser.
-// The destructor closes the link and sends nothing.
+// called once per frame, pumps up to 512 received bytes through the parser;
+// update(source) does the same from any other source of bytes
+// (ofByteSource.h), such as memory. The destructor closes the link and
+// sends nothing.
 //
 // Failures show only through connect()'s result and the serial port's own
 // log lines (see ofSerial.h): the client logs nothing, throws nothing and
@@ -93,6 +95,7 @@
 #include <vector>
 
 #include "firmataProtocol.h"
+#include "ofByteSource.h"
 #include "ofEvent.h"
 #include "ofSerial.h"
 
@@ -184,6 +187,10 @@ public:
     // for the next call.
     // Messages may arrive split over any number of calls.
     void update();
+    // The same pump on another source of received bytes (ofByteSource.h):
+    // at most 512 readByte() calls, ending at the first -1. The parser state
+    // is the client's one, shared with update(); the link is not touched.
+    void update(ofByteSource& source);
 
     // --- Outbound ---
     // Every byte goes to the serial port separately, in order. Notation:
@@ -252,8 +259,14 @@ protected:
 private:
     // connect() and reconnect(): the device listing only for the first.
     bool openLink(const std::string& device, int baud, bool listDevices);
+    // update()'s loop over any source with a readByte() of the same meaning;
+    // a template so that the serial port's inline read stays inline.
+    template <typename Source>
+    void pump(Source& source);
     void parseByte(unsigned char byte);
-    void dispatchMessage();
+    // A complete three-byte message: first = dataBytes[1], second =
+    // dataBytes[0].
+    void dispatchMessage(unsigned char first, unsigned char second);
     void applyAnalogReading(int analogPin, int reading);
     void applyPortReport(int port, unsigned char bits);
     void applyFirmwareReport(const std::vector<unsigned char>& message);

@@ -13,14 +13,23 @@ namespace {
 // to the front and takes the new value instead: the list ends up the same,
 // but a full history (the usual case) costs no allocation per message, and a
 // log entry reuses the storage of the one it replaces.
+//
+// A short full list (a history at its default length of 2) shifts its
+// values one place back instead, the oldest falling off the end: the same
+// list again, without relinking nodes.
+constexpr std::size_t SHIFT_MAX = 4;
+
 template <typename T>
 void insertNewest(std::list<T>& list, T value, int max) {
-    if (!list.empty() && int(list.size()) >= max) {
+    const std::size_t size = list.size();
+    if (size == 0 || size < std::size_t(max)) {
+        list.push_front(std::move(value));
+    } else if (size <= SHIFT_MAX) {
+        for (T& slot : list) std::swap(slot, value);
+    } else {
         list.splice(list.begin(), list, std::prev(list.end()));
         list.front() = std::move(value);
-        return;
     }
-    list.push_front(std::move(value));
 }
 
 // Decodes the character pairs of `message` from index `from` on: character
@@ -35,15 +44,22 @@ std::string decodePairs(const std::vector<unsigned char>& message, std::size_t f
 
 }  // namespace
 
-void ofQuorbel::update() {
-    // Output that a busy line held back goes out first, without waiting.
-    link.flush();
+template <typename Source>
+void ofQuorbel::pump(Source& source) {
     for (int parsed = 0; parsed < UPDATE_BYTES_MAX; ++parsed) {
-        const int byte = link.readByte();
+        const int byte = source.readByte();
         if (byte == -1) return;
         parseByte(static_cast<unsigned char>(byte));
     }
 }
+
+void ofQuorbel::update() {
+    // Output that a busy line held back goes out first, without waiting.
+    link.flush();
+    pump(link);
+}
+
+void ofQuorbel::update(ofByteSource& source) { pump(source); }
 
 void ofQuorbel::parseByte(unsigned char byte) {
     if (bytesPending < 0) {
@@ -72,7 +88,9 @@ void ofQuorbel::parseByte(unsigned char byte) {
         if (bytesPending == 0) return;
         --bytesPending;
         dataBytes[bytesPending] = byte;
-        if (bytesPending == 0) dispatchMessage();
+        // The byte that completes a message is its second one, still at
+        // hand: the dispatch need not read it back.
+        if (bytesPending == 0) dispatchMessage(dataBytes[1], byte);
         return;
     }
 
@@ -96,9 +114,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
     // Other system bytes (0xF1..0xFF but 0xF9) are ignored.
 }
 
-void ofQuorbel::dispatchMessage() {
-    const unsigned char first = dataBytes[1];
-    const unsigned char second = dataBytes[0];
+void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
         applyAnalogReading(pendingChannel, first + 128 * second);

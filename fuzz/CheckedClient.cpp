@@ -24,6 +24,9 @@ std::size_t checkLength(std::size_t before, std::size_t now, int limit, const ch
 }  // namespace
 
 CheckedClient::CheckedClient() {
+    // The lists stay where they are for the client's lifetime.
+    for (int a = 0; a < TOTAL_ANALOG_PINS; ++a) analogHistories_[a] = getAnalogHistory(a);
+    for (int pin = 0; pin < TOTAL_PINS; ++pin) digitalHistories_[pin] = getDigitalHistory(pin);
     ofAddListener(digitalPinChangedEvent, this, &CheckedClient::onDigitalChanged);
     ofAddListener(analogPinChangedEvent, this, &CheckedClient::onAnalogChanged);
     ofAddListener(sysExReceivedEvent, this, &CheckedClient::onSysEx);
@@ -65,13 +68,13 @@ void CheckedClient::limitStringLog(int n) {
 
 void CheckedClient::checkStep() {
     for (int a = 0; a < TOTAL_ANALOG_PINS; ++a) {
-        const std::list<int>& history = *getAnalogHistory(a);
+        const std::list<int>& history = *analogHistories_[a];
         analogSizes_[a] = checkLength(analogSizes_[a], history.size(), analogMax_, "analog history length");
         for (int v : history) require(v >= 0 && v <= 16383, "analog reading in 0..16383");
         require(readAnalog(a) == (history.empty() ? -1 : history.front()), "readAnalog is the newest reading");
     }
     for (int pin = 0; pin < TOTAL_PINS; ++pin) {
-        const std::list<int>& history = *getDigitalHistory(pin);
+        const std::list<int>& history = *digitalHistories_[pin];
         digitalSizes_[pin] = checkLength(digitalSizes_[pin], history.size(), digitalMax_, "digital history length");
         for (int v : history) require(v == 0 || v == 1, "digital state 0 or 1");
         const int read = readDigital(pin);
@@ -80,7 +83,10 @@ void CheckedClient::checkStep() {
             require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
             break;
         case MODE_OUTPUT:
-            require(read >= -1 && read <= 1, "readDigital of an output is -1, 0 or 1");
+            // The last value written: by writeDigital (0 or 1), or by
+            // writeAnalog while the pin was in PWM mode, which the fuzzer
+            // gives 14-bit values that may overlap (0..32767).
+            require(read >= -1 && read <= 32767, "readDigital of an output is -1 or a value written");
             break;
         default:
             require(read == -1, "readDigital in another mode is -1");

@@ -12,8 +12,9 @@
 //     and a list longer than a lowered limit keeps its length.
 //   - Analog readings are 0..16383, digital states 0 or 1; readAnalog and
 //     readDigital answer the front of the history, or -1 (readDigital by
-//     mode: the history for input pins, -1, 0 or 1 for output pins, since
-//     the fuzzer writes only those, -1 for any other mode).
+//     mode: the history for input pins; for output pins -1 or the last
+//     value written, which is 0 or 1 from writeDigital but any value that
+//     writeAnalog gave the pin in PWM mode before; -1 for any other mode).
 //   - Every complete sysex message, and so the buffer it was collected in,
 //     is within SYSEX_BUFFER_MAX and holds no END_SYSEX; logged ones are
 //     neither firmware reports nor texts.
@@ -27,6 +28,7 @@
 
 #include <array>
 #include <cstddef>
+#include <list>
 #include <vector>
 
 #include "ofQuorbel.h"
@@ -64,6 +66,8 @@ private:
     int sysExMax_ = 1;
     int stringMax_ = 1;
     bool firmwareRaised_ = false;  // firmwareReceivedEvent awaits initializedEvent
+    std::array<const std::list<int>*, TOTAL_ANALOG_PINS> analogHistories_{};
+    std::array<const std::list<int>*, TOTAL_PINS> digitalHistories_{};
     std::array<std::size_t, TOTAL_ANALOG_PINS> analogSizes_{};
     std::array<std::size_t, TOTAL_PINS> digitalSizes_{};
     std::size_t sysExSize_ = 0;

@@ -10,18 +10,26 @@
 // wrote is readable on the slave side (a second descriptor on the slave
 // counts them with FIONREAD), so a pump that follows sees exactly what was
 // sent, however the kernel schedules the pty's buffers.
+//
+// It is the line of FuzzSession (FuzzSession.h): the client connects to the
+// slave by its path and pumps with update(), the serial path in full.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "PtyPair.h"
+#include "ofQuorbel.h"
 
 class FuzzLine {
 public:
     // Bytes the slave's input queue can hold safely (the line discipline
     // keeps 4096): send() never asks for more than this to be waiting.
     static constexpr std::size_t QUEUE_MAX = 3584;
+    // Pumps that empty the client's own read buffer (4096 bytes, 512 a
+    // pump) once the line is empty.
+    static constexpr int DRAIN_PUMPS = 9;
+    static constexpr int BAUD = 57600;
 
     FuzzLine();
     ~FuzzLine();
@@ -29,6 +37,11 @@ public:
     FuzzLine& operator=(const FuzzLine&) = delete;
 
     const std::string& slavePath() const { return pty_.slavePath(); }
+
+    bool connect(ofQuorbel& client) { return client.connect(slavePath(), BAUD); }
+    void disconnect(ofQuorbel& client) { client.disconnect(); }
+    // With the link closed, update() meets the closed port.
+    void pump(ofQuorbel& client, bool /*open*/) { client.update(); }
 
     // Bytes waiting on the slave side, not yet read by the client.
     std::size_t queued() const;

@@ -30,6 +30,17 @@
 // takes away one registration. Removing a listener that is not registered
 // does nothing. Listeners that throw end the raise and the exception reaches
 // the raiser (the program's own listeners throw nothing).
+//
+// Raising an event that nobody listens to costs one load: the event keeps a
+// flag that says whether its list may hold a listener, so the parser, which
+// raises an event for every changed reading, takes no lock when nobody
+// listens. The flag is kept by the registration operations of ofEvent
+// itself (ofAddListener, ofRemoveListener, or +=, -=, add, remove and clear
+// on the ofEvent): listeners must be registered through the ofEvent, not
+// through a reference to its Poco base.
+
+#include <atomic>
+#include <mutex>
 
 #include <Poco/Delegate.h>
 #include <Poco/FIFOEvent.h>
@@ -37,9 +48,41 @@
 
 template <typename T>
 class ofEvent : public Poco::FIFOEvent<T> {
+    using Base = Poco::FIFOEvent<T>;
+
 public:
     // The payload type as listeners see it, without its reference.
     using Payload = T;
+    using Delegate = Poco::AbstractDelegate<T>;
+
+    void operator+=(const Delegate& listener) { change([&] { Base::operator+=(listener); }); }
+    void operator-=(const Delegate& listener) { change([&] { Base::operator-=(listener); }); }
+    typename Base::DelegateHandle add(const Delegate& listener) {
+        typename Base::DelegateHandle handle{};
+        change([&] { handle = Base::add(listener); });
+        return handle;
+    }
+    void remove(typename Base::DelegateHandle handle) { change([&] { Base::remove(handle); }); }
+    void clear() { change([&] { Base::clear(); }); }
+
+    // False only when no listener is registered. Lock-free: a raise that
+    // races a registration on another thread may miss the new listener,
+    // exactly as it would if it had taken its copy of the list first.
+    bool mayHaveListeners() const { return listening_.load(std::memory_order_acquire); }
+
+private:
+    // Applies one change to the list and sets the flag from the result.
+    // Changes are serialised among themselves so that the flag always
+    // describes the list as the last change left it.
+    template <typename Change>
+    void change(Change apply) {
+        std::lock_guard<std::mutex> lock(changing_);
+        apply();
+        listening_.store(!Base::empty(), std::memory_order_release);
+    }
+
+    std::mutex changing_;
+    std::atomic<bool> listening_{false};
 };
 
 // Registers `method` of `listener` on `event`.
@@ -77,6 +120,6 @@ void ofNotifyEvent(ofEvent<T>& event, typename ofEvent<T>::Payload& payload,
     // Raising copies the listener list (an allocation); with no listeners
     // there is nothing to copy or call, and the parser raises events for
     // every changed pin whether or not anyone listens.
-    if (event.empty()) return;
+    if (!event.mayHaveListeners()) return;
     event.notify(sender, payload);
 }

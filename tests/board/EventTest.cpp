@@ -67,6 +67,25 @@ TEST_F(EventTest, NoListenersAndRemovingAnUnknownListenerDoNothing) {
     EXPECT_TRUE(event.empty());
 }
 
+// A raise with no listeners is skipped on a flag; every way of changing the
+// list keeps that flag true to it, or a listener would be missed.
+TEST_F(EventTest, EveryWayOfRegisteringReachesTheRaise) {
+    Listener a{"a"};
+    ofAddListener(event, &a, &Listener::onEvent);
+    ofRemoveListener(event, &a, &Listener::onEvent);
+    ofNotifyEvent(event, 1);
+    event += Poco::delegate(&a, &Listener::onEvent);
+    ofNotifyEvent(event, 2);
+    event.clear();
+    ofNotifyEvent(event, 3);
+    const auto handle = event.add(Poco::delegate(&plainListener));
+    ofNotifyEvent(event, 4);
+    event.remove(handle);
+    ofNotifyEvent(event, 5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a 2", "plain 4"}));
+    EXPECT_FALSE(event.mayHaveListeners());
+}
+
 TEST_F(EventTest, ListenerAddedDuringARaiseIsFirstCalledByTheNextRaise) {
     Listener adder{"adder", &event}, late{"late"};
     adder.toAdd = &late;

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "BoardRig.h"
 #include "ofSerial.h"
+#include "ofTime.h"
 
 namespace {
 
@@ -48,7 +52,50 @@ TEST(QuorbelConnect, WithoutTheDelayReadyIsTheOpenResultAtOnce) {
     EXPECT_TRUE(pty.received(0).empty()) << "connect sends nothing";
 }
 
-TEST(QuorbelConnect, SettleDelayPassesAfterMoreThanTenSeconds) {
+// The settle delay on the manual clock: readiness at given moments after
+// connecting (and, where named, connecting again), in milliseconds.
+struct SettleCase {
+    const char* what;
+    uint64_t connectAt;
+    uint64_t reconnectAt;  // 0: no second connect
+    std::vector<std::pair<uint64_t, bool>> readyAt;
+};
+
+TEST(QuorbelConnect, SettleDelayEndsStrictlyAfterTenSecondsFromTheLastConnect) {
+    const std::vector<SettleCase> cases = {
+        {"connect at 0", 0, 0, {{0, false}, {9999, false}, {10000, false}, {10001, true}, {60000, true}}},
+        {"connect later", 2500, 0, {{12500, false}, {12501, true}}},
+        {"a reconnect restarts the window", 0, 6000,
+         {{10001, false}, {16000, false}, {16001, true}}},
+    };
+    PtyPair pty;
+    for (const SettleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ofManualClock clock;
+        uint64_t now = 0;
+        auto advanceTo = [&](uint64_t t) {
+            clock.advanceMillis(t - now);
+            now = t;
+        };
+        ofQuorbel board;
+        testing::internal::CaptureStdout();
+        advanceTo(c.connectAt);
+        ASSERT_TRUE(board.connect(pty.slavePath(), 57600));
+        for (const auto& [t, ready] : c.readyAt) {
+            if (c.reconnectAt != 0 && now < c.reconnectAt && t >= c.reconnectAt) {
+                advanceTo(c.reconnectAt);
+                ASSERT_TRUE(board.connect(pty.slavePath(), 57600));
+            }
+            advanceTo(t);
+            EXPECT_EQ(board.isReady(), ready) << "at " << t << " ms";
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+// The same on the real clock, once: connect() and isReady() read the
+// platform's elapsed time, not only a clock that a test moves.
+TEST(QuorbelConnect, SettleDelayPassesAfterMoreThanTenSecondsOfRealTime) {
     PtyPair pty;
     ofQuorbel board;
     const auto before = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
-// The board client's inbound side through a pseudo-terminal: the parser row
-// by row, the 512-byte pump bound, the history limits, the events and what
+// The board client's inbound side through a pseudo-terminal and from memory
+// (update(source)): the parser row by row, the 512-byte pump bound, the history limits, the events and what
 // their listeners see, and the bad input the client must absorb.
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BoardRig.h"
+#include "ofMemorySource.h"
 
 namespace {
 
@@ -156,6 +158,62 @@ TEST(QuorbelInbound, ParserTable) {
         rig.feed(c.bytes);
         c.check(rig.board);
     }
+}
+
+// The same table from memory, through update(source): the parser sees the
+// same bytes whichever way they come.
+TEST(QuorbelInbound, ParserTableFromMemory) {
+    for (const ParserCase& c : parserCases()) {
+        SCOPED_TRACE(c.what);
+        ofQuorbel board;
+        testing::internal::CaptureStdout();  // the closed port's lines
+        for (int pin : c.inputPins) board.setPinMode(pin, MODE_INPUT);
+        testing::internal::GetCapturedStdout();
+        ofMemorySource source(c.bytes);
+        board.update(source);
+        EXPECT_EQ(source.waiting(), 0u);
+        c.check(board);
+    }
+}
+
+namespace {
+
+// A source that answers from a script (-1 included) and counts its reads.
+class ScriptedSource : public ofByteSource {
+public:
+    explicit ScriptedSource(std::vector<int> answers) : answers_(std::move(answers)) {}
+    int readByte() override {
+        ++reads;
+        return next_ < answers_.size() ? answers_[next_++] : -1;
+    }
+    int reads = 0;
+
+private:
+    std::vector<int> answers_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+TEST(QuorbelInbound, PumpFromASourceReadsAtMost512TimesAndStopsAtTheFirstMinusOne) {
+    // 600 bytes of analog messages (as in the pty test below), a -1, and
+    // one more message.
+    std::vector<int> answers;
+    for (int k = 0; k < 200; ++k) answers.insert(answers.end(), {0xE0 | (k % 8), k & 0x7F, k >> 7});
+    answers.push_back(-1);
+    answers.insert(answers.end(), {0xE5, 0x7F, 0x07});
+    ScriptedSource source(answers);
+    ofQuorbel board;
+    board.update(source);
+    EXPECT_EQ(source.reads, 512);
+    EXPECT_EQ(board.readAnalog(2), 162) << "message 170 is cut after its first data byte";
+    board.update(source);
+    EXPECT_EQ(source.reads, 512 + 89) << "88 bytes, then the -1 ends the call";
+    EXPECT_EQ(board.readAnalog(7), 199);
+    EXPECT_EQ(board.readAnalog(5), 197);
+    board.update(source);
+    EXPECT_EQ(board.readAnalog(5), 1023) << "bytes after the -1 wait for the next call";
+    EXPECT_EQ(source.reads, 512 + 89 + 4);
 }
 
 TEST(QuorbelInbound, MessagesSplitAcrossPumpsComplete) {

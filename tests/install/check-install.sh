@@ -37,6 +37,7 @@ expected=(
   bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe
   lib/libfirmata-client.a lib/libplatform-core.a
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
+  include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
   include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h
   lib/cmake/FirmataClient/FirmataClientConfig.cmake
   lib/cmake/FirmataClient/FirmataClientConfigVersion.cmake

@@ -1,9 +1,6 @@
 #include "ProbeProcess.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,37 +15,18 @@ int msLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? int(left) : 0;
 }
+
+ChildProcess::Options probeOptions(const std::vector<std::string>& args) {
+    ChildProcess::Options options;
+    options.argv = {kProbePath};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.in = ChildProcess::Stream::Pipe;
+    return options;
+}
+
 }  // namespace
 
-ProbeProcess::ProbeProcess(const std::vector<std::string>& args) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid = fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        std::vector<char*> argv{const_cast<char*>(kProbePath)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(kProbePath, argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    toChild = in[1];
-    fromChild = out[0];
-    signal(SIGPIPE, SIG_IGN);  // a probe that already ended must not end the test
-}
-
-ProbeProcess::~ProbeProcess() {
-    if (toChild >= 0) close(toChild);
-    if (fromChild >= 0) close(fromChild);
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
+ProbeProcess::ProbeProcess(const std::vector<std::string>& args) : process(probeOptions(args)) {}
 
 std::optional<std::string> ProbeProcess::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -60,14 +38,13 @@ std::optional<std::string> ProbeProcess::readLine(std::chrono::milliseconds time
             seen.push_back(line);
             return line;
         }
-        if (fromChild < 0) return std::nullopt;
-        pollfd p{fromChild, POLLIN, 0};
+        if (ended) return std::nullopt;
+        pollfd p{process.stdoutFd(), POLLIN, 0};
         if (poll(&p, 1, msLeft(deadline)) <= 0) return std::nullopt;
         char buf[4096];
-        ssize_t n = read(fromChild, buf, sizeof buf);
+        ssize_t n = read(process.stdoutFd(), buf, sizeof buf);
         if (n <= 0) {
-            close(fromChild);
-            fromChild = -1;
+            ended = true;
             continue;
         }
         pending.append(buf, size_t(n));
@@ -86,22 +63,13 @@ int ProbeProcess::finish(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (readLine(std::chrono::milliseconds(msLeft(deadline)))) {
     }
-    while (pid > 0) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (msLeft(deadline) == 0) return -1;
-        usleep(10000);
-    }
-    return -1;
+    if (!process.waitExit(msLeft(deadline))) return -1;
+    return process.exitCode();
 }
 
 void ProbeProcess::send(const std::string& line) {
     std::string data = line + "\n";
-    if (write(toChild, data.data(), data.size()) < 0) {
+    if (write(process.stdinFd(), data.data(), data.size()) < 0) {
         // The probe has gone; the test notices through its output.
     }
 }

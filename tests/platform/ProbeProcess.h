@@ -1,20 +1,20 @@
 #pragma once
 // A running frame-probe-app, for the window tests: its standard input and
-// output are pipes to the test. The destructor kills and reaps the process if
-// it is still running, so a failing test leaves no window behind.
-
-#include <sys/types.h>
+// output are pipes to the test. The process (a ChildProcess) is killed and
+// reaped with the ProbeProcess if it is still running, so a failing test
+// leaves no window behind.
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+
 class ProbeProcess {
 public:
     // Starts frame-probe-app with `args` on the test's display.
     explicit ProbeProcess(const std::vector<std::string>& args);
-    ~ProbeProcess();
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
@@ -38,9 +38,8 @@ public:
     const std::vector<std::string>& lines() const { return seen; }
 
 private:
-    pid_t pid = -1;
-    int toChild = -1;
-    int fromChild = -1;
+    ChildProcess process;
+    bool ended = false;  // the output has ended
     std::string pending;
     std::vector<std::string> seen;
 };

@@ -16,43 +16,30 @@ long msLeft(SteadyClock::time_point deadline) {
 }
 }  // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        std::string program = BOARD_SIM_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    ::close(fds[1]);
-    out_ = fds[0];
-    fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
+namespace {
+ChildProcess::Options simOptions(const std::vector<std::string>& args) {
+    ChildProcess::Options options;
+    options.argv = {BOARD_SIM_PROGRAM};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    return options;
+}
+}  // namespace
+
+SimProcess::SimProcess(const std::vector<std::string>& args) : process_(simOptions(args)) {
     std::string line = waitLine("] pty ");
     if (!line.empty()) slavePath_ = line.substr(line.rfind(' ') + 1);
 }
 
-SimProcess::~SimProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-}
-
 bool SimProcess::readSome(int timeoutMs) {
-    pollfd p{out_, POLLIN, 0};
+    if (ended_) return false;
+    pollfd p{process_.stdoutFd(), POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return false;
     char buf[4096];
-    ssize_t n = ::read(out_, buf, sizeof buf);
-    if (n <= 0) return false;
+    ssize_t n = ::read(process_.stdoutFd(), buf, sizeof buf);
+    if (n <= 0) {
+        ended_ = true;
+        return false;
+    }
     partial_.append(buf, size_t(n));
     for (size_t end; (end = partial_.find('\n')) != std::string::npos;) {
         lines_.push_back(partial_.substr(0, end));
@@ -79,21 +66,16 @@ std::string SimProcess::waitLine(const std::string& text, int timeoutMs) {
     }
 }
 
-void SimProcess::signal(int sig) const { kill(pid_, sig); }
+void SimProcess::signal(int sig) const { kill(process_.pid(), sig); }
 
 int SimProcess::waitExit(int timeoutMs) {
+    // The output ends when the simulator does; read it to its end first, so
+    // the pipe never fills while we wait.
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            pid_ = -1;
-            lines();
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (msLeft(deadline) <= 0) return -1;
-        readSome(10);  // keeps the pipe drained while waiting
-    }
+    while (!ended_ && msLeft(deadline) > 0) readSome(int(msLeft(deadline)));
+    const long left = msLeft(deadline);
+    if (!process_.waitExit(left > 0 ? int(left) : 0)) return -1;
+    return process_.exitCode();
 }
 
 HostLine::HostLine(const std::string& path) {

@@ -2,9 +2,9 @@
 // Test harness for firmata-board-sim: the program as a child process, and a
 // host end of its pseudo-terminal.
 //
-// SimProcess starts the program with its standard output on a pipe and
-// collects the lines it prints; its destructor kills and reaps the child, so
-// a failing test leaves no process behind. HostLine opens the slave side raw,
+// SimProcess starts the program (a ChildProcess) with its standard output on
+// a pipe and collects the lines it prints; the child is killed and reaped
+// when the SimProcess goes, so a failing test leaves no process behind. HostLine opens the slave side raw,
 // as the monitor's serial port would, and closes it in its destructor.
 
 #include <chrono>
@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "ChildProcess.h"
 
 class SimProcess {
 public:
     // Starts the simulator with these arguments and waits for its "pty" line.
     explicit SimProcess(const std::vector<std::string>& args);
-    ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
@@ -39,10 +38,12 @@ public:
     int waitExit(int timeoutMs = 5000);
 
 private:
+    // Reads what has arrived within timeoutMs; false on time-out or at the
+    // end of the output.
     bool readSome(int timeoutMs);
 
-    pid_t pid_ = -1;
-    int out_ = -1;
+    ChildProcess process_;
+    bool ended_ = false;  // the output has ended
     std::string partial_;
     std::vector<std::string> lines_;
     size_t cursor_ = 0;

@@ -1,6 +1,7 @@
 // Drives the installed board client over a pseudo-terminal: the board's
 // announcement arrives through the parser and its events, and a request goes
-// out. Prints one line and exits 0 when all of it worked.
+// out; then a reading comes from memory through update(source). Prints one
+// line and exits 0 when all of it worked.
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <ofMemorySource.h>
 #include <ofQuorbel.h>
 #include <ofTime.h>
 
@@ -65,6 +67,10 @@ int main() {
         unsigned char sent = 0;
         check(read(master, &sent, 1) == 1 && sent == REPORT_VERSION, "version request sent");
         ofRemoveListener(board.initializedEvent, &counter, &Counter::onInitialized);
+
+        ofMemorySource memory({0xE3, 0x7F, 0x07});
+        board.update(memory);
+        check(board.readAnalog(3) == 1023, "a reading from memory");
 
         if (failures == 0) {
             std::printf("consumer: protocol %d.%d, firmware %s\n", board.getProtocolMajor(),

@@ -1,0 +1,215 @@
+#pragma once
+// FuzzSession: one fuzzer input run as a script of steps against a fresh
+// checked client (CheckedClient.h), the fuzzer playing the board on a line.
+//
+// A step starts with one byte, op; kind = op % 8 and arg = op / 8 (0..31):
+//
+//   kind 0..2  inbound: the next byte + 1 (1..256) input bytes are sent as
+//              the board, then `kind` pumps (update()) follow, so messages
+//              also arrive split over calls and pile up beyond one pump's
+//              512 bytes
+//   kind 3     filler: (arg + 1) * 64 copies of the next byte are sent and
+//              pumped once, so long sysex messages reach the buffer's cap
+//              within a short input
+//   kind 4     an outbound command chosen and parametrised by the next bytes
+//   kind 5     a history or log limit (arg % 4 picks which) set to the next
+//              byte as a signed value, so rejected limits are tried too
+//   kind 6     arg % 4 + 1 pumps
+//   kind 7     arg 30: disconnect (the pump then meets a closed link);
+//              arg 31: connect again; any other: pump until the line is empty
+//
+// A step whose bytes run out takes zeros. The same input means the same
+// steps on either line, so the two fuzzers share their corpus.
+//
+// The line is where the board's bytes travel; it provides:
+//   QUEUE_MAX            bytes it can hold waiting: send() is never asked
+//                        for more, the session pumps first
+//   DRAIN_PUMPS          pumps that empty whatever the client itself has
+//                        buffered once the line is empty
+//   connect(client)      connects the client to the line (true: open)
+//   disconnect(client)   closes the client's link
+//   pump(client, open)   one update() on the line, or with the link closed
+//   queued()             bytes sent and not yet read by the client
+//   send(bytes, n)       sends as the board; readable when it returns
+//   discardOutbound()    throws away what the client has written
+//   flush()              empties the line for the next input
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CheckedClient.h"
+
+// The input as a stream of bytes; zeros once it has run out.
+class FuzzScript {
+public:
+    FuzzScript(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool done() const { return at_ >= size_; }
+    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+    int next14() {
+        const int lo = next();
+        return lo | (next() << 7);
+    }
+    // Up to `max` bytes, as many as are left.
+    std::vector<uint8_t> take(std::size_t max) {
+        const std::size_t n = std::min(max, size_ - std::min(at_, size_));
+        std::vector<uint8_t> out(data_ + at_, data_ + at_ + n);
+        at_ += n;
+        return out;
+    }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+template <typename Line>
+class FuzzSession {
+public:
+    explicit FuzzSession(Line& line) : line_(line) {
+        line_.flush();
+        client_.setUseSettleDelay(false);
+        connect();
+    }
+
+    // Runs the whole input, then pumps whatever is still waiting, so its
+    // effects are checked too.
+    void run(FuzzScript& in) {
+        while (!in.done()) step(in);
+        drain();
+        client_.checkStep();
+    }
+
+private:
+    void step(FuzzScript& in) {
+        const uint8_t op = in.next();
+        const int kind = op % 8;
+        const int arg = op / 8;
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2: {
+            const std::vector<uint8_t> bytes = in.take(std::size_t(in.next()) + 1);
+            send(bytes);
+            pump(kind);
+            break;
+        }
+        case 3:
+            send(std::vector<uint8_t>(std::size_t(arg + 1) * 64, in.next()));
+            pump(1);
+            break;
+        case 4:
+            command(in);
+            break;
+        case 5:
+            limit(arg % 4, int(int8_t(in.next())));
+            break;
+        case 6:
+            pump(arg % 4 + 1);
+            break;
+        default:
+            if (arg == 30) {
+                line_.disconnect(client_);
+                open_ = false;
+            } else if (arg == 31) {
+                connect();
+            } else {
+                drain();
+            }
+            break;
+        }
+        line_.discardOutbound();
+        client_.checkStep();
+    }
+
+    void connect() {
+        open_ = line_.connect(client_);
+        if (!open_) std::abort();  // a fault of the harness, not a finding
+    }
+
+    void pump(int times) {
+        for (int i = 0; i < times; ++i) line_.pump(client_, open_);
+    }
+
+    // Sends as the board, pumping first when the line would overfill. With
+    // the link closed nobody reads the line, so nothing is sent.
+    void send(const std::vector<uint8_t>& bytes) {
+        if (!open_) return;
+        while (line_.queued() + bytes.size() > Line::QUEUE_MAX) line_.pump(client_, open_);
+        line_.send(bytes.data(), bytes.size());
+    }
+
+    void drain() {
+        if (!open_) {
+            pump(1);
+            return;
+        }
+        while (line_.queued() > 0) pump(1);
+        pump(Line::DRAIN_PUMPS);
+    }
+
+    void limit(int which, int n) {
+        switch (which) {
+        case 0: client_.limitAnalogHistory(n); break;
+        case 1: client_.limitDigitalHistory(n); break;
+        case 2: client_.limitSysExLog(n); break;
+        default: client_.limitStringLog(n); break;
+        }
+    }
+
+    // Indices stay within the tables, as the client asks of its callers.
+    void command(FuzzScript& in) {
+        const int which = in.next() % 16;
+        const int pin = in.next() % TOTAL_PINS;
+        const uint8_t v = in.next();
+        const bool force = v & 0x80;
+        switch (which) {
+        case 0: client_.setPinMode(pin, v % 8); break;  // 5..7: modes outside the table
+        case 1: client_.setPinReporting(pin, v % 3); break;
+        case 2: client_.setPortReporting(pin % TOTAL_PORTS, v % 2); break;
+        case 3: client_.setAnalogReporting(pin % TOTAL_ANALOG_PINS, v % 3); break;
+        case 4: client_.writeDigital(pin, v & 1, force); break;
+        case 5: client_.writeAnalog(pin, in.next14(), force); break;
+        case 6: client_.writeServo(pin, in.next14(), force); break;
+        case 7: {
+            const int minPulse = in.next14();
+            client_.attachServo(pin, minPulse, in.next14());
+            break;
+        }
+        case 8: client_.detachServo(pin); break;
+        case 9: {
+            const std::vector<uint8_t> data = in.take(v % 17);
+            client_.writeSysEx(uint8_t(pin), std::vector<unsigned char>(data.begin(), data.end()));
+            break;
+        }
+        case 10: {
+            const std::vector<uint8_t> text = in.take(v % 17);
+            client_.writeString(std::string(text.begin(), text.end()));
+            break;
+        }
+        case 11: client_.requestFirmware(); break;
+        case 12: client_.requestProtocolVersion(); break;
+        case 13: client_.resetBoard(); break;
+        case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;
+        default: client_.putByte(v); break;
+        }
+    }
+
+    Line& line_;
+    CheckedClient client_;
+    bool open_ = false;
+};
+
+// Runs one fuzzer input on the run's line, made at the first input and kept
+// for the whole run (a pty per input would cost more than the input).
+template <typename Line>
+void fuzzOneInput(const uint8_t* data, std::size_t size) {
+    static Line line;
+    FuzzScript script(data, size);
+    FuzzSession<Line> session(line);
+    session.run(script);
+}
