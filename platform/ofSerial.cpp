@@ -172,6 +172,7 @@ void ofSerial::applyLineSettings(int baud) {
 void ofSerial::close() {
     if (fd_ < 0) return;
     drainQueue();
+    if (queuedBytes() > 0) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
     outputQueue_.clear();
     outputStart_ = 0;
     if (settingsSaved_) tcsetattr(fd_, TCSANOW, &savedSettings_);

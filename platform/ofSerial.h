@@ -44,8 +44,9 @@
 // that hung up) drops that byte with the same error line.
 //
 // close() hands the driver what it takes at once and drops the rest of the
-// queue without a word: the owner is leaving, and waiting for a stalled line
-// would hold it up.
+// queue, with one "ofSerial: Can't write to com port" line when anything was
+// left: the owner is leaving, and waiting for a stalled line would hold it
+// up, but bytes that were accepted and never sent are not lost silently.
 //
 // Log lines, all through ofLog (OF_ERROR lines appear at the fixed warning
 // threshold, the verbose one does not):

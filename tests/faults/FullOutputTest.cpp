@@ -2,7 +2,8 @@
 // A reader that is only slow loses nothing, also from a burst far larger
 // than the port's output queue; one that never reads costs the writer one
 // write time-out once, after which each further byte is reported and dropped
-// at once, and every byte accepted before is delivered in order.
+// at once, and every byte accepted before is delivered in order. Closing a
+// port whose queue the line never took says so.
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,30 @@ TEST(FullOutput, NobodyReadingCostsOneTimeOutOnceAndLosesNothingAccepted) {
     EXPECT_TRUE(got == accepted) << "accepted bytes were lost, reordered or changed";
     EXPECT_EQ(count(console, "OF_ERROR: ofSerial: Can't write to com port"), 2u);
     RecordProperty("bytes_buffered", std::to_string(accepted.size()));
+}
+
+TEST(FullOutput, ClosingWithBytesStillQueuedSaysSo) {
+    PtyPair pty;
+    ofSerial port;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(port.setup(pty.slavePath(), 57600));
+    // Fill the driver until a byte has to wait in the queue; nobody reads.
+    for (size_t i = 0; i < 4 * MESSAGE_DATA && port.queuedBytes() == 0; ++i) port.writeByte(uint8_t(i));
+    ASSERT_GT(port.queuedBytes(), 0u) << "the output buffer never filled";
+    const std::string beforeClose = testing::internal::GetCapturedStdout();
+
+    testing::internal::CaptureStdout();
+    port.close();
+    const std::string atClose = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(beforeClose, "Can't write to com port"), 0u);
+    EXPECT_EQ(count(atClose, "OF_ERROR: ofSerial: Can't write to com port"), 1u);
+
+    // A port closed with nothing queued says nothing.
+    PtyPair quiet;
+    ofSerial idle;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(idle.setup(quiet.slavePath(), 57600));
+    idle.writeByte(0x42);
+    idle.close();
+    EXPECT_EQ(count(testing::internal::GetCapturedStdout(), "Can't write"), 0u);
 }
