@@ -57,7 +57,6 @@ void bindAtlas() {
 }  // namespace
 
 void ofBatchQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, ofBatchColor c) {
-    if (!glXGetCurrentContext()) return;
     s0 *= S, s1 *= S, t0 *= T, t1 *= T;
     std::vector<Vertex>& v = pending();
     v.push_back({x0, y0, s0, t0, c.r, c.g, c.b, 255});

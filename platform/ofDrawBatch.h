@@ -18,7 +18,11 @@
 // own immediate drawing (lines) calls first to keep the order. Code that
 // draws with GL directly in the draw hook calls it first too.
 //
-// Without a current GL context nothing is collected.
+// The batch does not look for a GL context itself: the kit's drawing calls
+// check once per call (ofHasDrawingContext) and add nothing without one.
+// Asking for the current context is a system call in the GL dispatch layer
+// (it checks the process id), and a call per quad was some 170 of them a
+// frame. ofFlushDrawing checks for itself.
 
 #include <cstdint>
 
@@ -27,10 +31,11 @@ struct ofBatchColor {
 };
 
 // A quad from (x0, y0) to (x1, y1) in window pixels, showing the atlas
-// texels from texel (s0, t0) to (s1, t1) (texel units) in `color`.
+// texels from texel (s0, t0) to (s1, t1) (texel units) in `color`. Only
+// while ofHasDrawingContext() is true.
 void ofBatchQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, ofBatchColor color);
 
-// A quad from (x0, y0) to (x1, y1) in plain `color`.
+// A quad from (x0, y0) to (x1, y1) in plain `color`; the same condition.
 void ofBatchSolidQuad(float x0, float y0, float x1, float y1, ofBatchColor color);
 
 // Draws the pending quads and empties the batch; does nothing when it is
