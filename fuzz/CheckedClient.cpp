@@ -27,7 +27,7 @@ void checkLength(std::size_t before, std::size_t now, int limit, const char* wha
 // in place. (A node freed within a step is not handed out again within it:
 // ASan holds freed memory back long after.)
 template <typename Mark, typename Valid>
-void checkHistory(const std::list<int>& history, Mark& mark, int limit, bool everything, const char* what,
+[[gnu::always_inline]] inline void checkHistory(const std::list<int>& history, Mark& mark, int limit, bool everything, const char* what,
                   Valid valid) {
     const std::size_t size = history.size();
     const int* front = history.empty() ? nullptr : &history.front();
