@@ -26,14 +26,13 @@
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
 //
-// The checks run on two schedules that together catch every broken
-// invariant the full check after every step catches. After a step,
-// checkStep() looks only at what the step can have changed: every list's
-// length, the entries that entered a history since the last look, the
-// readDigital of a pin whose
+// The checks run on two schedules. After a step, checkStep() looks only at
+// what the step can have changed: every list's length, the entries that
+// entered a history since the last look, the readDigital of a pin whose
 // history changed, and every pin's readDigital after a command, the one
 // kind of step that changes pin modes and written values. At the end of an
-// input, checkAll() walks every entry of every list and every pin.
+// input, checkAll() walks every entry of every list and every pin, so an
+// entry the client rewrote in place behind the newest one is caught there.
 
 #include <array>
 #include <cstddef>
