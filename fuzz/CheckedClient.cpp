@@ -14,11 +14,38 @@ void require(bool holds, const char* invariant) {
 }
 
 // A list never shrinks; if it grew, it is within the limit that held while
-// it grew. Returns the new size for the next step.
-std::size_t checkLength(std::size_t before, std::size_t now, int limit, const char* what) {
+// it grew.
+void checkLength(std::size_t before, std::size_t now, int limit, const char* what) {
     require(now >= before, what);
     require(now == before || now <= std::size_t(limit), what);
-    return now;
+}
+
+// Checks the entries of a history that are new since `mark` (every entry
+// when `everything`) with `valid`, then moves the mark to the history as it
+// is now. New are the entries in front of the node that was newest at the
+// mark, and the newest entry itself, which a short full history rewrites
+// in place. (A node freed within a step is not handed out again within it:
+// ASan holds freed memory back long after.)
+template <typename Mark, typename Valid>
+[[gnu::always_inline]] inline void checkHistory(const std::list<int>& history, Mark& mark, int limit, bool everything, const char* what,
+                  Valid valid) {
+    const std::size_t size = history.size();
+    const int* front = history.empty() ? nullptr : &history.front();
+    const int frontValue = front ? *front : 0;
+    checkLength(mark.size, size, limit, what);
+    mark.changed = size != mark.size || front != mark.front || frontValue != mark.frontValue;
+    if (everything || mark.changed) {
+        for (const int& v : history) {
+            if (!everything && &v == mark.front) {
+                valid(*front);
+                break;
+            }
+            valid(v);
+        }
+    }
+    mark.size = size;
+    mark.front = front;
+    mark.frontValue = frontValue;
 }
 
 }  // namespace
@@ -66,40 +93,36 @@ void CheckedClient::limitStringLog(int n) {
     if (n > 0) stringMax_ = n;
 }
 
-void CheckedClient::checkStep() {
+void CheckedClient::checkStep(bool command) { check(false, command); }
+
+void CheckedClient::checkAll() { check(true, true); }
+
+// `everything`: every entry of every list, not only the new ones; `pins`:
+// every pin's readDigital, not only those whose history changed.
+void CheckedClient::check(bool everything, bool pins) {
     for (int a = 0; a < TOTAL_ANALOG_PINS; ++a) {
         const std::list<int>& history = *analogHistories_[a];
-        analogSizes_[a] = checkLength(analogSizes_[a], history.size(), analogMax_, "analog history length");
-        for (int v : history) require(v >= 0 && v <= 16383, "analog reading in 0..16383");
+        checkHistory(history, analogMarks_[a], analogMax_, everything, "analog history length",
+                     [](int v) { require(v >= 0 && v <= 16383, "analog reading in 0..16383"); });
         require(readAnalog(a) == (history.empty() ? -1 : history.front()), "readAnalog is the newest reading");
     }
     for (int pin = 0; pin < TOTAL_PINS; ++pin) {
-        const std::list<int>& history = *digitalHistories_[pin];
-        digitalSizes_[pin] = checkLength(digitalSizes_[pin], history.size(), digitalMax_, "digital history length");
-        for (int v : history) require(v == 0 || v == 1, "digital state 0 or 1");
-        const int read = readDigital(pin);
-        switch (getPinMode(pin)) {
-        case MODE_INPUT:
-            require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
-            break;
-        case MODE_OUTPUT:
-            // The last value written: by writeDigital (0 or 1), or by
-            // writeAnalog while the pin was in PWM mode, which the fuzzer
-            // gives 14-bit values that may overlap (0..32767).
-            require(read >= -1 && read <= 32767, "readDigital of an output is -1 or a value written");
-            break;
-        default:
-            require(read == -1, "readDigital in another mode is -1");
-            break;
-        }
+        ListMark& mark = digitalMarks_[pin];
+        checkHistory(*digitalHistories_[pin], mark, digitalMax_, everything, "digital history length",
+                     [](int v) { require(v == 0 || v == 1, "digital state 0 or 1"); });
+        if (mark.changed || pins) checkPinRead(pin);
     }
+    // The logs are short and their entries reuse storage, so the sysex log
+    // is walked whole every time.
     const auto& sysExLog = *getSysExLog();
-    sysExSize_ = checkLength(sysExSize_, sysExLog.size(), sysExMax_, "sysex log length");
+    checkLength(sysExSize_, sysExLog.size(), sysExMax_, "sysex log length");
+    sysExSize_ = sysExLog.size();
     for (const auto& message : sysExLog) {
         require(!message.empty() && message.size() <= SYSEX_BUFFER_MAX, "logged sysex within the cap");
         require(message[0] != REPORT_FIRMWARE && message[0] != STRING_DATA, "logged sysex is no report or text");
     }
-    stringSize_ = checkLength(stringSize_, getStringLog()->size(), stringMax_, "string log length");
+    checkLength(stringSize_, getStringLog()->size(), stringMax_, "string log length");
+    stringSize_ = getStringLog()->size();
     require(getFirmwareName().size() <= SYSEX_BUFFER_MAX / 2, "firmware name within the cap");
     // REPORT_VERSION takes data bytes only; a firmware report is a sysex, in
     // which any byte but END_SYSEX is kept.
@@ -110,6 +133,25 @@ void CheckedClient::checkStep() {
         require(version >= 0 && version <= 255 && version != END_SYSEX, "firmware version is a sysex byte");
     }
     require(!firmwareRaised_, "initializedEvent follows firmwareReceivedEvent");
+}
+
+void CheckedClient::checkPinRead(int pin) {
+    const std::list<int>& history = *digitalHistories_[pin];
+    const int read = readDigital(pin);
+    switch (getPinMode(pin)) {
+    case MODE_INPUT:
+        require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
+        break;
+    case MODE_OUTPUT:
+        // The last value written: by writeDigital (0 or 1), or by
+        // writeAnalog while the pin was in PWM mode, which the fuzzer
+        // gives 14-bit values that may overlap (0..32767).
+        require(read >= -1 && read <= 32767, "readDigital of an output is -1 or a value written");
+        break;
+    default:
+        require(read == -1, "readDigital in another mode is -1");
+        break;
+    }
 }
 
 void CheckedClient::handleSysEx(const std::vector<unsigned char>& message) {

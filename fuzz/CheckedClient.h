@@ -25,6 +25,14 @@
 //
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
+//
+// The checks run on two schedules. After a step, checkStep() looks only at
+// what the step can have changed: every list's length, the entries that
+// entered a history since the last look, the readDigital of a pin whose
+// history changed, and every pin's readDigital after a command, the one
+// kind of step that changes pin modes and written values. At the end of an
+// input, checkAll() walks every entry of every list and every pin, so an
+// entry the client rewrote in place behind the newest one is caught there.
 
 #include <array>
 #include <cstddef>
@@ -45,14 +53,30 @@ public:
     void limitSysExLog(int n);
     void limitStringLog(int n);
 
-    // Checks every invariant against the state after the previous step, then
-    // remembers the state for the next one.
-    void checkStep();
+    // Checks what a step can have changed against the state after the
+    // previous step, then remembers the state for the next one. `command`:
+    // the step called an outbound operation.
+    void checkStep(bool command);
+    // Checks every invariant over the whole state (as after a step that
+    // touched everything).
+    void checkAll();
 
 protected:
     void handleSysEx(const std::vector<unsigned char>& message) override;
 
 private:
+    // A history as the checker last saw it. A new entry changes its
+    // length, its newest node or its newest value: entries enter at the
+    // front, or shift back through the nodes of a short full history.
+    struct ListMark {
+        std::size_t size = 0;
+        const int* front = nullptr;
+        int frontValue = 0;
+        bool changed = false;  // at the last look, since the one before
+    };
+
+    void check(bool everything, bool pins);
+    void checkPinRead(int pin);
     void onDigitalChanged(const void* sender, const int& pin);
     void onAnalogChanged(const void* sender, const int& analogPin);
     void onSysEx(const void* sender, const std::vector<unsigned char>& message);
@@ -68,8 +92,8 @@ private:
     bool firmwareRaised_ = false;  // firmwareReceivedEvent awaits initializedEvent
     std::array<const std::list<int>*, TOTAL_ANALOG_PINS> analogHistories_{};
     std::array<const std::list<int>*, TOTAL_PINS> digitalHistories_{};
-    std::array<std::size_t, TOTAL_ANALOG_PINS> analogSizes_{};
-    std::array<std::size_t, TOTAL_PINS> digitalSizes_{};
+    std::array<ListMark, TOTAL_ANALOG_PINS> analogMarks_{};
+    std::array<ListMark, TOTAL_PINS> digitalMarks_{};
     std::size_t sysExSize_ = 0;
     std::size_t stringSize_ = 0;
 };

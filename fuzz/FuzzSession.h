@@ -8,7 +8,7 @@
 //              the board, then `kind` pumps (update()) follow, so messages
 //              also arrive split over calls and pile up beyond one pump's
 //              512 bytes
-//   kind 3     filler: (arg + 1) * 64 copies of the next byte are sent and
+//   kind 3     filler: (arg + 1) * 8 copies of the next byte are sent and
 //              pumped once, so long sysex messages reach the buffer's cap
 //              within a short input
 //   kind 4     an outbound command chosen and parametrised by the next bytes
@@ -53,10 +53,11 @@ public:
         const int lo = next();
         return lo | (next() << 7);
     }
-    // Up to `max` bytes, as many as are left.
-    std::vector<uint8_t> take(std::size_t max) {
-        const std::size_t n = std::min(max, size_ - std::min(at_, size_));
-        std::vector<uint8_t> out(data_ + at_, data_ + at_ + n);
+    // Up to `max` bytes, as many as are left: where they start, and how
+    // many (in `n`). They stay in the input, so nothing is copied.
+    const uint8_t* take(std::size_t max, std::size_t& n) {
+        n = std::min(max, size_ - std::min(at_, size_));
+        const uint8_t* out = data_ + std::min(at_, size_);
         at_ += n;
         return out;
     }
@@ -81,7 +82,7 @@ public:
     void run(FuzzScript& in) {
         while (!in.done()) step(in);
         drain();
-        client_.checkStep();
+        client_.checkAll();
     }
 
 private:
@@ -93,15 +94,19 @@ private:
         case 0:
         case 1:
         case 2: {
-            const std::vector<uint8_t> bytes = in.take(std::size_t(in.next()) + 1);
-            send(bytes);
+            std::size_t n = 0;
+            const uint8_t* bytes = in.take(std::size_t(in.next()) + 1, n);
+            send(bytes, n);
             pump(kind);
             break;
         }
-        case 3:
-            send(std::vector<uint8_t>(std::size_t(arg + 1) * 64, in.next()));
+        case 3: {
+            const std::size_t n = std::size_t(arg + 1) * FILLER_UNIT;
+            filler_.assign(n, in.next());
+            send(filler_.data(), n);
             pump(1);
             break;
+        }
         case 4:
             command(in);
             break;
@@ -123,7 +128,7 @@ private:
             break;
         }
         line_.discardOutbound();
-        client_.checkStep();
+        client_.checkStep(kind == 4);
     }
 
     void connect() {
@@ -137,10 +142,10 @@ private:
 
     // Sends as the board, pumping first when the line would overfill. With
     // the link closed nobody reads the line, so nothing is sent.
-    void send(const std::vector<uint8_t>& bytes) {
+    void send(const uint8_t* bytes, std::size_t n) {
         if (!open_) return;
-        while (line_.queued() + bytes.size() > Line::QUEUE_MAX) line_.pump(client_, open_);
-        line_.send(bytes.data(), bytes.size());
+        while (line_.queued() + n > Line::QUEUE_MAX) line_.pump(client_, open_);
+        line_.send(bytes, n);
     }
 
     void drain() {
@@ -182,13 +187,15 @@ private:
         }
         case 8: client_.detachServo(pin); break;
         case 9: {
-            const std::vector<uint8_t> data = in.take(v % 17);
-            client_.writeSysEx(uint8_t(pin), std::vector<unsigned char>(data.begin(), data.end()));
+            std::size_t n = 0;
+            const uint8_t* data = in.take(v % 17, n);
+            client_.writeSysEx(uint8_t(pin), std::vector<unsigned char>(data, data + n));
             break;
         }
         case 10: {
-            const std::vector<uint8_t> text = in.take(v % 17);
-            client_.writeString(std::string(text.begin(), text.end()));
+            std::size_t n = 0;
+            const uint8_t* text = in.take(v % 17, n);
+            client_.writeString(std::string(text, text + n));
             break;
         }
         case 11: client_.requestFirmware(); break;
@@ -199,8 +206,14 @@ private:
         }
     }
 
+    // A filler step's bytes per unit of its argument: up to 256 bytes a
+    // step, so a few input bytes never turn into kilobytes of parsing; a
+    // run of them still reaches the sysex buffer's cap.
+    static constexpr std::size_t FILLER_UNIT = 8;
+
     Line& line_;
     CheckedClient client_;
+    std::vector<uint8_t> filler_;  // kept between steps: no allocation per step
     bool open_ = false;
 };
 
