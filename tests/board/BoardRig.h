@@ -75,16 +75,9 @@ public:
     Bytes sent(const std::function<void(Client&)>& command) {
         command(board);
         board.putByte(MARKER);
-        Bytes out;
-        for (;;) {
-            const Bytes b = pty.receive(1, 5000);
-            if (b.empty()) {
-                ADD_FAILURE() << "marker not received";
-                return out;
-            }
-            if (b[0] == MARKER) return out;
-            out.push_back(b[0]);
-        }
+        std::optional<Bytes> out = pty.receiveUpTo(MARKER);
+        if (!out) ADD_FAILURE() << "marker not received";
+        return out.value_or(Bytes{});
     }
 
     PtyPair pty;
