@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "CpuTime.h"
 #include "Simulator.h"
 #include "StampedProgram.h"
 

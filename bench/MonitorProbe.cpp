@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "CpuTime.h"
 #include "LineReader.h"
 #include "MonitorWindow.h"
 #include "Simulator.h"

@@ -6,15 +6,19 @@
 
 using std::chrono::seconds;
 
+namespace {
+ChildProcess::Options simulatorOptions(const Simulator::Options& o) {
+    ChildProcess::Options options;
+    options.argv = {o.program, "--link", o.link, "--interval", std::to_string(o.intervalMs), "--toggle",
+                    std::to_string(o.toggleMs)};
+    return options;
+}
+}  // namespace
+
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 Simulator::Simulator(const Options& o)
-    : child_({{o.program, "--link", o.link, "--interval", std::to_string(o.intervalMs), "--toggle",
-               std::to_string(o.toggleMs)},
-              {},
-              true,
-              -1}),
-      lines(child_.stdoutFd()) {
+    : child_(simulatorOptions(o)), lines(child_.stdoutFd()) {
     LineReader::Line line;
     if (!lines.waitFor([](const std::string& s) { return contains(s, "] pty "); }, seconds(5), line))
         throw std::runtime_error("the simulator did not start");
@@ -23,6 +27,8 @@ Simulator::Simulator(const Options& o)
         throw std::runtime_error("the simulator did not come up (is " + o.link + " free? are we root?)");
 }
 
+// The simulator is stopped (SIGTERM: it removes its link) before `lines` is
+// destroyed, whose reader ends at the end of the simulator's output.
 Simulator::~Simulator() { child_.stop(SIGTERM, 3000) || child_.stop(SIGKILL, 2000); }
 
 void Simulator::waitConfigured() {

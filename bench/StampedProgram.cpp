@@ -11,8 +11,13 @@ StampedProgram::StampedProgram(const std::string& program, const std::string& st
     stampFd_ = fds[0];
     started = Clock::now();
     try {
-        child_ = std::make_unique<ChildProcess>(ChildProcess::Options{
-            {program}, {"LD_PRELOAD=" + stampLib, "SWAP_STAMP_FD=3"}, false, fds[1]});
+        ChildProcess::Options options;
+        options.argv = {program};
+        options.extraEnv = {"LD_PRELOAD=" + stampLib, "SWAP_STAMP_FD=3"};
+        options.out = ChildProcess::Stream::Null;
+        options.passAsFd3 = fds[1];
+        options.graceMs = 2000;
+        child_ = std::make_unique<ChildProcess>(options);
     } catch (...) {
         ::close(fds[0]);
         ::close(fds[1]);
@@ -34,12 +39,8 @@ std::vector<StampedProgram::Clock::time_point> StampedProgram::frames() {
 }
 
 bool StampedProgram::waitFirstFrame(Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (!frames().empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    return stamped_.wait_for(lock, timeout, [this] { return !frames_.empty(); });
 }
 
 double StampedProgram::firstFrameMs() {
@@ -54,5 +55,6 @@ void StampedProgram::readStamps() {
         // steady_clock is CLOCK_MONOTONIC on Linux, the preload's clock.
         std::lock_guard<std::mutex> lock(mutex_);
         frames_.push_back(Clock::time_point(std::chrono::nanoseconds(ns)));
+        stamped_.notify_all();
     }
 }

@@ -6,6 +6,7 @@
 // stamp reader.
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +29,8 @@ public:
 
     // Frame stamps so far, in steady-clock time.
     std::vector<Clock::time_point> frames();
-    // Waits until the first frame is stamped; false after `timeout`.
+    // Waits until the first frame is stamped (woken by the stamp itself);
+    // false after `timeout`.
     bool waitFirstFrame(Clock::duration timeout);
     // From the start to the first frame, in milliseconds (waitFirstFrame first).
     double firstFrameMs();
@@ -42,5 +44,6 @@ private:
     std::unique_ptr<ChildProcess> child_;
     std::thread reader_;
     std::mutex mutex_;
+    std::condition_variable stamped_;  // a frame was stamped
     std::vector<Clock::time_point> frames_;
 };

@@ -26,19 +26,19 @@ void LinkRecorder::run() {
         std::lock_guard<std::mutex> lock(mutex_);
         bytes_.insert(bytes_.end(), buf, buf + n);
         times_.insert(times_.end(), size_t(n), now);
+        arrived_.notify_all();
     }
 }
 
 bool LinkRecorder::waitForBytes(size_t count, std::chrono::milliseconds timeout) const {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (bytes_.size() >= count) return true;
-        }
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return bytes_.size() >= count; });
+}
+
+bool LinkRecorder::waitForMessages(const std::function<bool(const std::vector<Message>&)>& holds,
+                                   std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return holds(split()); });
 }
 
 std::vector<uint8_t> LinkRecorder::bytes() const {
@@ -53,6 +53,10 @@ LinkRecorder::Clock::time_point LinkRecorder::arrivalOf(size_t index) const {
 
 std::vector<LinkRecorder::Message> LinkRecorder::messages() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return split();
+}
+
+std::vector<LinkRecorder::Message> LinkRecorder::split() const {
     std::vector<Message> out;
     for (size_t i = 0; i < bytes_.size(); ++i) {
         // Data bytes before any status byte have no message; keep them as

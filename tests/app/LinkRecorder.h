@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,6 +43,11 @@ public:
 
     // Waits until at least `count` bytes have arrived, up to `timeout`.
     bool waitForBytes(size_t count, std::chrono::milliseconds timeout) const;
+    // Waits until `holds` is true of the messages so far, up to `timeout`.
+    // It is asked again each time bytes arrive (the waits sleep until then),
+    // and its last answer is returned.
+    bool waitForMessages(const std::function<bool(const std::vector<Message>&)>& holds,
+                         std::chrono::milliseconds timeout) const;
 
     std::vector<uint8_t> bytes() const;
     std::vector<Message> messages() const;
@@ -49,9 +56,11 @@ public:
 
 private:
     void run();
+    std::vector<Message> split() const;  // messages(); the caller holds mutex_
 
     const int master_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;  // bytes were added
     std::vector<uint8_t> bytes_;
     std::vector<Clock::time_point> times_;
     std::atomic<bool> stopping_{false};

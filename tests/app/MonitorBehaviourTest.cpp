@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DeviceLink.h"
 #include "PtyPair.h"
 #include "ofFormat.h"
+#include "ofTime.h"
 #include "testApp.h"
 
 namespace {
@@ -56,6 +56,16 @@ std::vector<int> servoWrites(const Bytes& out) {
     return values;
 }
 
+// Everything the monitor's client has written to `pty` so far: the client is
+// made to write a marker byte last and the line is read up to it.
+Bytes sentSoFar(testApp& app, const PtyPair& pty) {
+    constexpr uint8_t MARKER = 0xF5;  // an undefined status byte the monitor never sends
+    app.board.putByte(MARKER);
+    std::optional<Bytes> out = pty.receiveUpTo(MARKER);
+    if (!out) ADD_FAILURE() << "marker not received";
+    return out.value_or(Bytes{});
+}
+
 size_t countDigitalMessages(const Bytes& out) {
     size_t n = 0;
     for (uint8_t b : out) n += (b == 0x96);
@@ -88,7 +98,7 @@ TEST(MonitorBehaviour, NothingHappensBeforeTheBoardIsReady) {
     app->onMouseDragged(42, 0, 0);
     for (int i = 0; i < 30; ++i) app->onUpdate();
 
-    EXPECT_TRUE(pty.received(100).empty()) << "no byte may be written before ready";
+    EXPECT_TRUE(sentSoFar(*app, pty).empty()) << "no byte may be written before ready";
     EXPECT_EQ(app->board.readAnalog(3), -1) << "the client must not be pumped before ready";
     EXPECT_FALSE(app->configured);
     EXPECT_FALSE(app->inputOn);
@@ -104,13 +114,13 @@ TEST(MonitorBehaviour, FirstReadyFrameSendsConfigurationThenBothWrites) {
 
     Bytes expected = kConfiguration;
     expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
-    EXPECT_EQ(pty.received(100), expected);
+    EXPECT_EQ(sentSoFar(*app, pty), expected);
     EXPECT_TRUE(app->configured);
     EXPECT_EQ(app->board.readAnalog(3), 1023);  // pumped in the same frame
 
     // The configuration is sent once only.
     app->onUpdate();
-    Bytes second = pty.received(100);
+    Bytes second = sentSoFar(*app, pty);
     EXPECT_EQ(second, Bytes({}));  // angle 0.1 -> still 0, nothing changes
 }
 
@@ -134,7 +144,7 @@ TEST(MonitorBehaviour, SweepWritesEachWholeDegreeOnceAndNever180) {
             out.insert(out.end(), part.begin(), part.end());
         }
     }
-    Bytes rest = pty.received(100);
+    Bytes rest = sentSoFar(*app, pty);
     out.insert(out.end(), rest.begin(), rest.end());
 
     std::vector<int> values = servoWrites(out);
@@ -166,17 +176,17 @@ TEST(MonitorBehaviour, ToggleReachesTheBoardOnceAndDoublePressSendsNothing) {
     PtyPair pty;
     auto app = setUpMonitor(pty, false);
     app->onUpdate();
-    pty.received(100);  // the configuration and first writes
+    sentSoFar(*app, pty);  // the configuration and first writes
 
     app->onMousePressed(50, 50, 0);
     app->onMousePressed(60, 60, 2);  // two presses between frames: back to off
     app->onUpdate();
-    EXPECT_EQ(countDigitalMessages(pty.received(100)), 0u);
+    EXPECT_EQ(countDigitalMessages(sentSoFar(*app, pty)), 0u);
 
     app->onMousePressed(50, 50, 0);
     app->onUpdate();
     app->onUpdate();
-    Bytes out = pty.received(100);
+    Bytes out = sentSoFar(*app, pty);
     ASSERT_EQ(countDigitalMessages(out), 1u);
     const Bytes on = {0x96, 0x01, 0x00};
     EXPECT_NE(std::search(out.begin(), out.end(), on.begin(), on.end()), out.end());
@@ -186,18 +196,18 @@ TEST(MonitorBehaviour, DragBeyond180IsWrittenOnceThenTheSweepRestarts) {
     PtyPair pty;
     auto app = setUpMonitor(pty, false);
     app->onUpdate();
-    pty.received(100);
+    sentSoFar(*app, pty);
 
     app->onMouseDragged(500, 10, 0);
     app->onUpdate();
-    EXPECT_EQ(servoWrites(pty.received(100)), std::vector<int>({500}));
+    EXPECT_EQ(servoWrites(sentSoFar(*app, pty)), std::vector<int>({500}));
     EXPECT_EQ(app->servoAngle, 0.0f);
 
     // A negative angle goes out as its low 14 bits (-5 is 7B 7F) and the
     // sweep climbs from there.
     app->onMouseDragged(-5, 10, 0);
     app->onUpdate();
-    EXPECT_EQ(pty.received(100), Bytes({0xE0, 0x7B, 0x7F}));
+    EXPECT_EQ(sentSoFar(*app, pty), Bytes({0xE0, 0x7B, 0x7F}));
     EXPECT_FLOAT_EQ(app->servoAngle, -4.9f);
 }
 
@@ -227,6 +237,7 @@ std::string updatesSaying(testApp& app, int frames) {
 }  // namespace
 
 TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItReturns) {
+    ofManualClock clock;  // the looks for the device, a second apart
     auto first = std::make_unique<PtyPair>();
     DeviceLink device(first->slavePath());
     testing::internal::CaptureStdout();
@@ -241,7 +252,7 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     EXPECT_EQ(listing + said, listing + (listing.back() == '\n' ? "" : "\n") + identified);
     app->onMousePressed(50, 50, 0);
     EXPECT_EQ(updatesSaying(*app, 5), "");  // the identification is said once
-    first->received(100);
+    sentSoFar(*app, *first);
 
     // Unplugged: the failed read logs as always, the monitor says once that
     // the board is gone, and then neither reads nor writes the dead line.
@@ -259,18 +270,15 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     EXPECT_GT(app->servoAngle, angle);
     EXPECT_TRUE(app->outputOn);
 
-    // Plugged in again, at the same name: within about a second the device
-    // is opened again, without the device listing.
+    // Plugged in again, at the same name: the next look, a second after the
+    // board went away, opens the device again, without the device listing.
     PtyPair second;
     device.pointTo(second.slavePath());
-    std::string back;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (back.empty() && std::chrono::steady_clock::now() < deadline) {
-        back = updatesSaying(*app, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(back, "firmata-monitor: the board on " + device.path() +
-                        " is back; configuring it after the settle delay\n");
+    clock.advanceMillis(999);
+    EXPECT_EQ(updatesSaying(*app, 3), "") << "looked before the second was up";
+    clock.advanceMillis(1);
+    EXPECT_EQ(updatesSaying(*app, 1), "firmata-monitor: the board on " + device.path() +
+                                          " is back; configuring it after the settle delay\n");
 
     // The next ready frame configures the board again and sends the outputs'
     // current values, though the client had sent them to the first board.
@@ -279,7 +287,7 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     app->onUpdate();
     Bytes expected = kConfiguration;
     expected.insert(expected.end(), {0x96, 0x01, 0x00, 0xE0, uint8_t(written & 0x7F), uint8_t(written >> 7)});
-    EXPECT_EQ(second.received(100), expected);
+    EXPECT_EQ(sentSoFar(*app, second), expected);
     EXPECT_EQ(app->board.readAnalog(3), 0x11);
     EXPECT_TRUE(app->configured);
 }

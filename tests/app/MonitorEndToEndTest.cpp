@@ -131,17 +131,6 @@ testing::AssertionResult showsView(const MonitorWindow& window, MonitorView view
     }
 }
 
-// Polls `done` until it holds or `timeout` passes; answers its last result.
-template <typename Condition>
-bool waitUntil(Condition done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 bool slaveOpen(int master) {
     pollfd p{master, 0, 0};
     return poll(&p, 1, 0) == 0;  // a master with no slave open reports POLLHUP
@@ -187,8 +176,15 @@ TEST_F(MonitorEndToEnd, WaitsConfiguresOnceSweepsAndEndsOnEscape) {
     EXPECT_EQ(hex(Bytes(start.begin(), start.begin() + long(CONFIGURATION.size()))), hex(CONFIGURATION));
 
     // The sweep: every ready frame adds 0.1 degree, so each whole degree is
-    // written once, in order, about every tenth frame.
-    std::this_thread::sleep_for(6s);
+    // written once, in order, about every tenth frame. Watched until it has
+    // written 36 degrees (about 6 s at 60 frames per second).
+    const bool swept = link.waitForMessages(
+        [](const Messages& all) {
+            std::vector<int> v;
+            return !servoValues(after(all, CONFIGURATION_MESSAGES - 1), v) || v.size() >= 36;  // fails below
+        },
+        60s);
+    EXPECT_TRUE(swept) << "the sweep did not reach 36 degrees in a minute";
     const Messages sweep = after(link.messages(), CONFIGURATION_MESSAGES - 1);
     std::vector<int> values;
     ASSERT_TRUE(servoValues(sweep, values));
@@ -225,15 +221,27 @@ TEST_F(MonitorEndToEnd, MouseAndBoardReachBothEnds) {
     const size_t beforeClick = link.messages().size();
     ASSERT_TRUE(window.click(70, 80));
     std::vector<std::string> digital;
-    auto digitalWrites = [&] {
+    auto digitalWrites = [&](const Messages& all) {
         digital.clear();
-        for (const auto& m : after(link.messages(), beforeClick))
+        for (const auto& m : after(all, beforeClick))
             if (m.bytes.at(0) == 0x96) digital.push_back(hex(m.bytes));
         return !digital.empty();
     };
-    EXPECT_TRUE(waitUntil(digitalWrites, 10s));
-    std::this_thread::sleep_for(500ms);  // 30 more frames, to see it is sent once
-    digitalWrites();
+    EXPECT_TRUE(link.waitForMessages(digitalWrites, 10s));
+    // Three more degrees of the sweep after the write are 30 more frames:
+    // a second toggle would have been sent before them.
+    auto framesAfterWrite = [&](const Messages& all) {
+        const Messages since = after(all, beforeClick);
+        size_t servo = 0;
+        bool written = false;
+        for (const auto& m : since) {
+            written = written || (m.bytes.at(0) == 0x96);
+            servo += written && m.bytes.size() == 3 && m.bytes[0] == 0xE0;
+        }
+        return servo >= 3;
+    };
+    EXPECT_TRUE(link.waitForMessages(framesAfterWrite, 10s));
+    digitalWrites(link.messages());
     EXPECT_EQ(digital, std::vector<std::string>{"96 01 00"});
 
     // The board reports analog input 3 at 1023 and port 1 with pin 8 high:
@@ -254,14 +262,14 @@ TEST_F(MonitorEndToEnd, MouseAndBoardReachBothEnds) {
     const size_t beforeDrag = link.messages().size();
     ASSERT_TRUE(window.drag(170, 250, 175, 260));
     std::vector<int> next;
-    auto wrapped = [&] {
+    auto wrapped = [&](const Messages& all) {
         std::vector<int> values;
-        if (!servoValues(after(link.messages(), beforeDrag), values)) return true;  // fails below
+        if (!servoValues(after(all, beforeDrag), values)) return true;  // fails below
         const auto dragged = std::find(values.begin(), values.end(), 175);
         next.assign(dragged, std::min(values.end(), dragged + 7));
         return next.size() == 7;
     };
-    EXPECT_TRUE(waitUntil(wrapped, 15s));
+    EXPECT_TRUE(link.waitForMessages(wrapped, 15s));
     std::vector<int> values;
     ASSERT_TRUE(servoValues(after(link.messages(), beforeDrag), values));
     EXPECT_EQ(next, (std::vector<int>{175, 176, 177, 178, 179, 0, 1}));

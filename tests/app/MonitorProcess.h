@@ -10,11 +10,12 @@
 // The destructor kills and reaps the process if it is still running, so a
 // failing test leaves no window and no open serial link behind.
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
 
 class MonitorProcess {
 public:
@@ -28,18 +29,28 @@ public:
     MonitorProcess(const MonitorProcess&) = delete;
     MonitorProcess& operator=(const MonitorProcess&) = delete;
 
-    // When the process was started (just before the fork).
+    // When the process was started (just before it was spawned).
     Clock::time_point startedAt() const { return started_; }
 
-    // Waits up to `timeout` for the process to end. Returns its exit status,
-    // or -1 if it was ended by a signal or is still running at the deadline.
+    // Waits up to `timeout` for the process to end (it wakes the moment the
+    // process ends). Returns its exit status, or -1 if it was ended by a
+    // signal or is still running at the deadline.
     int finish(std::chrono::milliseconds timeout);
 
     // Everything the program has written to standard output and error so far.
     std::string output() const;
 
 private:
-    pid_t pid_ = -1;
-    int console_ = -1;
+    // The console file is opened before the process starts and closed after
+    // it has been reaped (members are destroyed in reverse order).
+    struct Console {
+        int fd = -1;
+        Console();
+        ~Console();
+        Console(const Console&) = delete;
+        Console& operator=(const Console&) = delete;
+    };
+    Console console_;
     Clock::time_point started_;
+    ChildProcess process_;
 };

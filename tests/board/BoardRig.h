@@ -4,8 +4,8 @@
 //
 // feed() sends bytes and waits until all of them are readable on the
 // client's side before it pumps, so one update() sees exactly what was sent.
-// (A pty hands written bytes to the other side asynchronously; a second
-// descriptor on the slave tells how many are waiting.) sent() runs a command
+// (A pty hands written bytes to the other side asynchronously; a probe on
+// the slave tells how many are waiting.) sent() runs a command
 // and returns exactly the bytes it wrote: it follows the command with a
 // marker byte that no command of these tests sends and reads up to it, so
 // "sent nothing" needs no quiet period.
@@ -16,12 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <time.h>
-#include <unistd.h>
-
 #include "PtyPair.h"
+#include "SlaveProbe.h"
 #include "ofQuorbel.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -32,37 +28,20 @@ public:
     static constexpr uint8_t MARKER = 0xF5;  // an undefined Firmata status byte
 
     BoardRig() {
-        probe_ = ::open(pty.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         board.setUseSettleDelay(false);
         testing::internal::CaptureStdout();  // the device listing
         connected_ = board.connect(pty.slavePath(), 57600);
         testing::internal::GetCapturedStdout();
     }
-    ~BoardRig() {
-        if (probe_ >= 0) ::close(probe_);
-    }
     BoardRig(const BoardRig&) = delete;
     BoardRig& operator=(const BoardRig&) = delete;
 
-    bool ready() const { return connected_ && probe_ >= 0 && board.isReady(); }
+    bool ready() const { return connected_ && probe.valid() && board.isReady(); }
 
     // Sends `bytes` as the board and waits until the client can read them all.
     void send(const Bytes& bytes) {
         pty.send(bytes);
-        timespec start{};
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (;;) {
-            int waiting = 0;
-            ioctl(probe_, FIONREAD, &waiting);
-            if (waiting >= int(bytes.size())) return;
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (now.tv_sec - start.tv_sec > 5) {
-                ADD_FAILURE() << "sent bytes did not arrive";
-                return;
-            }
-            usleep(1000);
-        }
+        if (!probe.waitFor(bytes.size(), 5000)) ADD_FAILURE() << "sent bytes did not arrive";
     }
 
     // Sends `bytes` and pumps the client once.
@@ -75,22 +54,15 @@ public:
     Bytes sent(const std::function<void(Client&)>& command) {
         command(board);
         board.putByte(MARKER);
-        Bytes out;
-        for (;;) {
-            const Bytes b = pty.receive(1, 5000);
-            if (b.empty()) {
-                ADD_FAILURE() << "marker not received";
-                return out;
-            }
-            if (b[0] == MARKER) return out;
-            out.push_back(b[0]);
-        }
+        std::optional<Bytes> out = pty.receiveUpTo(MARKER);
+        if (!out) ADD_FAILURE() << "marker not received";
+        return out.value_or(Bytes{});
     }
 
     PtyPair pty;
+    SlaveProbe probe{pty.slavePath()};  // what the client can read
     Client board;
 
 private:
-    int probe_ = -1;
     bool connected_ = false;
 };

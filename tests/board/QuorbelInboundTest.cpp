@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "BoardRig.h"
 #include "ofMemorySource.h"
 
@@ -422,6 +424,8 @@ TEST(QuorbelInbound, OverLongSysExIsDroppedAndTheParserResynchronises) {
     BoardRig<SysExSpy> rig;
     ASSERT_TRUE(rig.ready());
     // More than the line discipline holds at once: pump until it is through.
+    // The pty passes on the part that did not fit only when the reader reads
+    // again, so no descriptor turns readable to wait on: short naps instead.
     auto pumpUntil = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 5000 && !done(); ++i) {
             rig.board.update();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "PtyPair.h"
+#include "SlaveProbe.h"
 #include "ofSerial.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -80,16 +81,14 @@ TEST(Serial, BytesTravelUnchangedBothWaysAndAnEmptyLineAnswersMinusOneSilently) 
     for (uint8_t b : all) EXPECT_TRUE(serial.writeByte(b));
     EXPECT_EQ(pty.receive(all.size(), 5000), all);
 
+    // Once all of them are waiting on the line, each read takes the next.
+    SlaveProbe probe(pty.slavePath());
     pty.send(all);
+    ASSERT_TRUE(probe.waitFor(all.size(), 5000)) << "sent bytes did not arrive";
     Bytes got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (got.size() < all.size() && std::chrono::steady_clock::now() < deadline) {
+    for (size_t i = 0; i < all.size(); ++i) {
         const int b = serial.readByte();
-        if (b == -1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-        ASSERT_GE(b, 0);
+        ASSERT_GE(b, 0) << "byte " << i;
         ASSERT_LE(b, 255);
         got.push_back(uint8_t(b));
     }
@@ -192,20 +191,23 @@ TEST(Serial, FullLineQueuesWithoutWaitingRefusesOnlyAfterTheTimeOutAndDeliversIn
     EXPECT_LT(Clock::now() - refusing, std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS / 2));
     EXPECT_EQ(serial.queuedBytes(), 41u);
 
-    // The far end reads again: every accepted byte arrives once, in order,
-    // and the refused one is not among them.
+    // The far end reads again: every accepted byte arrives once, in order.
+    // While bytes are queued the driver's buffer is full, so there is always
+    // a byte to wait for.
     Bytes got;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (got.size() < accepted.size() + 1 && Clock::now() < deadline) {
-        const size_t stillQueued = serial.flush();
-        const Bytes part = pty.received(20);
-        got.insert(got.end(), part.begin(), part.end());
-        if (part.empty() && stillQueued == 0) break;
+    while (got.size() < accepted.size()) {
+        serial.flush();
+        const Bytes first = pty.receive(1, 5000);
+        if (first.empty()) break;
+        const Bytes rest = pty.received(0);
+        got.insert(got.end(), first.begin(), first.end());
+        got.insert(got.end(), rest.begin(), rest.end());
     }
     EXPECT_EQ(serial.queuedBytes(), 0u);
     EXPECT_TRUE(got == accepted) << got.size() << " bytes arrived, " << accepted.size() << " accepted";
 
-    // A line that moves again takes bytes straight away.
+    // A line that moves again takes bytes straight away. The byte arrives
+    // next: the refused one was never sent after the accepted ones either.
     EXPECT_TRUE(serial.writeByte(0xA5));
     EXPECT_EQ(serial.queuedBytes(), 0u);
     EXPECT_EQ(pty.receive(1, 5000), Bytes{0xA5});

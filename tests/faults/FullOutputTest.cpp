@@ -92,17 +92,28 @@ TEST(FullOutput, NobodyReadingCostsOneTimeOutOnceAndLosesNothingAccepted) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(port.setup(pty.slavePath(), 57600));
 
-    // Fill the buffer: every write until the first refused one.
+    // Fill the buffer: every write until the first refused one. The line
+    // stands still from the last byte the driver took, which was given no
+    // earlier than just before the first byte that had to be queued was.
     Bytes accepted;
     const auto start = Clock::now();
     auto refusedAt = start;
+    auto beforeLastTaken = start, stillFrom = start;
+    bool queueing = false;
     for (size_t i = 0; i < 4 * MESSAGE_DATA; ++i) {
         const uint8_t b = uint8_t(i % 251);
         refusedAt = Clock::now();
         if (!port.writeByte(b)) break;
         accepted.push_back(b);
+        if (!queueing && port.queuedBytes() > 0) {
+            queueing = true;
+            stillFrom = beforeLastTaken;
+        }
+        beforeLastTaken = refusedAt;
     }
-    const auto firstRefusal = Clock::now() - refusedAt;
+    const auto now = Clock::now();
+    const auto firstRefusal = now - refusedAt;
+    const auto stalledFor = now - stillFrom;
     ASSERT_LT(accepted.size(), 4 * MESSAGE_DATA) << "the output buffer never filled";
 
     // One more byte meets the same stalled line.
@@ -110,28 +121,36 @@ TEST(FullOutput, NobodyReadingCostsOneTimeOutOnceAndLosesNothingAccepted) {
     EXPECT_FALSE(port.writeByte(0x55));
     const auto secondRefusal = Clock::now() - again;
 
-    // The first refusal waited for the whole time-out (the burst filled the
-    // queue and then nothing moved), no longer than a loaded machine could
+    // The first refusal came once the line had stood still for the whole
+    // time-out (the burst filled the queue and then nothing moved; filling
+    // it takes part of that time), no longer than a loaded machine could
     // take for it; the second came at once, as the line had stalled.
     const auto timeOut = std::chrono::milliseconds(ofSerial::WRITE_TIMEOUT_MS);
-    EXPECT_GE(firstRefusal, timeOut - std::chrono::milliseconds(20));
+    EXPECT_GE(stalledFor, timeOut);
     EXPECT_LT(firstRefusal, HANG_LIMIT);
     EXPECT_LT(secondRefusal, timeOut / 2);
     EXPECT_GT(port.queuedBytes(), 0u);
 
     // Now read, handing the queue on as it empties: exactly the accepted
-    // bytes, in order; the refused ones are not among them.
+    // bytes, in order. While bytes are queued the driver's buffer is full,
+    // so there is always a byte to wait for. A last byte written once the
+    // line moves again arrives next: the refused ones were never sent.
     Bytes got;
-    const auto deadline = Clock::now() + HANG_LIMIT;
-    while (got.size() <= accepted.size() && Clock::now() < deadline) {
-        const size_t stillQueued = port.flush();
-        const Bytes part = pty.received(20);
-        got.insert(got.end(), part.begin(), part.end());
-        if (part.empty() && stillQueued == 0) break;
+    while (got.size() < accepted.size()) {
+        port.flush();
+        const Bytes first = pty.receive(1, int(std::chrono::duration_cast<std::chrono::milliseconds>(HANG_LIMIT).count()));
+        if (first.empty()) break;
+        const Bytes rest = pty.received(0);
+        got.insert(got.end(), first.begin(), first.end());
+        got.insert(got.end(), rest.begin(), rest.end());
     }
+    const bool last = port.writeByte(0xF7);
+    const Bytes after = pty.receive(1, 5000);
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(got.size(), accepted.size());
     EXPECT_TRUE(got == accepted) << "accepted bytes were lost, reordered or changed";
+    EXPECT_TRUE(last);
+    EXPECT_EQ(after, Bytes{0xF7}) << "a refused byte followed the accepted ones";
     EXPECT_EQ(count(console, "OF_ERROR: ofSerial: Can't write to com port"), 2u);
     RecordProperty("bytes_buffered", std::to_string(accepted.size()));
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -132,23 +133,26 @@ TEST_F(MonitorFaults, AHungUpLineIsSaidOnceAndTheBoardIsSetUpAgainWhenItReturns)
     const size_t consoleBefore = monitor->output().size();
     device.remove();
     first.reset();
-    std::this_thread::sleep_for(5s);
+    // Watched for 300 frames after the hang-up has been noticed: the sweep
+    // on screen moves 30 degrees (about 5 s at 60 frames per second).
+    const std::string gone = "firmata-monitor: the board on " + device.path() +
+                             " is gone; waiting for it to come back\n";
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), gone) >= 1; }, 10s));
+    const double angleAtGone = shownAngle(window);
+    const auto swept = [&] { return std::fmod(shownAngle(window) - angleAtGone + 360.0, 180.0); };
+    EXPECT_TRUE(eventually([&] { return swept() >= 30.0 && swept() < 150.0; }, 30s))
+        << "the sweep stopped at " << shownAngle(window) << " (from " << angleAtGone << ")";
     const std::string afterHangUp = monitor->output().substr(consoleBefore);
     const size_t errorLines = count(afterHangUp, "OF_ERROR: ");
-    std::printf("error lines in the 5 s after the hang-up: %zu\n", errorLines);
+    std::printf("error lines in the 300 frames after the hang-up: %zu\n", errorLines);
     EXPECT_GE(count(afterHangUp, TROUBLE_READING), 1u);
     EXPECT_LE(errorLines, 4u) << afterHangUp;  // the failed read, and at most a write or so before it
     EXPECT_EQ(errorLines, count(afterHangUp, TROUBLE_READING) + count(afterHangUp, CANNOT_WRITE)) << afterHangUp;
-    EXPECT_EQ(count(afterHangUp, "firmata-monitor: the board on " + device.path() +
-                                     " is gone; waiting for it to come back\n"),
-              1u)
-        << afterHangUp;
+    EXPECT_EQ(count(afterHangUp, gone), 1u) << afterHangUp;
     EXPECT_EQ(count(afterHangUp, "listing devices"), 0u);
 
-    // Still running and drawing: the sweep moves, the last reading stays.
-    const std::string servoBefore = row(window, 9);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_NE(row(window, 9), servoBefore);
+    // Still running and drawing (the sweep moved above); the last reading
+    // stays.
     EXPECT_EQ(row(window, 3), "Analog 3 1023");
     ASSERT_EQ(monitor->finish(0ms), -1) << "the monitor ended by itself";
 
@@ -191,9 +195,11 @@ TEST_F(MonitorFaults, AStalledLineKeepsTheFrameRateLosesNoAcceptedByteAndEscapeE
     ASSERT_GT(filled, 0u);
     ASSERT_LT(Clock::now() - monitor->startedAt(), 9s) << "too slow to stall the line before the settle delay";
 
-    // Two seconds into the stall (past the write time-out), frames keep
-    // their rate: the sweep advances 0.1 degree a frame on screen.
-    std::this_thread::sleep_until(monitor->startedAt() + 12s);
+    // Once the stall has outlasted the write time-out (the first byte given
+    // up is logged), frames keep their rate: the sweep advances 0.1 degree a
+    // frame on screen.
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), CANNOT_WRITE) >= 1; }, 30s))
+        << "no byte was given up on the stalled line";
     const double angleBefore = shownAngle(window);
     const auto before = Clock::now();
     std::this_thread::sleep_for(2s);
@@ -243,8 +249,10 @@ TEST_F(MonitorFaults, AStalledLineKeepsTheFrameRateLosesNoAcceptedByteAndEscapeE
 
     // Stalled once more, escape still ends the monitor at once.
     link.stop();
+    const size_t refusedBefore = count(monitor->output(), CANNOT_WRITE);
     ASSERT_GT(fillLine(pty.slavePath(), 0x00), 0u);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), CANNOT_WRITE) > refusedBefore; }, 10s))
+        << "the second stall never outlasted the write time-out";
     ASSERT_TRUE(window.pressEscape());
     const auto escaped = Clock::now();
     EXPECT_EQ(monitor->finish(10s), 0);

@@ -142,8 +142,11 @@ TEST(ProbePty, LosingTheLineDuringAWatchExitsWithFour) {
     PtyPair pty;
     const std::string path = pty.slavePath();
     pty.send({0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7});
+    // Unplugged once the watch has begun: the probe switches analog
+    // reporting on (C0 ...) only after it has the answers.
     std::thread unplug([&pty] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (std::vector<uint8_t> b; (b = pty.receive(1, 20000)).size() == 1 && b[0] != 0xC0;) {
+        }
         pty.hangUp();
     });
     ProgramResult r = runProgram(kProbe, {path, "--timeout", "20", "--watch", "30"}, kRunLimitMs);

@@ -60,13 +60,21 @@ ChildProcess::ChildProcess(const Options& options) : graceMs_(options.graceMs) {
     posix_spawn_file_actions_init(&actions);
     try {
         setUp(actions, options.in, STDIN_FILENO, true, in);
-        setUp(actions, options.out, STDOUT_FILENO, false, out);
-        setUp(actions, options.err, STDERR_FILENO, false, err);
+        if (options.consoleFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, options.consoleFd, STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, options.consoleFd, STDERR_FILENO);
+        } else {
+            setUp(actions, options.out, STDOUT_FILENO, false, out);
+            setUp(actions, options.err, STDERR_FILENO, false, err);
+        }
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         throw;
     }
     if (options.passAsFd3 >= 0) posix_spawn_file_actions_adddup2(&actions, options.passAsFd3, 3);
+    // Descriptors the owner opened without close-on-exec (a pty master, an
+    // X connection) stay the owner's alone.
+    posix_spawn_file_actions_addclosefrom_np(&actions, options.passAsFd3 >= 0 ? 4 : 3);
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);

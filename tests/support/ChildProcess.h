@@ -5,8 +5,11 @@
 // The child gets the arguments given, our environment plus any additions,
 // and for each of its standard streams our own, /dev/null or a pipe to us
 // (stdinFd(), stdoutFd(), stderrFd()); a further descriptor of ours can be
-// handed down as its descriptor 3. No other descriptor of ours leaks into it
-// (ours are opened close-on-exec). The destructor ends a child still running
+// handed down as its descriptor 3, and its standard output and error can
+// both go to one descriptor of ours (a console file the owner reads back).
+// No other descriptor of ours leaks into it: everything above its standard
+// streams (and descriptor 3 when given) is closed in the child, close-on-exec
+// or not. The destructor ends a child still running
 // (SIGKILL, or SIGTERM first with a grace period) and reaps it, so no child
 // outlives its owner however a test ends.
 //
@@ -31,6 +34,8 @@ public:
         Stream out = Stream::Pipe;
         Stream err = Stream::Inherit;
         int passAsFd3 = -1;  // a descriptor of ours given to the child as 3
+        int consoleFd = -1;  // when set: the child's standard output and error
+                             // both go to this descriptor (out and err unused)
         int graceMs = 0;     // destructor: SIGTERM and this long before SIGKILL
     };
 

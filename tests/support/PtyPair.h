@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,6 +105,21 @@ public:
             waitFor(POLLIN, int(left));
         }
         return out;
+    }
+
+    // Everything the code under test sent before `marker`, a byte it was
+    // made to send last (one that nothing else in the test sends). Bytes on a
+    // line arrive in order, so what precedes the marker is all that was sent
+    // before it, and "sent nothing" needs no quiet period. Empty if the
+    // marker does not arrive within timeoutMs.
+    std::optional<std::vector<uint8_t>> receiveUpTo(uint8_t marker, int timeoutMs = 5000) const {
+        std::vector<uint8_t> out;
+        for (;;) {
+            const std::vector<uint8_t> b = receive(1, timeoutMs);
+            if (b.empty()) return std::nullopt;
+            if (b[0] == marker) return out;
+            out.push_back(b[0]);
+        }
     }
 
     // Closes the master: the code under test sees the line hang up.

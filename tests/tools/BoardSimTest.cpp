@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "SimHarness.h"
+#include "SlaveProbe.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -86,10 +87,12 @@ TEST(BoardSim, AnnouncesOnConnectAndAnswersBothQueries) {
     SimProcess sim({});
     ASSERT_FALSE(sim.slavePath().empty());
     // Nothing may be sent before a host is there to read it: the first bytes
-    // a late host sees are exactly one announcement.
-    usleep(300 * 1000);
+    // a host that comes once the simulator waits for one sees are exactly
+    // one announcement.
+    ASSERT_FALSE(sim.waitLine("waiting for a host").empty());
     HostLine host(sim.slavePath());
-    EXPECT_EQ(host.receiveUntilQuiet(300), announcement());
+    EXPECT_EQ(host.receive(announcement().size(), 5000), announcement());
+    EXPECT_EQ(host.receiveUpToVersion(), Bytes{});
 
     host.send({0xF9});
     EXPECT_FALSE(sim.waitLine("version request").empty());
@@ -167,9 +170,7 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         EXPECT_NE(line.find(c.line), std::string::npos) << "no line \"" << c.line << "\"; last line: " << s.sim.lines().back();
     }
     // Malformed input was never fatal: the board still answers.
-    s.host.receiveUntilQuiet(100);
-    s.host.send({0xF9});
-    EXPECT_EQ(s.host.receive(3, 5000), kVersion);
+    EXPECT_TRUE(s.host.receiveUpToVersion().has_value());
 }
 
 TEST(BoardSim, TraceBytesAddsTheRawMessage) {
@@ -275,7 +276,7 @@ std::vector<std::pair<int, int>> analogReadings(const Bytes& bytes) {
 TEST(BoardSim, AnalogStreamStaysInRangeAndMovesEveryInputDifferently) {
     Session s({"--seed", "7"});
     for (int a = 0; a < 8; ++a) s.host.send({uint8_t(0xC0 | a), 0x02});
-    s.host.receiveFor(200);
+    ASSERT_TRUE(s.host.receiveUpToVersion().has_value());  // all eight report from here on
     auto start = SteadyClock::now();
     Bytes bytes = s.host.receiveFor(2000);
     double elapsedMs = msBetween(start, SteadyClock::now());
@@ -307,7 +308,7 @@ TEST(BoardSim, NeverSendsFasterThanTheLine) {
     // Sixteen inputs every millisecond ask for 48000 bytes/s.
     Session s({"--interval", "1"});
     for (int a = 0; a < 16; ++a) s.host.send({uint8_t(0xC0 | a), 0x01});
-    s.host.receiveFor(300);
+    ASSERT_TRUE(s.host.receiveUpToVersion().has_value());  // all sixteen report from here on
     auto start = SteadyClock::now();
     Bytes bytes = s.host.receiveFor(2000);
     double seconds = msBetween(start, SteadyClock::now()) / 1000.0;
@@ -329,7 +330,8 @@ TEST(BoardSim, Pin8TogglesOnlyAsAReportingInput) {
     EXPECT_FALSE(s.sim.waitLine("sent port 1 = 00000001 (pin 8 high)").empty());
 
     s.host.send({0xF4, 0x08, 0x01});  // OUTPUT: no more toggles
-    s.host.receiveFor(300);
+    ASSERT_TRUE(s.host.receiveUpToVersion().has_value());  // toggles sent before it
+    // Toggles are timed: more than three toggle periods with none.
     EXPECT_TRUE(s.host.receiveFor(500).empty());
 }
 
@@ -398,15 +400,17 @@ TEST(BoardSim, HangUpDropsUnreadOutputAndWaitsForTheNextHost) {
         ASSERT_FALSE(sim.waitLine("host connected").empty());
         for (int a = 0; a < 16; ++a) host.send({uint8_t(0xC0 | a), 0x01});
         ASSERT_FALSE(sim.waitLine("analog 15 reporting on").empty());
-        usleep(500 * 1000);  // readings pile up unread
+        // Readings pile up unread: 2 KiB of them waiting on the line.
+        SlaveProbe line(sim.slavePath());
+        ASSERT_TRUE(line.waitFor(2048, 5000));
     }
     EXPECT_FALSE(sim.waitLine("host hung up, waiting for a new connection").empty());
-    usleep(300 * 1000);
     // The next host starts clean: a fresh announcement, no stale readings,
     // and the board is reset, so nothing streams until it asks.
     HostLine host(sim.slavePath());
     EXPECT_FALSE(sim.waitLine("host connected").empty());
-    EXPECT_EQ(host.receiveUntilQuiet(400), announcement());
+    EXPECT_EQ(host.receive(announcement().size(), 5000), announcement());
+    EXPECT_EQ(host.receiveUpToVersion(), Bytes{});
 }
 
 TEST(BoardSim, OnceExitsAtTheFirstHangUp) {

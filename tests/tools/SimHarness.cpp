@@ -1,5 +1,6 @@
 #include "SimHarness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -115,18 +116,20 @@ std::vector<uint8_t> HostLine::receive(size_t n, int timeoutMs) const {
     return out;
 }
 
-std::vector<uint8_t> HostLine::receiveUntilQuiet(int quietMs) const {
+std::optional<std::vector<uint8_t>> HostLine::receiveUpToVersion(int timeoutMs) const {
+    const std::vector<uint8_t> answer{0xF9, 0x02, 0x05};
+    send({0xF9});
     std::vector<uint8_t> out;
-    for (;;) {
-        uint8_t buf[4096];
-        ssize_t r = ::read(fd_, buf, sizeof buf);
-        if (r > 0) {
-            out.insert(out.end(), buf, buf + r);
-            continue;
-        }
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, quietMs) <= 0) return out;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    // 0xF9 is a status byte: inside anything else on the line it cannot occur.
+    while (out.size() < answer.size() || !std::equal(answer.begin(), answer.end(), out.end() - 3)) {
+        const long left = msLeft(deadline);
+        const std::vector<uint8_t> b = left > 0 ? receive(1, int(left)) : std::vector<uint8_t>{};
+        if (b.empty()) return std::nullopt;
+        out.push_back(b[0]);
     }
+    out.resize(out.size() - answer.size());
+    return out;
 }
 
 std::vector<uint8_t> HostLine::receiveFor(int ms) const {

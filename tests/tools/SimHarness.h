@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,12 @@ public:
     // Exactly n bytes, or fewer if timeoutMs passes first.
     std::vector<uint8_t> receive(size_t n, int timeoutMs) const;
 
-    // Everything that arrives until nothing has come for quietMs.
-    std::vector<uint8_t> receiveUntilQuiet(int quietMs) const;
+    // Sends a version request and returns everything that arrived before its
+    // answer (F9 02 05), which is taken off the line too. The simulator
+    // answers a request after everything it sent before reading it, so this
+    // is all it sent until then: "nothing was sent" needs no quiet period.
+    // Nothing (no value) if the answer has not come within timeoutMs.
+    std::optional<std::vector<uint8_t>> receiveUpToVersion(int timeoutMs = 5000) const;
 
     // Everything that arrives during the next ms milliseconds.
     std::vector<uint8_t> receiveFor(int ms) const;
