@@ -92,9 +92,12 @@ double measureFrames(StampedProgram& monitor, Simulator& sim, Clock::duration sp
     const double sd = std::sqrt(var / std::max<std::size_t>(1, periods.size()));
 
     // Cross-check: the sweep writes a new whole degree to the servo every
-    // 10 ready frames.
+    // 10 ready frames. The simulated board keeps pin 0 as its serial port
+    // and refuses servo mode there, so it decodes the writes as analog
+    // values for pin 0 ("pwm 0 = N ignored: ..."); either form is a write.
     int servoWrites = 0;
-    for (const auto& line : sim.lines.takeAll()) servoWrites += contains(line.text, "] servo 0 = ");
+    for (const auto& line : sim.lines.takeAll())
+        servoWrites += contains(line.text, "] servo 0 = ") || contains(line.text, "] pwm 0 = ");
     const double cpuPercent = 100.0 * (cpu1 - cpu0) / (ms(t1 - t0) / 1000.0);
 
     std::printf("[%s]\n", label);
