@@ -47,10 +47,8 @@ ensure_packages() {
   apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [CMAKE ARGS...]: configures once, then builds incrementally.
+# build PRESET: configures the CMake preset PRESET (CMakePresets.json) once,
+# then builds it incrementally.
 build() {
-  local dir=$1
-  shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  (cd "$ROOT" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$JOBS")
 }
