@@ -1,6 +1,6 @@
 #include "MonitorOptions.h"
 
-#include "ofFormat.h"
+#include <firmata-client/ofFormat.h>
 
 namespace {
 // The fastest line speed the serial port knows.

@@ -5,10 +5,10 @@
 
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
-#include "ofFormat.h"
+#include <firmata-client/ofFormat.h>
 #include "ofGraphics.h"
-#include "ofSerial.h"
-#include "ofTime.h"
+#include <firmata-client/ofSerial.h>
+#include <firmata-client/ofTime.h>
 
 namespace {
 constexpr int OUTPUT_PIN = 48;

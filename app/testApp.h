@@ -36,7 +36,7 @@
 #include <string>
 
 #include "ofBaseApp.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 class testApp : public ofBaseApp {
 public:

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "PtyPair.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 namespace bench {
 

@@ -17,7 +17,7 @@
 #include "Counters.h"
 #include "SyscallWrap.h"
 #include "Traffic.h"
-#include "ofByteSource.h"
+#include <firmata-client/ofByteSource.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Traffic.h"
 
-#include "firmataProtocol.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace bench {
 namespace {

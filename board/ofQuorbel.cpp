@@ -1,9 +1,9 @@
 // ofQuorbel: state, connection, readiness, limits and accessors.
 // The parser is in ofQuorbelInbound.cpp, the commands in ofQuorbelOutbound.cpp.
 
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
-#include "ofTime.h"
+#include <firmata-client/ofTime.h>
 
 ofQuorbel::ofQuorbel() {
     // Until told otherwise the client assumes analog mode for pins 0..7 and

@@ -1,7 +1,7 @@
 // ofQuorbel: the pump, the Firmata parser and what each inbound message does
 // to the client's state and events.
 
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 #include <iterator>
 #include <utility>

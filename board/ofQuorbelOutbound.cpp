@@ -1,7 +1,7 @@
 // ofQuorbel: every command sent to the board, with its guards and the table
 // updates it makes.
 
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include <list>
 #include <vector>
 
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 class CheckedClient : public ofQuorbel {
 public:

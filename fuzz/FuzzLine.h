@@ -19,7 +19,7 @@
 #include <string>
 
 #include "PtyPair.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 class FuzzLine {
 public:

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ofMemorySource.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofMemorySource.h>
+#include <firmata-client/ofQuorbel.h>
 
 class MemoryLine {
 public:

@@ -11,7 +11,7 @@
 #include "ofDrawBatch.h"
 #include "ofFrameSettings.h"
 #include "ofSwapInterval.h"
-#include "ofTime.h"
+#include <firmata-client/ofTime.h>
 
 namespace {
 // The window that GLUT's callbacks act on.

@@ -1,7 +1,7 @@
 #include "ofAppRunner.h"
 
 #include "ofBaseApp.h"
-#include "ofLog.h"
+#include <firmata-client/ofLog.h>
 
 namespace {
 // The one frame of the process, set by ofSetupOpenGL.

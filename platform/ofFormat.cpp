@@ -1,4 +1,4 @@
-#include "ofFormat.h"
+#include <firmata-client/ofFormat.h>
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ofLog.h"
+#include <firmata-client/ofLog.h>
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ofSerial.h"
+#include <firmata-client/ofSerial.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "ofLog.h"
+#include <firmata-client/ofLog.h>
 
 namespace {
 

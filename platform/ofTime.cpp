@@ -1,4 +1,4 @@
-#include "ofTime.h"
+#include <firmata-client/ofTime.h>
 
 #include <chrono>
 #include <thread>

@@ -14,8 +14,8 @@
 
 #include "DeviceLink.h"
 #include "PtyPair.h"
-#include "ofFormat.h"
-#include "ofTime.h"
+#include <firmata-client/ofFormat.h>
+#include <firmata-client/ofTime.h>
 #include "testApp.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "PtyPair.h"
 #include "SlaveProbe.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 using Bytes = std::vector<uint8_t>;
 

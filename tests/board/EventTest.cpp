@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ofEvent.h"
+#include <firmata-client/ofEvent.h>
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "BoardRig.h"
-#include "ofSerial.h"
-#include "ofTime.h"
+#include <firmata-client/ofSerial.h>
+#include <firmata-client/ofTime.h>
 
 namespace {
 

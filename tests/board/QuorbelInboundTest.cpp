@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "BoardRig.h"
-#include "ofMemorySource.h"
+#include <firmata-client/ofMemorySource.h>
 
 namespace {
 

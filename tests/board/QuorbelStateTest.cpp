@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 TEST(QuorbelState, FreshClientKnowsNoValues) {
     ofQuorbel board;

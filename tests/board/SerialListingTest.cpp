@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ofSerial.h"
+#include <firmata-client/ofSerial.h>
 
 namespace {
 

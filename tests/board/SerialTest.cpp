@@ -16,7 +16,7 @@
 
 #include "PtyPair.h"
 #include "SlaveProbe.h"
-#include "ofSerial.h"
+#include <firmata-client/ofSerial.h>
 
 using Bytes = std::vector<uint8_t>;
 

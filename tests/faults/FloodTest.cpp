@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "PtyPair.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 namespace {
 

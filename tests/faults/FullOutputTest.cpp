@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "PtyPair.h"
-#include "ofQuorbel.h"
-#include "ofSerial.h"
+#include <firmata-client/ofQuorbel.h>
+#include <firmata-client/ofSerial.h>
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "RunProgram.h"
 #include "SimHarness.h"
 #include "TempFile.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 namespace {
 

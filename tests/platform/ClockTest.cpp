@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ofTime.h"
+#include <firmata-client/ofTime.h>
 
 TEST(ManualClock, ReadsZeroThenExactlyWhatItWasAdvancedBy) {
     ofManualClock clock;

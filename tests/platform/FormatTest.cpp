@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "ofFormat.h"
+#include <firmata-client/ofFormat.h>
 
 TEST(Format, Integers) {
     EXPECT_EQ(ofToString(0), "0");

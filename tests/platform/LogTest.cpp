@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ofLog.h"
+#include <firmata-client/ofLog.h>
 
 TEST(Log, WritesPrefixedLinesFromTheWarningLevelOn) {
     struct Case {

@@ -32,7 +32,7 @@
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
-#include "ofTime.h"
+#include <firmata-client/ofTime.h>
 
 namespace {
 void say(const char* format, ...) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "firmataProtocol.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
 using Kind = InboundMessage::Kind;

@@ -5,7 +5,7 @@
 
 #include <poll.h>
 
-#include "firmataProtocol.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
 // The toggling input of the live mode.

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "firmataProtocol.h"
+#include <firmata-client/firmataProtocol.h>
 
 // Pin modes after the five of firmataProtocol.h (MODE_INPUT..MODE_SERVO).
 constexpr int MODE_SHIFT = 5;

@@ -23,7 +23,7 @@
 
 #include "PinReplies.h"
 #include "ProbePacing.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 enum class SurveyOutcome {
     Complete,

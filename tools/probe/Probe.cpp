@@ -11,7 +11,7 @@
 #include "PinSurvey.h"
 #include "PinTable.h"
 #include "ProbePacing.h"
-#include "ofQuorbel.h"
+#include <firmata-client/ofQuorbel.h>
 
 namespace {
 

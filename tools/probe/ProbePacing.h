@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "ofQuorbel.h"
-#include "ofTime.h"
+#include <firmata-client/ofQuorbel.h>
+#include <firmata-client/ofTime.h>
 
 using ProbeClock = std::chrono::steady_clock;
 

@@ -13,9 +13,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <ofMemorySource.h>
-#include <ofQuorbel.h>
-#include <ofTime.h>
+#include <firmata-client/ofMemorySource.h>
+#include <firmata-client/ofQuorbel.h>
+#include <firmata-client/ofTime.h>
 
 namespace {
 

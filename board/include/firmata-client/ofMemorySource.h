@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ofByteSource.h"
+#include <firmata-client/ofByteSource.h>
 
 // ofMemorySource: bytes queued in memory, handed out in order; -1 once they
 // are used up. More can be appended at any time.

@@ -94,10 +94,10 @@
 #include <string>
 #include <vector>
 
-#include "firmataProtocol.h"
-#include "ofByteSource.h"
-#include "ofEvent.h"
-#include "ofSerial.h"
+#include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofByteSource.h>
+#include <firmata-client/ofEvent.h>
+#include <firmata-client/ofSerial.h>
 
 class ofQuorbel {
 public:
