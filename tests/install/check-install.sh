@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Checks the install tree and the Debian package as a user gets them.
+# Checks the install tree and the Debian packages as a user gets them.
 #
-#   check-install.sh prefix|deb BUILD_DIR CONSUMER_SOURCE VERSION [FLAGS]
+#   check-install.sh prefix|deb BUILD_DIR CONSUMER_SOURCE VERSION LIBDIR [FLAGS]
 #
 # prefix: `cmake --install` into a scratch root under another prefix; nothing
 #         lands outside the prefix, the programs run there, and the consumer
 #         fixture finds the CMake package, links the client and runs.
-# deb:    `cpack -G DEB`; the package's name, version, contents and
+# deb:    `cpack -G DEB`: two packages, firmata-monitor (the programs) and
+#         libfirmata-client-dev (the client library); each one's name,
+#         version, section, exact contents (together all that `cmake
+#         --install` installs, the library under the multiarch folder) and
 #         dependencies (every shared library the programs need comes from a
-#         package it depends on); extracted into a scratch root, the
-#         programs run and the consumer builds against it.
-# FLAGS go to the consumer's compile and link (a sanitizer build's libraries
-# need them). Everything is made in one scratch folder, removed at the end,
-# as is the simulator started for the probe.
+#         package the monitor's depends on). Each extracted into a scratch
+#         root of its own: the programs run from the monitor's alone, the
+#         consumer builds from the library's alone.
+# LIBDIR is the build's library folder under the prefix. FLAGS go to the
+# consumer's compile and link (a sanitizer build's libraries need them).
+# Everything is made in one scratch folder, removed at the end, as is the
+# simulator started for the probe.
 set -euo pipefail
 
-mode=$1 build=$2 consumer=$3 version=$4 flags=${5:-}
+mode=$1 build=$2 consumer=$3 version=$4 libdir=$5 flags=${6:-}
 scratch=$(mktemp -d /tmp/firmata-install-check-XXXXXX)
 sim_pid=
 cleanup() {
@@ -32,23 +37,31 @@ run() {
   "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$*"; }
 }
 
-# Files every install has, relative to the prefix.
-expected=(
+# The files of each package, relative to the prefix.
+monitor_files=(
   bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe
-  lib/libfirmata-client.a lib/libplatform-core.a
+  share/applications/firmata-monitor.desktop
+  share/firmata-monitor/udev/99-firmata-com2.rules
+  share/doc/firmata-monitor/copyright
+)
+dev_files=(
+  "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
   include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
   include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h
-  lib/cmake/FirmataClient/FirmataClientConfig.cmake
-  lib/cmake/FirmataClient/FirmataClientConfigVersion.cmake
-  lib/cmake/FirmataClient/FirmataClientTargets.cmake
-  share/applications/firmata-monitor.desktop
-  share/firmata-monitor/udev/99-firmata-com2.rules
+  include/firmata-client/ofFormat.h include/firmata-client/ofLog.h
+  include/firmata-client/ofTime.h
+  "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake
+  "$libdir"/cmake/FirmataClient/FirmataClientConfigVersion.cmake
+  "$libdir"/cmake/FirmataClient/FirmataClientTargets.cmake
+  share/doc/libfirmata-client-dev/copyright
 )
 
+# check_expected PREFIX FILE...: each FILE is installed under PREFIX.
 check_expected() {
   local prefix=$1 f
-  for f in "${expected[@]}"; do [ -e "$prefix/$f" ] || fail "not installed: $f"; done
+  shift
+  for f in "$@"; do [ -e "$prefix/$f" ] || fail "not installed: $f"; done
 }
 
 # check_programs BINDIR: the programs run from there, and the probe gets the
@@ -86,7 +99,7 @@ check_consumer() {
   local args=(-S "$consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release)
   if [ -n "$flags" ]; then args+=("-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags"); fi
   run consumer-configure cmake "${args[@]}"
-  grep -q "FirmataClient_DIR:PATH=$1/lib/cmake/FirmataClient" "$scratch/consumer/CMakeCache.txt" ||
+  grep -q "FirmataClient_DIR:PATH=$1/$libdir/cmake/FirmataClient" "$scratch/consumer/CMakeCache.txt" ||
     fail "consumer found the package elsewhere: $(grep FirmataClient_DIR "$scratch/consumer/CMakeCache.txt")"
   run consumer-build cmake --build "$scratch/consumer"
   timeout 60 "$scratch/consumer/consumer" || fail "consumer program"
@@ -99,38 +112,71 @@ check_prefix() {
   local outside
   outside=$(find "$root" -mindepth 1 \( -type f -o -type l \) ! -path "$root$prefix/*")
   [ -z "$outside" ] || fail "installed outside the prefix: $outside"
-  check_expected "$root$prefix"
+  check_expected "$root$prefix" "${monitor_files[@]}" "${dev_files[@]}"
   check_programs "$root$prefix/bin"
   check_consumer "$root$prefix"
+}
+
+# check_package DEB NAME SECTION FILES...: the package's fields, and its
+# files are exactly FILES under /usr (the configuration's export file for the
+# build type comes with FirmataClientTargets.cmake). Prints its contents.
+check_package() {
+  local deb=$1 name=$2 section=$3
+  shift 3
+  [ "$(dpkg-deb --field "$deb" Package)" = "$name" ] || fail "$deb: package name"
+  [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "$name: version $(dpkg-deb --field "$deb" Version), not $version"
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "$name: architecture"
+  [ "$(dpkg-deb --field "$deb" Section)" = "$section" ] || fail "$name: section $(dpkg-deb --field "$deb" Section)"
+  [ -n "$(dpkg-deb --field "$deb" Description)" ] || fail "$name: no description"
+  local paths files want
+  paths=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+  files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' |
+    grep -v '/FirmataClientTargets-[a-z]*\.cmake$' | sort)
+  want=$(printf '%s\n' "$@" | sort)
+  [ "$files" = "$want" ] || fail "$name: contents differ (< package, > expected):
+$(diff <(echo "$files") <(echo "$want") || true)"
+  local stray
+  stray=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$paths" || true)
+  [ -z "$stray" ] || fail "$name: outside /usr: $stray"
 }
 
 check_deb() {
   command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps missing: install dpkg-dev"
   run cpack cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg"
-  local debs=("$scratch"/pkg/*.deb)
-  [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, got: ${debs[*]}"
-  local deb=${debs[0]}
-  run info dpkg-deb --info "$deb"
+  local arch monitor dev
+  arch=$(dpkg --print-architecture)
+  monitor=$scratch/pkg/firmata-monitor_${version}_$arch.deb
+  dev=$scratch/pkg/libfirmata-client-dev_${version}_$arch.deb
+  local debs
+  debs=$(cd "$scratch/pkg" && ls ./*.deb)
+  [ "$debs" = "$(printf './%s\n' "$(basename "$monitor")" "$(basename "$dev")" | sort)" ] ||
+    fail "expected the two packages, got: $debs"
 
-  [ "$(dpkg-deb --field "$deb" Package)" = firmata-monitor ] || fail "package name"
-  [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb --field "$deb" Version), not $version"
-  [ "$(dpkg-deb --field "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+  # The library under Debian's multiarch folder, as Debian's own are.
+  [ "$libdir" = "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" ] || fail "library folder $libdir is not multiarch"
+  check_package "$monitor" firmata-monitor electronics "${monitor_files[@]}"
+  check_package "$dev" libfirmata-client-dev libdevel "${dev_files[@]}"
 
-  # Contents: all under /usr, including the expected files.
-  local paths
-  paths=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-  local stray
-  stray=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$paths" || true)
-  [ -z "$stray" ] || fail "outside /usr: $stray"
-  local f
-  for f in "${expected[@]}"; do grep -qx "\./usr/$f" <<<"$paths" || fail "not in the package: $f"; done
+  # Together the packages hold all that an install of the build does.
+  DESTDIR=$scratch/all run install cmake --install "$build" --prefix /usr
+  local installed packaged
+  installed=$(cd "$scratch/all/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+  packaged=$( (dpkg-deb --contents "$monitor"; dpkg-deb --contents "$dev") | awk '$1 !~ /^d/ {print $6}' |
+    sed 's|^\./usr/||' | sort)
+  [ "$installed" = "$packaged" ] || fail "installed but in no package (<), or the reverse (>):
+$(diff <(echo "$installed") <(echo "$packaged") || true)"
 
-  # Dependencies: the package of every shared library a program links.
+  # The library's: what building against it needs besides itself.
+  grep -qx 'libpoco-dev' <<<"$(dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')" ||
+    fail "libfirmata-client-dev does not depend on libpoco-dev"
+
+  # The monitor's: the package of every shared library a program links.
   local depends
-  depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
-  run extract dpkg -x "$deb" "$scratch/root"
+  depends=$(dpkg-deb --field "$monitor" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
+  run extract-monitor dpkg -x "$monitor" "$scratch/monitor"
+  run extract-dev dpkg -x "$dev" "$scratch/dev"
   local exe soname path owner
-  for exe in "$scratch"/root/usr/bin/*; do
+  for exe in "$scratch"/monitor/usr/bin/*; do
     for soname in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
       # awk reads to the end: a reader that stops early would end ldconfig
       # with SIGPIPE, which pipefail counts as a failure.
@@ -143,9 +189,8 @@ check_deb() {
     done
   done
 
-  check_expected "$scratch/root/usr"
-  check_programs "$scratch/root/usr/bin"
-  check_consumer "$scratch/root/usr"
+  check_programs "$scratch/monitor/usr/bin"
+  check_consumer "$scratch/dev/usr"
 }
 
 case $mode in
