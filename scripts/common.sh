@@ -14,13 +14,13 @@ BUILD_PACKAGES=(
   console-setup-linux
 )
 # What the tests need on top: a headless X server, real input, screenshots,
-# the sanitizer and fuzzer runtime, the Debian package tools (dpkg-shlibdeps)
-# and XTest for the whole-program benchmark.
+# the sanitizer and fuzzer runtime, the Debian package tools (dpkg-shlibdeps),
+# groff for the manual pages' check and XTest for the whole-program benchmark.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
-  dpkg-dev libxtst-dev
+  dpkg-dev groff-base libxtst-dev
   procps psmisc
 )
 

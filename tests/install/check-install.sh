@@ -43,6 +43,8 @@ monitor_files=(
   share/applications/firmata-monitor.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
   share/doc/firmata-monitor/copyright
+  share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
+  share/man/man1/firmata-probe.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a

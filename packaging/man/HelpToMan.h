@@ -1,0 +1,34 @@
+#pragma once
+// helpToMan: a program's --help text as a manual page (man(7) macros), so the
+// page says exactly what the program says of itself and cannot drift from it.
+//
+// The help text is read as sections. A section starts at a heading line at
+// the left margin:
+//   - a line of capitals ("NAME", "EXIT STATUS"): the heading of a text laid
+//     out like a manual page, its body indented below it;
+//   - one or two words and a colon ("Options:", "Exit status: 0 when ..."):
+//     the heading in capitals, whatever follows the colon starts the body;
+//   - "Usage: ...": the SYNOPSIS, its text the body up to the first blank
+//     line.
+// Text before the first heading, or after the usage, is the DESCRIPTION. A
+// NAME section in the help is the page's NAME; otherwise the page gets one
+// from the program's name and the summary given. Each body loses the indent
+// its lines share.
+//
+// Bodies are made of paragraphs (runs of non-blank lines). A paragraph of
+// plain prose (every line at the same indent, no run of two spaces inside a
+// line, not starting with a dash) is filled, so it flows to the reader's
+// width; any other (option tables, examples, aligned lists) keeps its lines
+// and spacing exactly. Everything is escaped for troff: backslashes, dashes
+// (so options copy as typed) and lines that would start with a control
+// character.
+
+#include <string>
+
+struct ManPage {
+    std::string name;     // the program, e.g. "firmata-monitor"
+    std::string summary;  // for NAME when the help has none
+    std::string version;  // the package version, for the page's footer
+};
+
+std::string helpToMan(const std::string& help, const ManPage& page);
