@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks the install tree and the Debian packages as a user gets them.
 #
-#   check-install.sh prefix|deb BUILD_DIR CONSUMER_SOURCE VERSION LIBDIR [FLAGS]
+#   check-install.sh prefix|deb BUILD_DIR CONSUMER_SOURCE EXAMPLES_SOURCE VERSION LIBDIR [FLAGS]
 #
 # prefix: `cmake --install` into a scratch root under another prefix; nothing
 #         lands outside the prefix, the programs run there, and the consumer
-#         fixture finds the CMake package, links the client and runs.
+#         fixture finds the CMake package, links the client and runs; the
+#         examples build there and blink drives the simulated board.
 # deb:    `cpack -G DEB`: two packages, firmata-monitor (the programs) and
 #         libfirmata-client-dev (the client library); each one's name,
 #         version, section, exact contents (together all that `cmake
@@ -13,14 +14,14 @@
 #         dependencies (every shared library the programs need comes from a
 #         package the monitor's depends on). Each extracted into a scratch
 #         root of its own: the programs run from the monitor's alone, the
-#         consumer builds from the library's alone.
+#         consumer and the examples build from the library's alone.
 # LIBDIR is the build's library folder under the prefix. FLAGS go to the
 # consumer's compile and link (a sanitizer build's libraries need them).
 # Everything is made in one scratch folder, removed at the end, as is the
 # simulator started for the probe.
 set -euo pipefail
 
-mode=$1 build=$2 consumer=$3 version=$4 libdir=$5 flags=${6:-}
+mode=$1 build=$2 consumer=$3 examples=$4 version=$5 libdir=$6 flags=${7:-}
 scratch=$(mktemp -d /tmp/firmata-install-check-XXXXXX)
 sim_pid=
 cleanup() {
@@ -66,10 +67,30 @@ check_expected() {
   for f in "$@"; do [ -e "$prefix/$f" ] || fail "not installed: $f"; done
 }
 
+# start_sim BINDIR: the simulator from BINDIR in the background, its log in
+# $scratch/sim.out; sets pty to its line.
+start_sim() {
+  "$1/firmata-board-sim" >"$scratch/sim.out" 2>&1 </dev/null &
+  sim_pid=$!
+  local i
+  pty=
+  for i in $(seq 100); do
+    pty=$(sed -n 's/^\[[ 0-9.]*\] pty //p' "$scratch/sim.out")
+    [ -n "$pty" ] && break
+    sleep 0.1
+  done
+  [ -n "$pty" ] || fail "simulator printed no pty"
+}
+stop_sim() {
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+}
+
 # check_programs BINDIR: the programs run from there, and the probe gets the
 # simulator's answer through a pty.
 check_programs() {
-  local bin=$1 pty= i
+  local bin=$1
   local help
   help=$("$bin/firmata-probe" --help) && grep -q '^    firmata-probe - ' <<<"$help" || fail "firmata-probe --help"
   help=$("$bin/firmata-board-sim" --help) && grep -q '^Usage: firmata-board-sim' <<<"$help" ||
@@ -77,20 +98,11 @@ check_programs() {
   # The monitor needs a display to run; all its libraries must be found.
   if ldd "$bin/firmata-monitor" | grep 'not found'; then fail "firmata-monitor misses a library"; fi
 
-  "$bin/firmata-board-sim" >"$scratch/sim.out" 2>&1 </dev/null &
-  sim_pid=$!
-  for i in $(seq 100); do
-    pty=$(sed -n 's/^\[[ 0-9.]*\] pty //p' "$scratch/sim.out")
-    [ -n "$pty" ] && break
-    sleep 0.1
-  done
-  [ -n "$pty" ] || fail "simulator printed no pty"
+  start_sim "$bin"
   local out
   out=$(timeout 60 "$bin/firmata-probe" "$pty" --timeout 20) || fail "firmata-probe $pty: exit $?: $out"
   grep -qx 'protocol 2.5, firmware firmata-board-sim 2.5' <<<"$out" || fail "probe output: $out"
-  kill "$sim_pid" 2>/dev/null || true
-  wait "$sim_pid" 2>/dev/null || true
-  sim_pid=
+  stop_sim
   local code=0
   "$bin/firmata-probe" /nonexistent/probe-device >/dev/null 2>&1 || code=$?
   [ "$code" = 2 ] || fail "firmata-probe on a missing device: exit $code, not 2"
@@ -108,6 +120,29 @@ check_consumer() {
   rm -rf "$scratch/consumer"
 }
 
+# check_examples PREFIX BINDIR: the examples build against the client in
+# PREFIX, warning-free; blink runs two seconds against the simulator from
+# BINDIR: the board is ready, pin 13 goes high and low, analog input 0 is
+# printed.
+check_examples() {
+  local args=(-S "$examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror $flags")
+  if [ -n "$flags" ]; then args+=("-DCMAKE_EXE_LINKER_FLAGS=$flags"); fi
+  run examples-configure cmake "${args[@]}"
+  run examples-build cmake --build "$scratch/examples"
+  start_sim "$2"
+  local out
+  out=$(timeout 60 "$scratch/examples/blink" "$pty" 2) || fail "blink $pty: exit $?: $out"
+  stop_sim
+  grep -qx 'board ready: firmware firmata-board-sim 2.5, protocol 2.5' <<<"$out" || fail "blink output: $out"
+  grep -q '^analog 0: [0-9]*$' <<<"$out" || fail "blink printed no analog input 0: $out"
+  local want
+  for want in 'pin 13 mode OUTPUT' 'pin 13 high' 'pin 13 low' 'analog 0 reporting on'; do
+    grep -q "$want" "$scratch/sim.out" || fail "the simulator saw no \"$want\": $(cat "$scratch/sim.out")"
+  done
+  rm -rf "$scratch/examples"
+}
+
 check_prefix() {
   local root=$scratch/root prefix=/opt/firmata-check
   DESTDIR=$root run install cmake --install "$build" --prefix "$prefix"
@@ -117,6 +152,7 @@ check_prefix() {
   check_expected "$root$prefix" "${monitor_files[@]}" "${dev_files[@]}"
   check_programs "$root$prefix/bin"
   check_consumer "$root$prefix"
+  check_examples "$root$prefix" "$root$prefix/bin"
 }
 
 # check_package DEB NAME SECTION FILES...: the package's fields, and its
@@ -193,6 +229,7 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
 
   check_programs "$scratch/monitor/usr/bin"
   check_consumer "$scratch/dev/usr"
+  check_examples "$scratch/dev/usr" "$scratch/monitor/usr/bin"
 }
 
 case $mode in
