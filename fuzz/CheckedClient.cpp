@@ -93,7 +93,10 @@ void CheckedClient::limitStringLog(int n) {
     if (n > 0) stringMax_ = n;
 }
 
-void CheckedClient::checkStep(bool command) { check(false, command); }
+void CheckedClient::checkStep(bool parsed, int commandPin) {
+    if (parsed) check(false, false);
+    if (commandPin != NO_PIN) checkPinRead(commandPin);
+}
 
 void CheckedClient::checkAll() { check(true, true); }
 

@@ -27,12 +27,18 @@
 // operations below, so the checker knows which limit applied when.
 //
 // The checks run on two schedules. After a step, checkStep() looks only at
-// what the step can have changed: every list's length, the entries that
-// entered a history since the last look, the readDigital of a pin whose
-// history changed, and every pin's readDigital after a command, the one
-// kind of step that changes pin modes and written values. At the end of an
-// input, checkAll() walks every entry of every list and every pin, so an
-// entry the client rewrote in place behind the newest one is caught there.
+// what the step can have changed. Only parsing changes the lists, the
+// versions and the firmware name: after a step in which the client parsed
+// something, it checks every list's length, the entries that entered a
+// history since the last look, and the readDigital of a pin whose history
+// changed. A command changes at most the mode and the written value of the
+// pin it names: after one, that pin's readDigital is checked. A step that
+// did neither (a limit, bytes sent but not yet pumped, a pump of an empty
+// line) leaves the state as it was, and the next look still compares with
+// the state before it. At the end of an input, checkAll() walks every entry
+// of every list and every pin, so an entry the client rewrote in place
+// behind the newest one, or a pin changed by a command that named another,
+// is caught there.
 
 #include <array>
 #include <cstddef>
@@ -53,10 +59,13 @@ public:
     void limitSysExLog(int n);
     void limitStringLog(int n);
 
-    // Checks what a step can have changed against the state after the
-    // previous step, then remembers the state for the next one. `command`:
-    // the step called an outbound operation.
-    void checkStep(bool command);
+    static constexpr int NO_PIN = -1;
+
+    // Checks what a step can have changed against the state after the last
+    // look, then remembers the state for the next one. `parsed`: the client
+    // may have parsed bytes in the step; `commandPin`: the pin an outbound
+    // operation of the step named, or NO_PIN.
+    void checkStep(bool parsed, int commandPin);
     // Checks every invariant over the whole state (as after a step that
     // touched everything).
     void checkAll();

@@ -41,7 +41,13 @@ public:
     bool connect(ofQuorbel& client) { return client.connect(slavePath(), BAUD); }
     void disconnect(ofQuorbel& client) { client.disconnect(); }
     // With the link closed, update() meets the closed port.
-    void pump(ofQuorbel& client, bool /*open*/) { client.update(); }
+    void pump(ofQuorbel& client, bool /*open*/) {
+        client.update();
+        ++pumps_;
+    }
+    // Any pump may parse: from the pty, or from what the client's own read
+    // buffer still holds, which only the client sees.
+    std::size_t parseMark() const { return pumps_; }
 
     // Bytes waiting on the slave side, not yet read by the client.
     std::size_t queued() const;
@@ -60,4 +66,5 @@ public:
 private:
     PtyPair pty_;
     int probe_ = -1;
+    std::size_t pumps_ = 0;
 };

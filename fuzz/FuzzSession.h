@@ -30,6 +30,9 @@
 //   disconnect(client)   closes the client's link
 //   pump(client, open)   one update() on the line, or with the link closed
 //   queued()             bytes sent and not yet read by the client
+//   parseMark()          a count that moves whenever the client may have
+//                        parsed bytes: the checker looks at the lists only
+//                        after a step in which it moved
 //   send(bytes, n)       sends as the board; readable when it returns
 //   discardOutbound()    throws away what the client has written
 //   flush()              empties the line for the next input
@@ -90,6 +93,8 @@ private:
         const uint8_t op = in.next();
         const int kind = op % 8;
         const int arg = op / 8;
+        const std::size_t parseMark = line_.parseMark();
+        int commandPin = CheckedClient::NO_PIN;
         switch (kind) {
         case 0:
         case 1:
@@ -108,7 +113,7 @@ private:
             break;
         }
         case 4:
-            command(in);
+            commandPin = command(in);
             break;
         case 5:
             limit(arg % 4, int(int8_t(in.next())));
@@ -128,7 +133,7 @@ private:
             break;
         }
         line_.discardOutbound();
-        client_.checkStep(kind == 4);
+        client_.checkStep(line_.parseMark() != parseMark, commandPin);
     }
 
     void connect() {
@@ -167,7 +172,10 @@ private:
     }
 
     // Indices stay within the tables, as the client asks of its callers.
-    void command(FuzzScript& in) {
+    // Returns the pin the command names: the only pin whose mode or written
+    // value it can change (a command that names none passes a byte that the
+    // checker reads as a pin all the same, which costs one pin's check).
+    int command(FuzzScript& in) {
         const int which = in.next() % 16;
         const int pin = in.next() % TOTAL_PINS;
         const uint8_t v = in.next();
@@ -204,6 +212,7 @@ private:
         case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;
         default: client_.putByte(v); break;
         }
+        return pin;
     }
 
     // A filler step's bytes per unit of its argument: up to 256 bytes a

@@ -28,11 +28,20 @@ public:
     void disconnect(ofQuorbel& client) { client.disconnect(); }
     void pump(ofQuorbel& client, bool open) { client.update(open ? source_ : closed_); }
     std::size_t queued() const { return source_.waiting(); }
-    void send(const uint8_t* bytes, std::size_t n) { source_.append(bytes, n); }
+    // The client parses exactly what it reads from the source.
+    std::size_t parseMark() const { return sent_ - source_.waiting(); }
+    void send(const uint8_t* bytes, std::size_t n) {
+        source_.append(bytes, n);
+        sent_ += n;
+    }
     void discardOutbound() {}
-    void flush() { source_.clear(); }
+    void flush() {
+        source_.clear();
+        sent_ = 0;
+    }
 
 private:
     ofMemorySource source_;
     ofMemorySource closed_;  // always empty
+    std::size_t sent_ = 0;   // bytes appended since the last flush
 };
