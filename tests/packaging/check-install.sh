@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the install tree and the Debian packages as a user gets them.
 #
-#   check-install.sh prefix|deb BUILD_DIR CONSUMER_SOURCE EXAMPLES_SOURCE VERSION LIBDIR [FLAGS]
+#   check-install.sh prefix|deb|no-tests BUILD_DIR SOURCE_DIR VERSION LIBDIR [FLAGS]
 #
 # prefix: `cmake --install` into a scratch root under another prefix; nothing
 #         lands outside the prefix, the programs run there, and the consumer
@@ -15,13 +15,18 @@
 #         package the monitor's depends on). Each extracted into a scratch
 #         root of its own: the programs run from the monitor's alone, the
 #         consumer and the examples build from the library's alone.
-# LIBDIR is the build's library folder under the prefix. FLAGS go to the
+# no-tests: SOURCE_DIR configured afresh with BUILD_TESTING off and
+#         GoogleTest and Google Benchmark made unfindable: it configures and
+#         builds (libraries and programs), with no test in it.
+# The consumer fixture is SOURCE_DIR/tests/packaging/consumer, the examples
+# SOURCE_DIR/examples. LIBDIR is the build's library folder under the prefix. FLAGS go to the
 # consumer's compile and link (a sanitizer build's libraries need them).
 # Everything is made in one scratch folder, removed at the end, as is the
 # simulator started for the probe.
 set -euo pipefail
 
-mode=$1 build=$2 consumer=$3 examples=$4 version=$5 libdir=$6 flags=${7:-}
+mode=$1 build=$2 source=$3 version=$4 libdir=$5 flags=${6:-}
+consumer=$source/tests/packaging/consumer examples=$source/examples
 scratch=$(mktemp -d /tmp/firmata-install-check-XXXXXX)
 sim_pid=
 cleanup() {
@@ -232,9 +237,24 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
   check_examples "$scratch/dev/usr" "$scratch/monitor/usr/bin"
 }
 
+check_no_tests() {
+  local dir=$scratch/no-tests
+  run no-tests-configure cmake -S "$source" -B "$dir" -G Ninja -DBUILD_TESTING=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+  run no-tests-build cmake --build "$dir" -j "$(nproc)"
+  local listed
+  listed=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
+  [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
+  local f
+  for f in app/firmata-monitor tools/probe/firmata-probe tools/board-sim/firmata-board-sim; do
+    [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
+  done
+}
+
 case $mode in
   prefix) check_prefix ;;
   deb) check_deb ;;
+  no-tests) check_no_tests ;;
   *) fail "unknown mode $mode" ;;
 esac
 echo "install check ($mode): ok"
