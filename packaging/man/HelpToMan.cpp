@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -37,14 +36,22 @@ bool isCapitalsHeading(const std::string& line) {
     return letters >= 2;
 }
 
-// "Options:", "Exit status: 0 when ...": sets title and the rest after the
-// colon.
+// "Options:", "Exit status: 0 when ...": one or two words (a capital, then
+// small letters) and a colon at the margin; sets title and the text after
+// the colon.
 bool isColonHeading(const std::string& line, std::string& title, std::string& rest) {
-    static const std::regex heading("^([A-Z][a-z]+(?: [a-z]+)?):(?: +(.*))?$");
-    std::smatch m;
-    if (!std::regex_match(line, m, heading)) return false;
-    title = upper(m[1].str());
-    rest = m[2].str();
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon < 2 || line[0] < 'A' || line[0] > 'Z') return false;
+    int words = 1;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = line[i];
+        if (c == ' ' && line[i - 1] != ' ' && i + 1 < colon) ++words;
+        else if (c < 'a' || c > 'z') return false;
+    }
+    if (words > 2 || (colon + 1 < line.size() && line[colon + 1] != ' ')) return false;
+    title = upper(line.substr(0, colon));
+    rest = line.substr(colon + 1);
+    rest.erase(0, rest.find_first_not_of(' '));
     return true;
 }
 
