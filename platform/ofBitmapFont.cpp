@@ -5,43 +5,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "ofBitmapFontAtlas.h"
 #include "ofDrawBatch.h"
 #include "ofGraphics.h"
 
 namespace {
-// The smallest box holding a glyph's ink, in glyph pixels (right and bottom
-// exclusive); empty (all zero) for spaces and control codes. Only this part
-// of a cell is drawn: the rest of the cell is empty texels, which would cost
-// the renderer their pixels and show nothing.
-struct InkBox {
-    uint8_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
-InkBox inkBoxOf(unsigned char c) {
-    InkBox box;
-    int left = OF_BITMAP_GLYPH_WIDTH, right = 0, top = OF_BITMAP_GLYPH_HEIGHT, bottom = 0;
-    for (int r = 0; r < OF_BITMAP_GLYPH_HEIGHT; ++r) {
-        const int bits = ofBitmapFontGlyphs[c][r];
-        if (!bits) continue;
-        top = std::min(top, r);
-        bottom = r + 1;
-        left = std::min(left, __builtin_clz(unsigned(bits)) - 24);
-        right = std::max(right, OF_BITMAP_GLYPH_WIDTH - __builtin_ctz(unsigned(bits)));
-    }
-    if (bottom > 0) box = {uint8_t(left), uint8_t(top), uint8_t(right), uint8_t(bottom)};
-    return box;
-}
-
-const InkBox& inkBox(unsigned char c) {
-    static const auto boxes = [] {
-        std::array<InkBox, 256> b{};
-        for (int c = 0; c < 256; ++c) b[std::size_t(c)] = inkBoxOf((unsigned char)c);
-        return b;
-    }();
-    return boxes[c];
-}
-
 // Where a glyph's box lands when it starts between pixel edges: on the first
 // column (row) of pixels whose centre the box covers, as for any filled
 // shape. GL counts rows from the bottom and, like nearly every rasteriser,
@@ -52,25 +19,37 @@ const InkBox& inkBox(unsigned char c) {
 // centres.
 float snapColumn(float left) { return std::ceil(left - 0.5f); }
 float snapRow(float top) { return std::floor(top + 0.5f); }
+
+// Snapped positions as whole pixels. Text this far off (or at no position at
+// all: NaN) lies outside any window, and is left out rather than converted.
+constexpr float FAR_OFF = 16777216.0f;  // 2^24, where floats stop holding every integer
+bool onPixelGrid(float v) { return v > -FAR_OFF && v < FAR_OFF; }
 }  // namespace
 
 const uint8_t* ofBitmapFontGlyph(unsigned char c) { return ofBitmapFontGlyphs[c]; }
 
 void ofDrawBitmapString(const std::string& text, float x, float y) {
-    if (!ofHasDrawingContext()) return;
+    if (!ofHasDrawingContext() || text.empty()) return;
     const ofBatchColor color = ofCurrentColor();
-    // One quad per inked character, over its ink box, showing the glyph's
-    // texels one to one.
-    const float top = snapRow(y - OF_BITMAP_GLYPH_ASCENT);
-    float left = x;
-    for (unsigned char c : text) {
-        const InkBox& box = inkBox(c);
-        if (box.bottom > 0) {
-            const float x0 = snapColumn(left);
-            const float s = float(ofAtlasSlotX(c)), t = float(ofAtlasSlotY(c));
-            ofBatchQuad(x0 + box.left, top + box.top, x0 + box.right, top + box.bottom, s + box.left, t + box.top,
-                        s + box.right, t + box.bottom, color);
+    const float snappedTop = snapRow(y - OF_BITMAP_GLYPH_ASCENT);
+    if (!onPixelGrid(snappedTop)) return;
+    const int top = int(snappedTop);
+    const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
+    // Each character's cell is snapped on its own, from the pen position
+    // advanced in single precision; the cells nearly always come out 8
+    // pixels apart, and then the whole text is one run. Where rounding of a
+    // far-off fractional pen puts a cell one pixel off, a new run starts.
+    float pen = x;
+    std::size_t runStart = 0;
+    float runLeft = snapColumn(pen);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        pen += OF_BITMAP_GLYPH_WIDTH;
+        const float column = snapColumn(pen);
+        if (column != runLeft + float(i - runStart) * OF_BITMAP_GLYPH_WIDTH) {
+            if (onPixelGrid(runLeft)) ofBatchText(chars + runStart, int(i - runStart), int(runLeft), top, color);
+            runStart = i;
+            runLeft = column;
         }
-        left += OF_BITMAP_GLYPH_WIDTH;
     }
+    if (onPixelGrid(runLeft)) ofBatchText(chars + runStart, int(text.size() - runStart), int(runLeft), top, color);
 }

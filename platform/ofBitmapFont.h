@@ -13,7 +13,7 @@
 // covers, as a filled shape there would; the ink stays on whole pixels.
 //
 // Text is collected with the kit's other shapes and drawn at the end of the
-// draw hook (ofDrawBatch.h): one textured quad per inked character.
+// draw hook (ofDrawBatch.h): one textured quad per string.
 //
 // The glyphs are the 8x14 "Fixed" Latin console font; character codes are
 // bytes, read as Latin-1.

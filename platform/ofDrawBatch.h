@@ -1,17 +1,22 @@
 #pragma once
-// The kit's pending shapes: quads collected during the draw hook and drawn
-// together, in the order they were added, in one call.
+// The kit's pending shapes: rectangles and runs of text collected during the
+// draw hook and drawn together, in the order they were added, in one call.
 //
 // A software renderer pays for every primitive and every draw call: text drawn
 // as one quad per run of ink made some 2,000 primitives a frame, and cost more
-// than the rest of the frame. So filled rectangles, outlines and text are not
-// drawn one GL call at a time: each rectangle, band or inked character becomes
-// one axis-aligned quad with texture coordinates into the font atlas
-// (ofBitmapFontAtlas.h), which is uploaded once per GL context. A glyph quad
-// samples its glyph, a plain shape the atlas's one solid texel; with alpha
-// test, only inked texels reach the window, in the quad's own colour,
-// unblended. The pixels are those the shapes drew one by one, since later
-// quads still cover earlier ones.
+// than the rest of the frame, and even one quad per character was some 130.
+// So each rectangle or outline band is one quad, and so is each run of text:
+// the run's glyph cells are copied side by side into the frame's text strip
+// (ofTextStrip.h), and one quad over the run's ink shows them texel for
+// pixel. A plain shape samples the strip's one solid texel. With alpha test,
+// only inked texels reach the window, in the quad's own colour, unblended.
+// The pixels are those the shapes drew one by one, since later quads still
+// cover earlier ones.
+//
+// The strip is uploaded once per flush, only the rows in use, into one of a
+// few textures taken in turn: an upload never has to wait for the renderer
+// to finish with a texture that earlier drawing in the same frame still
+// reads. The textures are made once per GL context.
 //
 // The batch is flushed (drawn and emptied) by ofFlushDrawing, which the
 // frame calls after the draw hook and before each clear, and which the kit's
@@ -30,14 +35,17 @@ struct ofBatchColor {
     uint8_t r, g, b;
 };
 
-// A quad from (x0, y0) to (x1, y1) in window pixels, showing the atlas
-// texels from texel (s0, t0) to (s1, t1) (texel units) in `color`. Only
+// A quad from (x0, y0) to (x1, y1) in window pixels, in plain `color`. Only
 // while ofHasDrawingContext() is true.
-void ofBatchQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, ofBatchColor color);
-
-// A quad from (x0, y0) to (x1, y1) in plain `color`; the same condition.
 void ofBatchSolidQuad(float x0, float y0, float x1, float y1, ofBatchColor color);
 
-// Draws the pending quads and empties the batch; does nothing when it is
+// A run of `count` characters of the bitmap font whose 8-pixel cells lie side
+// by side, the first one's top-left corner at window pixel (left, top), in
+// `color`. Only the box holding the run's ink is drawn. Any count is taken:
+// long runs go in pieces, and when the strip is full, what was collected is
+// drawn first. The same condition as above.
+void ofBatchText(const unsigned char* chars, int count, int left, int top, ofBatchColor color);
+
+// Draws the pending shapes and empties the batch; does nothing when it is
 // empty or there is no current GL context.
 void ofFlushDrawing();

@@ -115,8 +115,13 @@ public:
     // plain way of putting a bitmap font on pixels, each shape as it comes.
     // The copies must match pixel for pixel. Besides all 256 glyphs, four
     // lines of 64, a rectangle drawn after the text covers part of it, a
-    // line crosses it and text drawn after the line lies over the line.
+    // line crosses it and text drawn after the line lies over the line. The
+    // kit draws its 256 glyphs KIT_REPEATS times over the same pixels, the
+    // last time in the colour that counts: more text than a frame's text
+    // strip holds, so the strip fills and is drawn several times within the
+    // frame, more times than it has textures.
     static constexpr int TEXT_HALF = 120;
+    static constexpr int KIT_REPEATS = 40;
 
     void drawTextScene() const {
         for (int copy = 0; copy < 2; ++copy) {
@@ -125,14 +130,23 @@ public:
             auto text = [&](const std::string& t, float x, float y) {
                 kit ? ofDrawBitmapString(t, x, y + dy) : referenceText(t, x, y + dy);
             };
-            ofSetColor(textColor[0], textColor[1], textColor[2]);
-            for (int line = 0; line < 4; ++line) {
-                std::string chars;
-                for (int i = 0; i < 64; ++i) chars += char(line * 64 + i);
-                text(chars, 8 + fx, float(18 + 16 * line) + fy);
+            const int repeats = kit ? KIT_REPEATS : 1;
+            for (int repeat = 0; repeat < repeats; ++repeat) {
+                // Only the last time in the colour that counts: text that
+                // got lost when the strip filled shows in the decoy colour.
+                if (repeat + 1 < repeats) {
+                    ofSetColor(255 - textColor[0], 255 - textColor[1], 255 - textColor[2]);
+                } else {
+                    ofSetColor(textColor[0], textColor[1], textColor[2]);
+                }
+                for (int line = 0; line < 4; ++line) {
+                    std::string chars;
+                    for (int i = 0; i < 64; ++i) chars += char(line * 64 + i);
+                    text(chars, 8 + fx, float(18 + 16 * line) + fy);
+                }
             }
             ofSetColor(0, 200, 100);
-            kit ? ofRect(136, 10 + dy, 40, 10) : referenceQuad(136, 10 + dy, 176, 20 + dy);
+            kit ? ofRect(136, 26 + dy, 40, 6) : referenceQuad(136, 26 + dy, 176, 32 + dy);
             ofSetColor(255, 255, 255);
             ofLine(100, 30 + dy, 200, 60 + dy);
             ofSetColor(textColor[2], textColor[0], textColor[1]);
