@@ -12,23 +12,32 @@
 // the machine mostly cancels out. Also reported: exec to first frame of each
 // program (the swap-stamp preload marks it).
 //
+// With TOGETHER set to 1 in the environment, the two programs of a pair run at
+// the same time instead, on the same display, and their CPU is taken over the
+// same span: load from other work then falls on both alike, also when it
+// comes and goes within seconds, which on a shared machine moves the
+// alternating pairs by a tenth or more.
+//
 // Usage: cpu-ratio-probe ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST MONITOR...
 // A MONITOR may be given as LABEL=PATH to name it in the table.
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
 
 #include "ChildProcess.h"
 #include "CpuTime.h"
+#include "MonitorWindow.h"
 #include "Simulator.h"
 #include "StampedProgram.h"
 
@@ -40,6 +49,7 @@ using std::chrono::seconds;
 struct Config {
     int rounds = 3;
     int seconds = 8;
+    bool together = false;
     std::string bare, sim, stampLib, link, ptyList;
     std::vector<std::pair<std::string, std::string>> monitors;  // label, path
 };
@@ -74,6 +84,40 @@ Run measure(const std::string& path, const Config& c, Simulator* board) {
     run.cpuPercent = cpuOver(program, seconds(c.seconds));
     if (board) board->lines.discard();
     return run;
+}
+
+// The bare window and a monitor at the same time, measured over one span.
+std::pair<Run, Run> measureTogether(const std::string& path, const Config& c, Simulator* board) {
+    // freeglut draws only windows that are not covered, and both open at the
+    // same place: the bare window moves out of the way first.
+    StampedProgram bare(c.bare, c.stampLib);
+    if (!bare.waitFirstFrame(seconds(20))) throw std::runtime_error(c.bare + " drew no frame");
+    {
+        MonitorWindow window;
+        if (!window.find(800, 300, seconds(5))) throw std::runtime_error("the bare window is not on the screen");
+        window.placeAt(0, 400);
+    }
+    StampedProgram monitor(path, c.stampLib);
+    if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error(path + " drew no frame");
+    Run b, m;
+    b.firstFrameMs = bare.firstFrameMs();
+    m.firstFrameMs = monitor.firstFrameMs();
+    if (board) {
+        board->waitConfigured();
+        board->lines.discard();
+    }
+    std::this_thread::sleep_for(seconds(2));
+    const auto t0 = StampedProgram::Clock::now();
+    const double bare0 = cpuSecondsOf(bare.process().pid()), monitor0 = cpuSecondsOf(monitor.process().pid());
+    std::this_thread::sleep_for(seconds(c.seconds));
+    const double bare1 = cpuSecondsOf(bare.process().pid()), monitor1 = cpuSecondsOf(monitor.process().pid());
+    const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
+    if (bare.process().waitExit(0) || monitor.process().waitExit(0))
+        throw std::runtime_error("a program ended during its measurement");
+    b.cpuPercent = 100.0 * (bare1 - bare0) / wall;
+    m.cpuPercent = 100.0 * (monitor1 - monitor0) / wall;
+    if (board) board->lines.discard();
+    return {b, m};
 }
 
 double median(std::vector<double> v) {
@@ -112,7 +156,15 @@ void run(const Config& c) {
                 monitor = measure(path, c, nullptr);
             }
         };
-        if (round % 2) {
+        if (c.together) {
+            if (withBoard) {
+                Simulator board({c.sim, c.link, c.ptyList, 19, 250});
+                std::tie(bare, monitor) = measureTogether(path, c, &board);
+            } else {
+                if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");
+                std::tie(bare, monitor) = measureTogether(path, c, nullptr);
+            }
+        } else if (round % 2) {
             bare = measure(c.bare, c, nullptr);
             runMonitor();
         } else {
@@ -130,7 +182,8 @@ void run(const Config& c) {
         for (const auto& [label, path] : c.monitors) pair(round, label + ", board", path, true);
     }
 
-    std::printf("\n%d rounds, CPU over %d s per run\n", c.rounds, c.seconds);
+    std::printf("\n%d rounds, CPU over %d s per run%s\n", c.rounds, c.seconds,
+                c.together ? ", each pair at the same time" : ", each pair one after the other");
     std::printf("%-28s %17s %17s %23s\n", "", "CPU % min / med", "x bare min / med", "first frame ms min / med");
     for (const auto& row : rows) {
         const auto& r = ratios[row];
@@ -160,6 +213,8 @@ int main(int argc, char** argv) {
     c.stampLib = argv[5];
     c.link = argv[6];
     c.ptyList = argv[7];
+    const char* together = std::getenv("TOGETHER");
+    c.together = together && std::string(together) == "1";
     for (int i = 8; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t eq = arg.find('=');

@@ -40,6 +40,11 @@ void MonitorWindow::moveTo(int x, int y) {
     XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
 }
 
+void MonitorWindow::placeAt(int x, int y) {
+    XMoveWindow(display_, window_, x, y);
+    XSync(display_, False);
+}
+
 void MonitorWindow::press(int x, int y) {
     moveTo(x, y);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);

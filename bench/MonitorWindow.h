@@ -25,6 +25,9 @@ public:
     void release(int x, int y);
     void key(const char* keysym);
 
+    // Moves the window's top-left corner to (x, y) on the screen.
+    void placeAt(int x, int y);
+
     // Whether any pixel of the square of side 2r+1 around (x, y) is white.
     bool anyWhiteAround(int x, int y, int r);
 
