@@ -108,12 +108,20 @@ std::pair<Run, Run> measureTogether(const std::string& path, const Config& c, Si
     }
     std::this_thread::sleep_for(seconds(2));
     const auto t0 = StampedProgram::Clock::now();
+    const std::size_t bareFrames0 = bare.frames().size(), monitorFrames0 = monitor.frames().size();
     const double bare0 = cpuSecondsOf(bare.process().pid()), monitor0 = cpuSecondsOf(monitor.process().pid());
     std::this_thread::sleep_for(seconds(c.seconds));
     const double bare1 = cpuSecondsOf(bare.process().pid()), monitor1 = cpuSecondsOf(monitor.process().pid());
     const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
     if (bare.process().waitExit(0) || monitor.process().waitExit(0))
         throw std::runtime_error("a program ended during its measurement");
+    // Both must have kept drawing at their cap (60 a second) for the span to
+    // compare anything: a window that the server reports as covered is not
+    // drawn at all.
+    const double minFrames = 0.8 * 60.0 * wall;
+    if (double(bare.frames().size() - bareFrames0) < minFrames ||
+        double(monitor.frames().size() - monitorFrames0) < minFrames)
+        throw std::runtime_error("a window stopped drawing while the two ran together");
     b.cpuPercent = 100.0 * (bare1 - bare0) / wall;
     m.cpuPercent = 100.0 * (monitor1 - monitor0) / wall;
     if (board) board->lines.discard();
