@@ -67,12 +67,19 @@ void bindNextTexture(GLXContext current) {
     t.next = (t.next + 1) % TEXTURE_RING;
 }
 
+// The strip's rows are tightly packed bytes; the application's own unpacking
+// settings are put back afterwards, since its texture uploads rely on them.
 void uploadStrip(GLXContext context, const ofTextStrip& strip) {
     bindNextTexture(context);
+    GLint alignment = 4, rowLength = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, OF_TEXT_STRIP_WIDTH, strip.usedRows(), GL_ALPHA, GL_UNSIGNED_BYTE,
                     strip.pixels());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
 }
 
 void addQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, ofBatchColor c) {
