@@ -59,15 +59,19 @@ struct Run {
     double firstFrameMs = 0;
 };
 
-// CPU of a running program over `span`, in percent of one core.
-double cpuOver(StampedProgram& program, std::chrono::seconds span) {
+// CPU of running programs over one `span`, in percent of one core each.
+std::vector<double> cpuOver(const std::vector<StampedProgram*>& programs, std::chrono::seconds span) {
+    std::vector<double> before;
+    for (StampedProgram* p : programs) before.push_back(cpuSecondsOf(p->process().pid()));
     const auto t0 = StampedProgram::Clock::now();
-    const double cpu0 = cpuSecondsOf(program.process().pid());
     std::this_thread::sleep_for(span);
-    const double cpu1 = cpuSecondsOf(program.process().pid());
     const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
-    if (program.process().waitExit(0)) throw std::runtime_error("a program ended during its measurement");
-    return 100.0 * (cpu1 - cpu0) / wall;
+    std::vector<double> percent;
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        percent.push_back(100.0 * (cpuSecondsOf(programs[i]->process().pid()) - before[i]) / wall);
+    for (StampedProgram* p : programs)
+        if (p->process().waitExit(0)) throw std::runtime_error("a program ended during its measurement");
+    return percent;
 }
 
 // One program on its own: first frame, a settling second, then the span.
@@ -81,7 +85,7 @@ Run measure(const std::string& path, const Config& c, Simulator* board) {
         board->lines.discard();
     }
     std::this_thread::sleep_for(seconds(2));
-    run.cpuPercent = cpuOver(program, seconds(c.seconds));
+    run.cpuPercent = cpuOver({&program}, seconds(c.seconds))[0];
     if (board) board->lines.discard();
     return run;
 }
@@ -107,23 +111,17 @@ std::pair<Run, Run> measureTogether(const std::string& path, const Config& c, Si
         board->lines.discard();
     }
     std::this_thread::sleep_for(seconds(2));
-    const auto t0 = StampedProgram::Clock::now();
     const std::size_t bareFrames0 = bare.frames().size(), monitorFrames0 = monitor.frames().size();
-    const double bare0 = cpuSecondsOf(bare.process().pid()), monitor0 = cpuSecondsOf(monitor.process().pid());
-    std::this_thread::sleep_for(seconds(c.seconds));
-    const double bare1 = cpuSecondsOf(bare.process().pid()), monitor1 = cpuSecondsOf(monitor.process().pid());
-    const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
-    if (bare.process().waitExit(0) || monitor.process().waitExit(0))
-        throw std::runtime_error("a program ended during its measurement");
+    const std::vector<double> percent = cpuOver({&bare, &monitor}, seconds(c.seconds));
+    b.cpuPercent = percent[0];
+    m.cpuPercent = percent[1];
     // Both must have kept drawing at their cap (60 a second) for the span to
     // compare anything: a window that the server reports as covered is not
     // drawn at all.
-    const double minFrames = 0.8 * 60.0 * wall;
+    const double minFrames = 0.8 * 60.0 * c.seconds;
     if (double(bare.frames().size() - bareFrames0) < minFrames ||
         double(monitor.frames().size() - monitorFrames0) < minFrames)
         throw std::runtime_error("a window stopped drawing while the two ran together");
-    b.cpuPercent = 100.0 * (bare1 - bare0) / wall;
-    m.cpuPercent = 100.0 * (monitor1 - monitor0) / wall;
     if (board) board->lines.discard();
     return {b, m};
 }
@@ -155,23 +153,20 @@ void run(const Config& c) {
     // favours neither.
     auto pair = [&](int round, const std::string& row, const std::string& path, bool withBoard) {
         Run bare, monitor;
-        auto runMonitor = [&] {
+        // Runs `measureWith` with the simulated board, or with none (and the
+        // device absent).
+        auto onLink = [&](auto measureWith) {
             if (withBoard) {
                 Simulator board({c.sim, c.link, c.ptyList, 19, 250});
-                monitor = measure(path, c, &board);
+                measureWith(&board);
             } else {
                 if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");
-                monitor = measure(path, c, nullptr);
+                measureWith(nullptr);
             }
         };
+        auto runMonitor = [&] { onLink([&](Simulator* board) { monitor = measure(path, c, board); }); };
         if (c.together) {
-            if (withBoard) {
-                Simulator board({c.sim, c.link, c.ptyList, 19, 250});
-                std::tie(bare, monitor) = measureTogether(path, c, &board);
-            } else {
-                if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");
-                std::tie(bare, monitor) = measureTogether(path, c, nullptr);
-            }
+            onLink([&](Simulator* board) { std::tie(bare, monitor) = measureTogether(path, c, board); });
         } else if (round % 2) {
             bare = measure(c.bare, c, nullptr);
             runMonitor();
