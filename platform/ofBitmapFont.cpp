@@ -1,7 +1,5 @@
 #include "ofBitmapFont.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
