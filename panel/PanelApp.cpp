@@ -79,21 +79,21 @@ void PanelApp::open(bool again) {
     capabilitiesIn = mappingIn = false;
     identified = false;
     noAnswerSaid = false;
-    problem.clear();
-    const bool opened = everOpened ? board.reconnect(device_, baud_) : board.connect(device_, baud_);
-    if (!everOpened) consoleMidLine = !ofSerialPortNames().empty();
+    // The device listing only with the first attempt.
+    const bool opened = listed ? board.reconnect(device_, baud_) : board.connect(device_, baud_);
+    if (!listed) consoleMidLine = !ofSerialPortNames().empty();
+    listed = true;
     nextLookAt = ofGetElapsedTimef() + RETRY_S;
     if (!opened) {
         // Said once; the looks that follow are quiet until it opens.
         if (stage_ != Stage::Unopened) {
-            problem = "cannot open " + ofSerialDevicePath(device_) + ": " + openFailure(device_) +
-                      "; trying again once a second";
-            say(problem);
+            problem = "cannot open " + ofSerialDevicePath(device_) + ": " + openFailure(device_);
+            say(problem + "; trying again once a second");
         }
         stage_ = Stage::Unopened;
         return;
     }
-    everOpened = true;
+    problem.clear();
     cameBack = again;
     if (again) say("the board on " + ofSerialDevicePath(device_) + " is back; asking it for its pins again");
     stage_ = Stage::Waiting;
@@ -103,7 +103,7 @@ void PanelApp::lookForDevice(double now) {
     if (now < nextLookAt) return;
     nextLookAt = now + RETRY_S;
     if (!ofSerialDevicePresent(device_)) return;
-    open(stage_ == Stage::Gone || (stage_ == Stage::Unopened && everOpened));
+    open(stage_ == Stage::Gone);
 }
 
 void PanelApp::onUpdate() {
@@ -399,16 +399,16 @@ void PanelApp::drawStatus() const {
                 ofToString(board.getFirmwareMinor()) + "  protocol " + ofToString(board.getProtocolMajor()) + "." +
                 ofToString(board.getProtocolMinor());
     switch (stage_) {
-    case Stage::Unopened: break;
+    case Stage::Unopened: line += "  closed, retrying"; break;
     case Stage::Waiting: line += cameBack ? "  back" : "  waiting for the board"; break;
     case Stage::Querying: line += cameBack ? "  back" : "  asking for its pins"; break;
     case Stage::Ready: line += "  ready"; break;
     case Stage::Gone: line += "  gone"; break;
     default: break;
     }
-    if (!problem.empty()) line += "  " + problem;
     ofSetColor(255, 255, 255);
     ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+    if (!problem.empty()) ofDrawBitmapString(problem, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE);
 }
 
 void PanelApp::drawRow(int index) {

@@ -139,7 +139,7 @@ private:
     std::array<bool, TOTAL_PINS> takenOver{};  // since the link was opened
 
     bool capabilitiesIn = false, mappingIn = false;
-    bool everOpened = false;
+    bool listed = false;  // connect() has printed the device listing
     bool cameBack = false;
     bool identified = false;
     bool noAnswerSaid = false;

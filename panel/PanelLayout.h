@@ -3,7 +3,8 @@
 // window hits. Pure geometry, no drawing: the application and the tests
 // share it.
 //
-// The window holds a status line at the top and then the rows, one per pin
+// The window holds a status line and a line for what went wrong (usually
+// empty) at the top, and then the rows, one per pin
 // in pin order, filling columns top to bottom and then the next column to
 // the right; as many rows go in a column as the window's height holds, so a
 // resized window reflows. A row, left to right (x from its column's left
@@ -20,8 +21,9 @@
 
 struct PanelLayout {
     static constexpr int MARGIN = 8;
-    static constexpr int STATUS_BASELINE = 18;  // the status line's baseline
-    static constexpr int TOP = 28;              // the first row's top edge
+    static constexpr int STATUS_BASELINE = 18;   // the status line's baseline
+    static constexpr int PROBLEM_BASELINE = 36;  // the problem line's
+    static constexpr int TOP = 46;               // the first row's top edge
     static constexpr int ROW_HEIGHT = 20;
     static constexpr int BASELINE = 15;
     static constexpr int COLUMN_WIDTH = 392;
@@ -33,7 +35,7 @@ struct PanelLayout {
     static constexpr int CONTROL_X = 176;
     static constexpr int CONTROL_WIDTH = 200;
     // The size asked for when a board's rows are first known: at most this
-    // many rows in a column (70 pins: two columns, 816 by 736), and never
+    // many rows in a column (70 pins: two columns, 816 by 754), and never
     // narrower than the status line needs.
     static constexpr int PREFERRED_ROWS = 35;
     static constexpr int MIN_WIDTH = 640;

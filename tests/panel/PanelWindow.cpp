@@ -119,3 +119,7 @@ bool PanelWindow::click(int x, int y) const { return moveTo(x, y) && xdotool("mo
 bool PanelWindow::drag(int fromX, int fromY, int toX, int toY) const {
     return moveTo(fromX, fromY) && xdotool("mousedown 1") && moveTo(toX, toY) && xdotool("mouseup 1");
 }
+
+// The key goes to the window under the pointer (the server's focus follows
+// the pointer when no window manager runs).
+bool PanelWindow::pressEscape() const { return moveTo(4, 4) && xdotool("key Escape"); }

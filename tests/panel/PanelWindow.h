@@ -37,6 +37,7 @@ public:
     // Real input, in window pixels; each true on success.
     bool click(int x, int y) const;
     bool drag(int fromX, int fromY, int toX, int toY) const;
+    bool pressEscape() const;  // with the pointer inside the window
 
 private:
     bool moveTo(int x, int y) const;
