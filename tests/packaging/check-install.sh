@@ -134,7 +134,7 @@ check_consumer() {
 # check_examples PREFIX BINDIR: the examples build against the client in
 # PREFIX, warning-free; blink runs two seconds against the simulator from
 # BINDIR: the board is ready, pin 13 goes high and low, analog input 0 is
-# printed.
+# printed; pins prints the simulator's 70 pins as the board describes them.
 check_examples() {
   local args=(-S "$examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror $flags")
@@ -150,6 +150,14 @@ check_examples() {
   local want
   for want in 'pin 13 mode OUTPUT' 'pin 13 high' 'pin 13 low' 'analog 0 reporting on'; do
     grep -q "$want" "$scratch/sim.out" || fail "the simulator saw no \"$want\": $(cat "$scratch/sim.out")"
+  done
+  start_sim "$2"
+  out=$(timeout 60 "$scratch/examples/pins" "$pty") || fail "pins $pty: exit $?: $out"
+  stop_sim
+  for want in '70 pins, 16 analog channels' 'pin 0  SERIAL(1)  now SERIAL 0' \
+    'pin 20  INPUT(1) OUTPUT(1) SERVO(14) I2C(1) PULLUP(1)  now OUTPUT 0' \
+    'pin 69  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 15  now ANALOG 0'; do
+    grep -qxF "$want" <<<"$out" || fail "pins printed no line \"$want\": $out"
   done
   rm -rf "$scratch/examples"
 }
