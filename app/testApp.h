@@ -5,12 +5,18 @@
 // `device` at `baud` ("COM2" at 57600 unless the entry was given others);
 // once the board client answers ready (the link is open and its settle delay
 // has passed) the first update sends the one-time pin configuration, and
-// every update then exchanges messages with the board:
+// every update then exchanges messages with the board. The pins are those
+// of `setup` (MonitorSetup.h), by default:
 //
 //   pin 48       digital output, switched by a press in the output square
 //   pin 8        digital input, shown in the input square and as a number
 //   pin 0        servo, swept 0..179 degrees and set by dragging (x = angle)
 //   analog 0..7  shown as numbers
+//
+// The labels and the right-hand column name the pins of `setup`: the column
+// holds one row per analog input, then the input pin's row and, unless
+// there is no servo, the servo's row, 20 pixels apart from y = 20. A window
+// of windowHeight(setup) pixels holds them all.
 //
 // onDraw only reads this state and the client's values.
 //
@@ -35,6 +41,7 @@
 
 #include <string>
 
+#include "MonitorSetup.h"
 #include "ofBaseApp.h"
 #include <firmata-client/ofQuorbel.h>
 
@@ -72,10 +79,15 @@ public:
     int pwmValue;      // shown under "Pin 7 PWM"; nothing assigns it
     float servoAngle;  // degrees; its integer part is written to pin 0
 
-    // The serial device and line speed that set-up connects to; the entry
-    // sets them from the command line before the run.
+    // The serial device and line speed that set-up connects to, and the
+    // pins; the entry sets them from the command line before the run.
     std::string device = "COM2";
     int baud = 57600;
+    MonitorSetup setup;
+
+    // The window's height for `setup`: 300 pixels, taller only when the
+    // column's rows need it (the window is always 800 pixels wide).
+    static int windowHeight(const MonitorSetup& setup);
 
     // Seconds between looks for a device that has gone away.
     static constexpr double RECONNECT_INTERVAL_S = 1.0;
@@ -83,6 +95,7 @@ public:
 private:
     void configureBoard();
     void exchangeWithBoard();
+    void writeServoAngle();
     void advanceSweep();
     void reportIdentity();
     void boardWentAway();

@@ -39,4 +39,5 @@ constexpr int REPORT_FIRMWARE = 0x79;  // request; answer: major, minor, name as
 // Table sizes of the client's picture of the board.
 constexpr int TOTAL_PINS = 120;        // digital pins 0..119
 constexpr int TOTAL_PORTS = 15;        // port p holds pins 8p..8p+7
-constexpr int TOTAL_ANALOG_PINS = 8;   // analog inputs 0..7 (their own numbering)
+constexpr int TOTAL_ANALOG_PINS = 16;  // analog inputs 0..15 (their own numbering): every
+                                       // channel an analog message can name
