@@ -291,3 +291,53 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     EXPECT_EQ(app->board.readAnalog(3), 0x11);
     EXPECT_TRUE(app->configured);
 }
+
+// The first ready frame with other pins: the configuration and the first
+// writes name the set-up's pins; without a servo nothing is sent for one,
+// and a servo above pin 15 (beyond an analog message's nibble) is written
+// with the servo sysex, which names the whole pin.
+TEST(MonitorBehaviour, FirstReadyFrameFollowsThePinsOfTheSetUp) {
+    struct Case {
+        int output, input, servo, analog;
+        Bytes firstFrame;
+    };
+    const Bytes reportingOf6 = {0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02};
+    Bytes reportingOf16;
+    for (uint8_t a = 0; a < 16; ++a) reportingOf16.insert(reportingOf16.end(), {uint8_t(0xC0 | a), 0x02});
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Case cases[] = {
+        {13, 2, 9, 6,
+         join({{0xF4, 0x0D, 0x01, 0xD1, 0x00, 0xF4, 0x02, 0x00, 0xD0, 0x01, 0xF4, 0x09, 0x04, 0xD1, 0x00}, reportingOf6,
+               {0x91, 0x00, 0x00, 0xE9, 0x00, 0x00}})},
+        {48, 8, MonitorSetup::NO_SERVO, 0,
+         {0xF4, 0x30, 0x01, 0xD6, 0x00, 0xF4, 0x08, 0x00, 0xD1, 0x01, 0x96, 0x00, 0x00}},
+        {5, 6, 40, 16,
+         join({{0xF4, 0x05, 0x01, 0xD0, 0x00, 0xF4, 0x06, 0x00, 0xD0, 0x01, 0xF4, 0x28, 0x04, 0xD5, 0x00}, reportingOf16,
+               {0x90, 0x00, 0x00, 0xF0, 0x02, 0x28, 0x00, 0x00, 0xF7}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("servo " + std::to_string(c.servo));
+        PtyPair pty;
+        auto app = std::unique_ptr<testApp>(new testApp());
+        app->device = pty.slavePath();
+        app->setup.outputPin = c.output;
+        app->setup.inputPin = c.input;
+        app->setup.servoPin = c.servo;
+        app->setup.analogInputs = c.analog;
+        app->onSetup();
+        app->board.setUseSettleDelay(false);
+        app->onUpdate();
+        EXPECT_EQ(sentSoFar(*app, pty), c.firstFrame);
+
+        // Fifteen frames sweep 1.5 degrees: one more servo write, if any.
+        for (int i = 0; i < 15; ++i) app->onUpdate();
+        const Bytes later = sentSoFar(*app, pty);
+        if (c.servo == MonitorSetup::NO_SERVO) EXPECT_EQ(later, Bytes{});
+        else if (c.servo < 16) EXPECT_EQ(later, (Bytes{uint8_t(0xE0 | c.servo), 0x01, 0x00}));
+        else EXPECT_EQ(later, (Bytes{0xF0, 0x02, uint8_t(c.servo), 0x01, 0x00, 0xF7}));
+    }
+}
