@@ -40,19 +40,27 @@ const Case CASES[] = {
     {{""}, false, "", 0, false, "DEVICE is empty"},
 };
 
+// Parses `args` (after the program name) into `options`.
+bool parse(const std::vector<const char*>& args, MonitorOptions& options, std::string& error) {
+    std::vector<const char*> argv{"firmata-monitor"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return parseMonitorOptions(int(argv.size()), argv.data(), options, error);
+}
+
+std::string quoted(const std::vector<const char*>& args) {
+    std::string where = "args:";
+    for (const char* a : args) where += std::string(" \"") + a + "\"";
+    return where;
+}
+
 }  // namespace
 
 TEST(MonitorCommandLine, EachCaseParsesOrIsRefusedWithItsReason) {
     for (const Case& c : CASES) {
-        std::vector<const char*> argv{"firmata-monitor"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string where = "args:";
-        for (const char* a : c.args) where += std::string(" \"") + a + "\"";
-        SCOPED_TRACE(where);
-
+        SCOPED_TRACE(quoted(c.args));
         MonitorOptions options;
         std::string error;
-        ASSERT_EQ(parseMonitorOptions(int(argv.size()), argv.data(), options, error), c.ok) << error;
+        ASSERT_EQ(parse(c.args, options, error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(options.device, c.device);
             EXPECT_EQ(options.baud, c.baud);
@@ -126,15 +134,10 @@ const PinCase PIN_CASES[] = {
 
 TEST(MonitorCommandLine, PinOptionsSetTheirRolesOrAreRefusedWithTheirReason) {
     for (const PinCase& c : PIN_CASES) {
-        std::vector<const char*> argv{"firmata-monitor"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string where = "args:";
-        for (const char* a : c.args) where += std::string(" ") + a;
-        SCOPED_TRACE(where);
-
+        SCOPED_TRACE(quoted(c.args));
         MonitorOptions options;
         std::string error;
-        ASSERT_EQ(parseMonitorOptions(int(argv.size()), argv.data(), options, error), c.ok) << error;
+        ASSERT_EQ(parse(c.args, options, error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(options.setup.outputPin, c.setup.outputPin);
             EXPECT_EQ(options.setup.inputPin, c.setup.inputPin);

@@ -204,26 +204,38 @@ std::vector<std::vector<std::pair<int, int>>> capabilities(const Bytes& reply) {
     return pins;
 }
 
+// Sends the capability query and reads the reply up to its F7; fails the
+// test (and answers what came) if it stops short.
+Bytes askCapabilities(const HostLine& host) {
+    host.send({0xF0, 0x6B, 0xF7});
+    Bytes reply;
+    while (reply.empty() || reply.back() != 0xF7) {
+        Bytes more = host.receive(1, 5000);
+        if (more.size() != 1) {
+            ADD_FAILURE() << "the reply stops after " << reply.size() << " bytes";
+            break;
+        }
+        reply.push_back(more[0]);
+    }
+    return reply;
+}
+
+// The modes (and resolutions) of the kinds of pin both boards have.
+using Modes = std::vector<std::pair<int, int>>;
+const Modes SERIAL_PIN = {{10, 1}};
+const Modes DIGITAL_PIN = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
+const Modes PWM_PIN = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
+const Modes I2C_PIN = {{0, 1}, {1, 1}, {4, 14}, {6, 1}, {11, 1}};
+const Modes ANALOG_PIN = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {11, 1}};
+
 // What the board's pins can do: the serial port on 0 and 1, PWM on 2..13 and
 // 44..46, I2C on 20 and 21, analog inputs on 54..69 (channels 0..15), and the
 // digital modes everywhere else; each pin's state as last set.
 TEST(BoardSim, DescribesItsPinsLikeABoardOf70Pins) {
     Session s({});
-    s.host.send({0xF0, 0x6B, 0xF7});
-    Bytes reply;
-    while (reply.empty() || reply.back() != 0xF7) {
-        Bytes more = s.host.receive(1, 5000);
-        ASSERT_EQ(more.size(), 1u) << "the reply stops after " << reply.size() << " bytes";
-        reply.push_back(more[0]);
-    }
-    const auto pins = capabilities(reply);
+    const auto pins = capabilities(askCapabilities(s.host));
     ASSERT_EQ(pins.size(), 70u);
-    using Modes = std::vector<std::pair<int, int>>;
-    const Modes serial = {{10, 1}};
-    const Modes digital = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
-    const Modes pwm = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
-    const Modes i2c = {{0, 1}, {1, 1}, {4, 14}, {6, 1}, {11, 1}};
-    const Modes analog = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {11, 1}};
+    const Modes serial = SERIAL_PIN, digital = DIGITAL_PIN, pwm = PWM_PIN, i2c = I2C_PIN, analog = ANALOG_PIN;
     const std::map<int, Modes> expected = {{0, serial}, {1, serial},  {2, pwm},     {13, pwm},    {14, digital},
                                            {20, i2c},   {21, i2c},    {22, digital}, {44, pwm},    {46, pwm},
                                            {47, digital}, {53, digital}, {54, analog}, {69, analog}};
@@ -493,19 +505,9 @@ TEST(BoardSim, LinkReplacesOnlyAnOldPtyLink) {
 // its sixteen.
 TEST(BoardSim, BoardUnoIsABoardOf20Pins) {
     Session s({"--board", "uno", "--seed", "3"});
-    s.host.send({0xF0, 0x6B, 0xF7});
-    Bytes reply;
-    for (Bytes more; reply.empty() || reply.back() != 0xF7; reply.push_back(more[0])) {
-        more = s.host.receive(1, 5000);
-        ASSERT_EQ(more.size(), 1u) << "the reply stops after " << reply.size() << " bytes";
-    }
-    const auto pins = capabilities(reply);
+    const auto pins = capabilities(askCapabilities(s.host));
     ASSERT_EQ(pins.size(), 20u);
-    using Modes = std::vector<std::pair<int, int>>;
-    const Modes serial = {{10, 1}};
-    const Modes digital = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
-    const Modes pwm = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
-    const Modes analog = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {11, 1}};
+    const Modes serial = SERIAL_PIN, digital = DIGITAL_PIN, pwm = PWM_PIN, analog = ANALOG_PIN;
     const Modes analogI2c = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {6, 1}, {11, 1}};
     const Modes expected[20] = {serial,  serial,  digital, pwm,    digital, pwm,    pwm,       digital,  digital,  pwm,
                                 pwm,     pwm,     digital, digital, analog, analog, analog,   analog,   analogI2c, analogI2c};
