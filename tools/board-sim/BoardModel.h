@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "InboundDecoder.h"
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
 
 // The pins of one kind of board. The analog inputs are the last pins, in
 // channel order.
