@@ -53,6 +53,8 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
         std::string value;
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--check") {
+            options.check = true;
         } else if (arg == "--baud") {
             if (!takeValue(argc, argv, i, value, error) ||
                 !parseNumber(arg, value, 1, BAUD_MAX, "a positive whole number", options.baud, error))
@@ -94,7 +96,7 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
 
 std::string monitorUsage() {
     return R"(Usage: firmata-monitor [DEVICE] [--baud N]
-         [--output PIN] [--input PIN] [--servo PIN|none] [--analog N]
+         [--output PIN] [--input PIN] [--servo PIN|none] [--analog N] [--check]
 
 Opens a window that monitors and drives the Firmata board on the serial
 device DEVICE: a click in the left square toggles the output pin (48), a
@@ -115,6 +117,9 @@ Options:
                     no servo at all, no servo row
   --analog N        report and show analog inputs 0..N-1, N from 0 to 16
                     (default 8); the window grows taller when the rows need it
+  --check           first ask the board what its pins can do (for up to 5 s)
+                    and set up only what it can do, saying on the console
+                    what is left out and why
   -h, --help        this text
 
 A PIN is 0 to 119; the output, input and servo pins must differ.

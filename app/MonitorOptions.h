@@ -2,7 +2,7 @@
 // MonitorOptions: the command line of firmata-monitor,
 //
 //   firmata-monitor [DEVICE] [--baud N] [--output PIN] [--input PIN]
-//                   [--servo PIN|none] [--analog N] [--help]
+//                   [--servo PIN|none] [--analog N] [--check] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
@@ -21,6 +21,7 @@ struct MonitorOptions {
     std::string device = "COM2";
     int baud = 57600;
     MonitorSetup setup;  // --output, --input, --servo, --analog
+    bool check = false;  // --check: ask the board first, set up only what it can do
     bool help = false;   // -h, --help
 };
 

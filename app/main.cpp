@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     app->device = options.device;
     app->baud = options.baud;
     app->setup = options.setup;
+    app->check = options.check;
     ofRunApp(app);
     return 0;
 }

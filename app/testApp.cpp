@@ -80,17 +80,62 @@ void testApp::onUpdate() {
         return;
     }
     if (!configured) {
-        configureBoard();
+        if (check) {
+            if (!checkBoard()) return;
+        } else {
+            configureBoard(monitorParts(setup));
+        }
         configured = true;
     }
     exchangeWithBoard();
 }
 
-void testApp::configureBoard() {
-    board.setPinMode(setup.outputPin, MODE_OUTPUT);
-    board.setPinMode(setup.inputPin, MODE_INPUT);
-    if (setup.hasServo()) board.setPinMode(setup.servoPin, MODE_SERVO);
-    for (int i = 0; i < setup.analogInputs; ++i) board.setAnalogReporting(i, ANALOG_REPORT_VALUE);
+void testApp::configureBoard(const std::vector<MonitorPart>& parts) {
+    outputSetUp = false;
+    servoSetUp = false;
+    for (const MonitorPart& part : parts) {
+        if (!part.ok) continue;
+        if (part.analogInput >= 0) {
+            board.setAnalogReporting(part.analogInput, ANALOG_REPORT_VALUE);
+            continue;
+        }
+        board.setPinMode(part.pin, part.mode);
+        outputSetUp = outputSetUp || part.mode == MODE_OUTPUT;
+        servoSetUp = servoSetUp || part.mode == MODE_SERVO;
+    }
+}
+
+bool testApp::checkBoard() {
+    const double now = ofGetElapsedTimef();
+    if (!checkAsked) {
+        board.requestCapabilities();
+        board.requestAnalogMapping();
+        checkAsked = true;
+        checkUntil = now + CHECK_WAIT_S;
+    }
+    board.update();
+    if (board.isLinkLost()) {
+        boardWentAway();
+        advanceSweep();
+        return false;
+    }
+    reportIdentity();
+    const bool answered = board.getCapabilityPinCount() > 0 && board.getAnalogMappingPinCount() > 0;
+    if (!answered && now < checkUntil) {
+        advanceSweep();
+        return false;
+    }
+    if (!answered) {
+        printStatus("no answer to the pin queries in " + ofToString(CHECK_WAIT_S, 0) +
+                    " s; setting up everything without the check");
+        configureBoard(monitorParts(setup));
+        return true;
+    }
+    const std::vector<MonitorPart> parts = checkMonitorSetup(setup, board);
+    for (const MonitorPart& part : parts)
+        if (!part.ok && saidLeftOut.insert(part.name).second) printStatus("left out " + part.name + ": " + part.why);
+    configureBoard(parts);
+    return true;
 }
 
 void testApp::exchangeWithBoard() {
@@ -105,11 +150,12 @@ void testApp::exchangeWithBoard() {
 
     // The client sends only when the value differs from the one it last
     // sent, except right after the board came back, which has forgotten.
-    board.writeDigital(setup.outputPin, outputOn ? 1 : 0, resendOutputs);
+    // A part left out of the configuration gets no writes either.
+    if (outputSetUp) board.writeDigital(setup.outputPin, outputOn ? 1 : 0, resendOutputs);
     inputOn = board.readDigital(setup.inputPin) == 1;
 
     // Written before it is advanced, so a dragged angle goes out unchanged.
-    if (setup.hasServo()) writeServoAngle();
+    if (servoSetUp) writeServoAngle();
     resendOutputs = false;
 
     advanceSweep();
@@ -162,6 +208,7 @@ void testApp::lookForBoard() {
     if (!board.reconnect(device, baud)) return;
     boardGone = false;
     configured = false;
+    checkAsked = false;
     resendOutputs = true;
     identified = false;
     printStatus("the board on " + ofSerialDevicePath(device) + " is back; configuring it after the settle delay");

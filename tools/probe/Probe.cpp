@@ -287,7 +287,8 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         }
         if (o.checkMonitor) {
             report.checked = true;
-            report.monitorCheck = checkMonitor(s.pins);
+            // The monitor's default set-up, the one it has without options.
+            report.monitorCheck = checkMonitorSetup(MonitorSetup{}, board);
             monitorCan = printMonitorCheck(report.monitorCheck);
         }
     }
