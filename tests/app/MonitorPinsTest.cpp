@@ -2,8 +2,9 @@
 // simulated 20-pin board (firmata-board-sim --board uno): what the window
 // shows, the configuration on the wire (as the simulator decodes it, with
 // the raw bytes of each message), and a click that toggles the output pin.
-// The monitor's device is a symlink of the test's own, in a private
-// temporary directory, to the simulator's pty.
+// Then --check against the simulated 70-pin board, with all 16 analog
+// inputs in a taller window. The monitor's device is a symlink of the
+// test's own, in a private temporary directory, to the simulator's pty.
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,60 @@ TEST_F(MonitorOnUno, ShowsConfiguresAndDrivesThePinsOfItsCommandLine) {
 
     ASSERT_TRUE(window.pressEscape());
     EXPECT_EQ(monitor->finish(10s), 0);
+}
+
+// --check on the 70-pin board: the two pin queries go out first, then the
+// set-up without what the board cannot do (a servo on pin 0, its serial
+// line), said once on the console with the reason; no servo write follows.
+// All 16 analog inputs are set up and shown, in a window of 380 pixels.
+TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
+    SimProcess sim({"--trace-bytes"});
+    DeviceLink device(sim.slavePath());
+    MonitorWindow window(380);
+    MonitorProcess monitor(FIRMATA_MONITOR, {device.path(), "--check", "--analog", "16"});
+    ASSERT_TRUE(window.find(20s)) << "no 800x380 window appeared";
+
+    ASSERT_FALSE(sim.waitLine("] port 6 = 00000000", 40000).empty()) << "the first write did not arrive";
+    std::string expected = "F0 6B F7 F0 69 F7 F4 30 01 D6 00 F4 08 00 D1 01";
+    for (int a = 0; a < 16; ++a) {
+        char b[8];
+        std::snprintf(b, sizeof b, " C%X 02", a);
+        expected += b;
+    }
+    EXPECT_EQ(tracedBytes(sim.lines()), expected + " 96 00 00");
+
+    // The readings of all sixteen inputs, the input pin and the angle on
+    // screen; the sweep goes on on screen but never reaches the board.
+    const std::regex analogRow("Analog ([0-9]+) [0-9]+"), servoRow("Servo 0 [0-9]+\\.[0-9]{7}");
+    Picture shot;
+    auto rowsAreLive = [&](const Picture& p) {
+        for (int i = 0; i < 16; ++i) {
+            std::smatch m;
+            const std::string row = readText(p, COLUMN_X, columnBaseline(i), 40);
+            if (!std::regex_match(row, m, analogRow) || m[1] != std::to_string(i)) return false;
+        }
+        return readText(p, COLUMN_X, columnBaseline(16), 40).rfind("Digital 8 ", 0) == 0 &&
+               std::regex_match(readText(p, COLUMN_X, columnBaseline(17), 40), servoRow);
+    };
+    EXPECT_TRUE(waitForShot(window, shot, 10s, rowsAreLive));
+    std::this_thread::sleep_for(1s);
+    for (const std::string& line : sim.lines()) {
+        EXPECT_EQ(line.find("servo"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ignored"), std::string::npos) << line;
+    }
+
+    const std::string console = monitor.output();
+    const std::string leftOut =
+        "firmata-monitor: left out pin 0 SERVO: the board lists pin 0 as SERIAL, not SERVO (it is a serial port "
+        "pin, which may carry this very line), so the monitor's servo sweep moves nothing\n";
+    const size_t at = console.find(leftOut);
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_EQ(console.find("left out", at + leftOut.size()), std::string::npos) << "said once, and nothing else left out:\n" << console;
+
+    ASSERT_TRUE(window.pressEscape());
+    EXPECT_EQ(monitor.finish(10s), 0);
+    if (HasFailure()) {
+        std::printf("monitor console:\n%s\nsimulator console:\n", console.c_str());
+        for (const std::string& line : sim.lines()) std::printf("%s\n", line.c_str());
+    }
 }
