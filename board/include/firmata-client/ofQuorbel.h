@@ -219,8 +219,10 @@ public:
     // Pins the last capability reply listed (pins 0 to n-1); 0 until one.
     int getCapabilityPinCount() const;
     // The modes of a pin in the capability reply's order, each with its
-    // resolution in bits; empty when unknown or when it listed none.
-    std::vector<PinCapability> getSupportedModes(int pin) const;
+    // resolution in bits; empty when unknown or when it listed none. The
+    // list itself, like the histories: valid for the client's lifetime, it
+    // changes when the next capability reply is taken in.
+    const std::vector<PinCapability>& getSupportedModes(int pin) const;
     // Whether the capability reply lists `mode` for `pin`.
     bool supportsMode(int pin, int mode) const;
     // The analog channel of a pin from the analog mapping reply; -1 when the
@@ -385,6 +387,7 @@ private:
     // are empty / -1.
     int capabilityPinCount = 0;
     std::array<std::vector<PinCapability>, TOTAL_PINS> supportedModes;
+    const std::vector<PinCapability> noModes;  // for a pin outside the tables
     int analogChannelCount = 0;
     int mappingPinCount = 0;  // entries of the mapping held; 0: none
     std::array<int, TOTAL_PINS> analogChannels;
