@@ -143,6 +143,7 @@ int ofSerial::listDevices(const std::string& sysClassTty) {
 bool ofSerial::setup(const std::string& device, int baud) {
     close();
     bytesReceived_ = 0;
+    openProblem_ = ofSerialOpenProblem::none;
     const std::string path = ofSerialDevicePath(device);
     // O_NONBLOCK: the open does not wait for a carrier, and reads answer at
     // once with whatever is waiting.
