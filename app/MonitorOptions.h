@@ -3,8 +3,9 @@
 //
 //   firmata-monitor [DEVICE] [--baud N] [--help]
 //
-// DEVICE is a serial device name as the serial port takes it: a name with a
-// "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
+// DEVICE is a device name as the serial port takes it: a name with a "/" is
+// a path (/dev/ttyACM0), any other name is looked up under /dev/, and
+// tcp://HOST:PORT and tcp-listen://[ADDR]:PORT name a board on the network.
 // Without arguments the monitor opens "COM2" at 57600 baud, as it always has.
 
 #include <string>

@@ -299,6 +299,12 @@ ofNetworkLink::State ofNetworkLink::step(std::vector<std::string>& refused) {
     return state_;
 }
 
+void ofNetworkLink::dropConnection() {
+    closeFd(connection_);
+    peer_.clear();
+    state_ = listener_ >= 0 ? WAITING : CLOSED;
+}
+
 void ofNetworkLink::close() {
     closeFd(connection_);
     closeFd(listener_);

@@ -26,9 +26,10 @@ ChildProcess::Options simOptions(const std::vector<std::string>& args) {
 }
 }  // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& args) : process_(simOptions(args)) {
-    std::string line = waitLine("] pty ");
-    if (!line.empty()) slavePath_ = line.substr(line.rfind(' ') + 1);
+SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& readyLine)
+    : process_(simOptions(args)) {
+    std::string line = waitLine(readyLine);
+    if (!line.empty() && readyLine == "] pty ") slavePath_ = line.substr(line.rfind(' ') + 1);
 }
 
 bool SimProcess::readSome(int timeoutMs) {

@@ -17,8 +17,10 @@
 
 class SimProcess {
 public:
-    // Starts the simulator with these arguments and waits for its "pty" line.
-    explicit SimProcess(const std::vector<std::string>& args);
+    // Starts the simulator with these arguments and waits for its "pty" line
+    // (or, on the network, for the first line containing `readyLine`, such
+    // as "listening on"; slavePath() is then empty).
+    explicit SimProcess(const std::vector<std::string>& args, const std::string& readyLine = "] pty ");
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 

@@ -120,6 +120,10 @@ public:
     // The peer's address text once UP.
     const std::string& peer() const { return peer_; }
 
+    // Closes the connection only: a listening link waits for the next board
+    // (WAITING), a connecting one is CLOSED until open() is called again.
+    void dropConnection();
+
     // Closes the connection and any listening socket.
     void close();
 
