@@ -1,5 +1,6 @@
 // ofQuorbel: state, connection, readiness, limits and accessors.
-// The parser is in ofQuorbelInbound.cpp, the commands in ofQuorbelOutbound.cpp.
+// The parser is in ofQuorbelInbound.cpp, the commands in ofQuorbelOutbound.cpp,
+// the pin tables from the board's replies in ofQuorbelPins.cpp.
 
 #include <firmata-client/ofQuorbel.h>
 
@@ -15,6 +16,10 @@ ofQuorbel::ofQuorbel() {
     pinReporting.fill(REPORT_OFF);
     analogReporting.fill(REPORT_OFF);
     servoValues.fill(-1);
+    analogChannels.fill(-1);
+    pinsForChannel.fill(-1);
+    reportedModes.fill(-1);
+    reportedStates.fill(-1);
 }
 
 ofQuorbel::~ofQuorbel() { link.close(); }

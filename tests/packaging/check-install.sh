@@ -48,21 +48,24 @@ monitor_files=(
   bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe
   share/applications/firmata-monitor.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
-  share/doc/firmata-monitor/copyright
+  share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
+  share/lintian/overrides/firmata-monitor
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
   share/man/man1/firmata-probe.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
+  include/firmata-client/pinReplies.h
   include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
-  include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h
+  include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h include/firmata-client/ofNetworkLink.h
   include/firmata-client/ofFormat.h include/firmata-client/ofLog.h
   include/firmata-client/ofTime.h
   "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientConfigVersion.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientTargets.cmake
-  share/doc/libfirmata-client-dev/copyright
+  share/doc/libfirmata-client-dev/copyright share/doc/libfirmata-client-dev/changelog.Debian.gz
+  share/lintian/overrides/libfirmata-client-dev
 )
 
 # check_expected PREFIX FILE...: each FILE is installed under PREFIX.

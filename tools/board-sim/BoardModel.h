@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "InboundDecoder.h"
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
 
 class BoardModel {
 public:
