@@ -1,5 +1,5 @@
 // ofQuorbel: the pin tables taken from the board's replies to the pin
-// queries, and their getters.
+// queries (their getters are with the others, in ofQuorbel.cpp).
 //
 // Each reply is decoded into locals first and enters a table only whole, so
 // a reply that cannot be used leaves every table as it was.
@@ -7,12 +7,6 @@
 #include <firmata-client/ofQuorbel.h>
 
 #include <utility>
-
-namespace {
-
-bool isPin(int pin) { return pin >= 0 && pin < TOTAL_PINS; }
-
-}  // namespace
 
 void ofQuorbel::applyPinReply(const std::vector<unsigned char>& message) {
     if (message.empty()) return;
@@ -77,30 +71,3 @@ void ofQuorbel::applyPinState(const std::vector<unsigned char>& message) {
     reportedStates[reply.pin] = reply.state;
     ofNotifyEvent(pinStateReceivedEvent, reply.pin, this);
 }
-
-int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
-
-std::vector<PinCapability> ofQuorbel::getSupportedModes(int pin) const {
-    return isPin(pin) ? supportedModes[pin] : std::vector<PinCapability>{};
-}
-
-bool ofQuorbel::supportsMode(int pin, int mode) const {
-    if (!isPin(pin)) return false;
-    for (const PinCapability& c : supportedModes[pin])
-        if (c.mode == mode) return true;
-    return false;
-}
-
-int ofQuorbel::getAnalogChannel(int pin) const { return isPin(pin) ? analogChannels[pin] : -1; }
-
-int ofQuorbel::getPinForAnalogChannel(int channel) const {
-    return channel >= 0 && channel < int(pinsForChannel.size()) ? pinsForChannel[channel] : -1;
-}
-
-int ofQuorbel::getAnalogMappingPinCount() const { return mappingPinCount; }
-
-int ofQuorbel::getAnalogChannelCount() const { return analogChannelCount; }
-
-int ofQuorbel::getReportedPinMode(int pin) const { return isPin(pin) ? reportedModes[pin] : -1; }
-
-long long ofQuorbel::getReportedPinState(int pin) const { return isPin(pin) ? reportedStates[pin] : -1; }

@@ -45,13 +45,13 @@ run() {
 
 # The files of each package, relative to the prefix.
 monitor_files=(
-  bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe
-  share/applications/firmata-monitor.desktop
+  bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-panel
+  share/applications/firmata-monitor.desktop share/applications/firmata-panel.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
   share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
   share/lintian/overrides/firmata-monitor
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
-  share/man/man1/firmata-probe.1.gz
+  share/man/man1/firmata-probe.1.gz share/man/man1/firmata-panel.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
@@ -78,6 +78,9 @@ check_expected() {
 # start_sim BINDIR: the simulator from BINDIR in the background, its log in
 # $scratch/sim.out; sets pty to its line.
 start_sim() {
+  # The log exists before the first look at it: the background job may open
+  # it only later.
+  : >"$scratch/sim.out"
   "$1/firmata-board-sim" >"$scratch/sim.out" 2>&1 </dev/null &
   sim_pid=$!
   local i
@@ -104,7 +107,10 @@ check_programs() {
   help=$("$bin/firmata-board-sim" --help) && grep -q '^Usage: firmata-board-sim' <<<"$help" ||
     fail "firmata-board-sim --help"
   # The monitor needs a display to run; all its libraries must be found.
-  if ldd "$bin/firmata-monitor" | grep 'not found'; then fail "firmata-monitor misses a library"; fi
+  local program
+  for program in firmata-monitor firmata-panel; do
+    if ldd "$bin/$program" | grep 'not found'; then fail "$program misses a library"; fi
+  done
 
   start_sim "$bin"
   local out
@@ -131,7 +137,7 @@ check_consumer() {
 # check_examples PREFIX BINDIR: the examples build against the client in
 # PREFIX, warning-free; blink runs two seconds against the simulator from
 # BINDIR: the board is ready, pin 13 goes high and low, analog input 0 is
-# printed.
+# printed; pins prints the simulator's 70 pins as the board describes them.
 check_examples() {
   local args=(-S "$examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror $flags")
@@ -147,6 +153,14 @@ check_examples() {
   local want
   for want in 'pin 13 mode OUTPUT' 'pin 13 high' 'pin 13 low' 'analog 0 reporting on'; do
     grep -q "$want" "$scratch/sim.out" || fail "the simulator saw no \"$want\": $(cat "$scratch/sim.out")"
+  done
+  start_sim "$2"
+  out=$(timeout 60 "$scratch/examples/pins" "$pty") || fail "pins $pty: exit $?: $out"
+  stop_sim
+  for want in '70 pins, 16 analog channels' 'pin 0  SERIAL(1)  now SERIAL 0' \
+    'pin 20  INPUT(1) OUTPUT(1) SERVO(14) I2C(1) PULLUP(1)  now OUTPUT 0' \
+    'pin 69  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 15  now ANALOG 0'; do
+    grep -qxF "$want" <<<"$out" || fail "pins printed no line \"$want\": $out"
   done
   rm -rf "$scratch/examples"
 }
@@ -249,7 +263,7 @@ check_no_tests() {
   listed=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
   [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
   local f
-  for f in app/firmata-monitor tools/probe/firmata-probe tools/board-sim/firmata-board-sim; do
+  for f in app/firmata-monitor panel/firmata-panel tools/probe/firmata-probe tools/board-sim/firmata-board-sim; do
     [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
   done
 }
