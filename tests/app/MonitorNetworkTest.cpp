@@ -27,6 +27,7 @@
 
 #include "ChildProcess.h"
 #include "LoopbackSocket.h"
+#include "MonitorChecks.h"
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "MonitorWindow.h"
@@ -38,58 +39,19 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The first ready frame, byte for byte as on a serial line (the end-to-end
-// tests check it there): the pin configuration, pin 48 written 0, the servo
-// written 0.
-const Bytes FIRST_FRAME{
-    0xF4, 0x30, 0x01, 0xD6, 0x00,  //
-    0xF4, 0x08, 0x00, 0xD1, 0x01,  //
-    0xF4, 0x00, 0x04, 0xD0, 0x00,  //
-    0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02, 0xC6, 0x02, 0xC7, 0x02,
-    0x96, 0x00, 0x00,  //
-    0xE0, 0x00, 0x00,
-};
+const Bytes& FIRST_FRAME = MONITOR_FIRST_FRAME;  // as on a serial line
 
-bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (holds()) return true;
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-std::string hex(const Bytes& bytes) {
-    std::string s;
-    char b[4];
-    for (uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", v);
-        s += b;
-    }
-    if (!s.empty()) s.pop_back();
-    return s;
-}
+std::string hex(const Bytes& bytes) { return hexText(bytes); }
 
 std::string loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 
 // Every byte the simulator traced as received since its last "host
-// connected" line: the raw bytes in brackets at the end of each message line.
+// connected" line.
 Bytes tracedSinceConnect(const std::vector<std::string>& lines) {
-    Bytes out;
-    for (const std::string& line : lines) {
-        if (line.find("] host connected") != std::string::npos) out.clear();
-        const size_t open = line.rfind("  [");
-        if (open == std::string::npos || line.back() != ']') continue;
-        std::istringstream in(line.substr(open + 3, line.size() - open - 4));
-        for (std::string byte; in >> byte;) out.push_back(uint8_t(std::stoi(byte, nullptr, 16)));
-    }
-    return out;
+    size_t from = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("] host connected") != std::string::npos) from = i;
+    return tracedBytes(lines, from);
 }
 
 // Waits for the simulator to have received the first ready frame since the
@@ -106,8 +68,6 @@ testing::AssertionResult receivesFirstFrame(SimProcess& sim, std::chrono::millis
     return testing::AssertionSuccess();
 }
 
-std::string row(const MonitorWindow& window, int r) { return readText(window.grab(), COLUMN_X, columnBaseline(r), 24); }
-
 // Every analog row shows a reading (0..1023), not the -1 of no value.
 bool showsAnalogValues(const MonitorWindow& window) {
     const Picture shot = window.grab();
@@ -120,14 +80,6 @@ bool showsAnalogValues(const MonitorWindow& window) {
         if (std::stoi(value) > 1023) return false;
     }
     return true;
-}
-
-// The angle in the servo row ("Servo 0 12.3000002"); -1 if unreadable.
-double shownAngle(const MonitorWindow& window) {
-    const std::string text = row(window, 9);
-    const std::string prefix = "Servo 0 ";
-    if (text.compare(0, prefix.size(), prefix) != 0) return -1;
-    return std::atof(text.c_str() + prefix.size());
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
