@@ -138,8 +138,8 @@ bool isPin(int pin) { return pin >= 0 && pin < TOTAL_PINS; }
 
 int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
 
-std::vector<PinCapability> ofQuorbel::getSupportedModes(int pin) const {
-    return isPin(pin) ? supportedModes[pin] : std::vector<PinCapability>{};
+const std::vector<PinCapability>& ofQuorbel::getSupportedModes(int pin) const {
+    return isPin(pin) ? supportedModes[pin] : noModes;
 }
 
 bool ofQuorbel::supportsMode(int pin, int mode) const {
