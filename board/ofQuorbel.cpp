@@ -51,6 +51,10 @@ bool ofQuorbel::isInitialized() const { return announced; }
 
 bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
 
+ofSerialOpenProblem ofQuorbel::getLinkOpenProblem() const { return link.openProblem(); }
+
+std::uint64_t ofQuorbel::getBytesReceived() const { return link.bytesReceived(); }
+
 void ofQuorbel::setAnalogHistoryMax(int n) {
     if (n > 1) analogHistoryMax = n;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 void logUnableToOpen(const std::string& device, const std::string& problem) {
-    ofLog(OF_LOG_ERROR, "ofSerial: unable to open port; " + device + ": " + problem);
+    ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + device + ": " + problem);
 }
 }  // namespace
 
@@ -21,6 +21,7 @@ ssize_t ofSerial::writeToLine(const unsigned char* data, std::size_t size) {
 }
 
 bool ofSerial::openNetwork(const ofNetworkName& name, const std::string& device) {
+    openProblem_ = ofSerialOpenProblem::unusableName;
     if (!name.problem.empty()) {
         logUnableToOpen(device, name.problem);
         return false;
@@ -29,6 +30,7 @@ bool ofSerial::openNetwork(const ofNetworkName& name, const std::string& device)
         logUnableToOpen(device, net_.problem());
         return false;
     }
+    openProblem_ = ofSerialOpenProblem::none;
     device_ = device;
     networkOpen_ = true;
     readStart_ = readEnd_ = 0;
@@ -86,6 +88,8 @@ bool ofSerial::reopen(const std::string& device, int baud) {
     networkOpen_ = true;
     readFailed_ = false;
     readStart_ = readEnd_ = 0;
+    bytesReceived_ = 0;
+    openProblem_ = ofSerialOpenProblem::none;
     fd_ = net_.connectionFd();
     return true;
 }

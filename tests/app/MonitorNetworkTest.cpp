@@ -379,7 +379,7 @@ TEST_P(MonitorBadName, GivesItsLineAndTheWindowStaysAlive) {
     startMonitor(device);
     if (HasFatalFailure()) return;
     const std::string line =
-        "OF_ERROR: ofSerial: unable to open port; " + device + ": " + GetParam().problem(inUse.port()) + "\n";
+        "OF_ERROR: ofSerial: unable to open port: " + device + ": " + GetParam().problem(inUse.port()) + "\n";
     ASSERT_TRUE(eventually([&] { return count(monitor->output(), line) == 1; }, 10s)) << monitor->output();
     const MonitorView noBoard{false, false, columnWithNoValues("0.0000000")};
     EXPECT_TRUE(eventually([&] { return row(*window, 0) == noBoard.column[0]; }, 5s)) << row(*window, 0);

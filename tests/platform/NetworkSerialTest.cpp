@@ -158,7 +158,7 @@ TEST(NetworkSerial, AFailedConnectIsALostLineNamedOnce) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(serial.readByte(), -1);
     });
     EXPECT_TRUE(serial.hasReadFailed());
-    EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port; " + connectName(port) + ": Connection refused\n");
+    EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port: " + connectName(port) + ": Connection refused\n");
 }
 
 // Bad names fail as a device that cannot be opened does, each with one line
@@ -186,7 +186,7 @@ TEST(NetworkSerial, BadNamesFailWithOneLineThatNamesTheProblem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
         const std::string log = captured([&] { EXPECT_FALSE(serial.setup(c.device, 57600)); });
-        EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port; " + c.device + ": " + c.problem + "\n");
+        EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port: " + c.device + ": " + c.problem + "\n");
         EXPECT_FALSE(serial.isInitialized());
         EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.reopen(c.device, 57600)); }), "");
     }

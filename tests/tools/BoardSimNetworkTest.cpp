@@ -102,6 +102,6 @@ TEST(ProbeNetwork, ReportsTheBoardOverTcpAndNamesABadName) {
 
     const ProgramResult bad = runProgram(PROBE_PROGRAM, {"tcp://127.0.0.1", "--timeout", "2"}, RUN_LIMIT_MS);
     EXPECT_EQ(bad.exitStatus, 2) << bad.out << bad.err;
-    EXPECT_NE(bad.out.find("OF_ERROR: ofSerial: unable to open port; tcp://127.0.0.1: no port"), std::string::npos)
+    EXPECT_NE(bad.out.find("OF_ERROR: ofSerial: unable to open port: tcp://127.0.0.1: no port"), std::string::npos)
         << bad.out;
 }

@@ -116,6 +116,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -168,6 +169,14 @@ public:
     // its answer); it is for callers that want to stop talking to a board
     // that is gone, rather than pumping a dead line.
     bool isLinkLost() const;
+    // What the serial port found when connect() or reconnect() last opened
+    // it (ofSerial.h): a device that is missing, in use by another program,
+    // no serial port at all, or refused; none when a terminal opened.
+    ofSerialOpenProblem getLinkOpenProblem() const;
+    // Bytes received from the board since the last connect() or
+    // reconnect(), parsed or not: tells a silent line from a board that
+    // talks, whatever it says.
+    std::uint64_t getBytesReceived() const;
 
     // --- Limits of the histories and logs (other values are ignored) ---
 
