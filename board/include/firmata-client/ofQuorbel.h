@@ -109,7 +109,9 @@
 // destructor. An override receives every complete sysex message (the bytes
 // between START_SYSEX and END_SYSEX, command byte first) and may call
 // ofQuorbel::handleSysEx() to keep the standard handling. It reaches the
-// client only through the public operations; the state stays private.
+// client only through the public operations; the state stays private. The
+// pin tables do not depend on it: the client decodes the pin replies itself
+// once the handler returns, whatever the override did.
 //
 // One thread: the client takes no lock and must not be used from two
 // threads at once.
