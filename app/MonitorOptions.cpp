@@ -23,6 +23,12 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
                 error = "bad value for --baud: \"" + value + "\" (a positive whole number)";
                 return false;
             }
+        } else if (arg == "--record") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "--record needs a file name";
+                return false;
+            }
+            options.record = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -41,7 +47,7 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
 }
 
 std::string monitorUsage() {
-    return R"(Usage: firmata-monitor [DEVICE] [--baud N]
+    return R"(Usage: firmata-monitor [DEVICE] [--baud N] [--record FILE]
 
 Opens a window that monitors and drives the Firmata board on the serial
 device DEVICE: a click in the left square toggles pin 48, a drag sets the
@@ -53,9 +59,15 @@ DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2, that is
 to come back, then configures the board again.
 
 Options:
-  --baud N      line speed (default 57600)
-  -h, --help    this text
+  --baud N        line speed (default 57600)
+  --record FILE   write every byte that crosses the line, both ways, with its
+                  time, to the capture FILE as it happens (read it with
+                  firmata-decode, play it back with firmata-board-sim
+                  --replay); a full disk stops the recording with one line,
+                  and the monitor goes on
+  -h, --help      this text
 
-Exit status: 0 when the window is closed, 64 bad command line.
+Exit status: 0 when the window is closed, 64 bad command line, 73 the
+--record FILE cannot be created.
 )";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // MonitorOptions: the command line of firmata-monitor,
 //
-//   firmata-monitor [DEVICE] [--baud N] [--help]
+//   firmata-monitor [DEVICE] [--baud N] [--record FILE] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
@@ -11,10 +11,13 @@
 
 // Exit status for a bad command line (EX_USAGE).
 constexpr int MONITOR_USAGE_ERROR = 64;
+// Exit status when the --record file cannot be created (EX_CANTCREAT).
+constexpr int MONITOR_CAPTURE_ERROR = 73;
 
 struct MonitorOptions {
     std::string device = "COM2";
     int baud = 57600;
+    std::string record;  // --record: the capture file ("": none)
     bool help = false;  // -h, --help
 };
 

@@ -3,6 +3,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofTime.h>
 
 ofQuorbel::ofQuorbel() {
@@ -45,6 +46,8 @@ void ofQuorbel::setUseSettleDelay(bool on) { settleDelay = on; }
 bool ofQuorbel::isInitialized() const { return announced; }
 
 bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
+
+void ofQuorbel::setLinkCapture(std::unique_ptr<ofCaptureWriter> capture) { link.setCapture(std::move(capture)); }
 
 void ofQuorbel::setAnalogHistoryMax(int n) {
     if (n > 1) analogHistoryMax = n;

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofLog.h>
 
 namespace {
@@ -112,6 +113,8 @@ std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty) {
 
 ofSerial::~ofSerial() { close(); }
 
+void ofSerial::setCapture(std::unique_ptr<ofCaptureWriter> capture) { capture_ = std::move(capture); }
+
 int ofSerial::listDevices() {
     const std::vector<std::string> ports = ofSerialPortNames();
     std::printf("ofSerial: listing devices (%i total)\n", int(ports.size()));
@@ -133,6 +136,7 @@ bool ofSerial::setup(const std::string& device, int baud) {
     }
     readStart_ = readEnd_ = 0;
     applyLineSettings(baud);
+    if (capture_) capture_->linkOpened(ofSerialDevicePath(device), baud);
     return true;
 }
 
@@ -177,6 +181,7 @@ void ofSerial::close() {
     outputStart_ = 0;
     if (settingsSaved_) tcsetattr(fd_, TCSANOW, &savedSettings_);
     ::close(fd_);
+    if (capture_) capture_->linkClosed();
     fd_ = -1;
     settingsSaved_ = false;
     readFailed_ = false;
@@ -203,6 +208,7 @@ int ofSerial::fetchAndReadByte() {
         ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
         return -1;
     }
+    if (capture_) capture_->received(readBuffer_, std::size_t(n));
     readStart_ = 0;
     readEnd_ = std::size_t(n);
     return readBuffer_[readStart_++];
@@ -216,6 +222,7 @@ void ofSerial::drainQueue() {
     while (queuedBytes() > 0) {
         const ssize_t n = ::write(fd_, outputQueue_.data() + outputStart_, queuedBytes());
         if (n > 0) {
+            if (capture_) capture_->sent(outputQueue_.data() + outputStart_, std::size_t(n));
             for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
             outputStart_ += std::size_t(n);
             lastProgress_ = Clock::now();
@@ -274,6 +281,7 @@ bool ofSerial::writeByte(unsigned char byte) {
     for (;;) {
         const ssize_t n = ::write(fd_, &byte, 1);
         if (n == 1) {
+            if (capture_) capture_->sent(&byte, 1);
             ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
             return true;
         }

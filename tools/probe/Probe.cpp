@@ -11,6 +11,7 @@
 #include "PinSurvey.h"
 #include "PinTable.h"
 #include "ProbePacing.h"
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
@@ -222,6 +223,15 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         return status;
     };
     ofQuorbel board;
+    if (!o.record.empty()) {
+        auto capture = std::make_unique<ofCaptureWriter>();
+        std::string error;
+        if (!capture->open(o.record, error)) {
+            std::fprintf(stderr, "firmata-probe: %s\n", error.c_str());
+            return fail(PROBE_NO_CAPTURE, error);
+        }
+        board.setLinkCapture(std::move(capture));
+    }
     board.setUseSettleDelay(o.settle);
     const bool opened = board.connect(o.device, o.baud);
     if (!opened) {

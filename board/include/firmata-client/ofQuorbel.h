@@ -91,6 +91,7 @@
 #include <array>
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,10 @@ public:
     // its answer); it is for callers that want to stop talking to a board
     // that is gone, rather than pumping a dead line.
     bool isLinkLost() const;
+    // Records the link's traffic from now on to `capture` (ofCaptureWriter.h;
+    // the serial port owns it then, see ofSerial::setCapture()). Set it
+    // before connect() to record the whole session.
+    void setLinkCapture(std::unique_ptr<ofCaptureWriter> capture);
 
     // --- Limits of the histories and logs (other values are ignored) ---
 
