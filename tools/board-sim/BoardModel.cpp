@@ -5,7 +5,7 @@
 #include <firmata-client/firmataProtocol.h>
 
 namespace {
-using Kind = InboundMessage::Kind;
+using Kind = ofFirmataMessage::Kind;
 
 // Pins 0 and 1: the serial port that carries the protocol.
 constexpr int kSerialPins = 2;
@@ -173,11 +173,11 @@ std::vector<uint8_t> BoardModel::pinStateReport(int pin) const {
     return out;
 }
 
-BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m) {
     switch (m.kind) {
     case Kind::PinMode: return pinMode(m);
-    case Kind::DigitalWrite: return digitalWrite(m);
-    case Kind::AnalogWrite: return analogWrite(m);
+    case Kind::Digital: return digitalWrite(m);
+    case Kind::Analog: return analogWrite(m);
     case Kind::ReportAnalog: {
         bool on = m.data[0] != 0;
         std::string what = "analog " + std::to_string(m.channel) + " reporting " + (on ? "on" : "off");
@@ -192,7 +192,7 @@ BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
         // A port that starts reporting tells its current state at once.
         return {what, on ? portReport(m.channel) : std::vector<uint8_t>{}};
     }
-    case Kind::VersionRequest: return {"version request", versionReport()};
+    case Kind::Version: return {"version request", versionReport()};
     case Kind::SystemReset: reset(); return {"system reset", {}};
     case Kind::SysEx: return sysEx(m);
     case Kind::Malformed: break;
@@ -200,7 +200,7 @@ BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
     return {"malformed input skipped: " + m.problem, {}};
 }
 
-BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
     int pin = m.data[0], mode = m.data[1];
     std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
     if (pin >= kDigitalPins) return ignored(what, "no such pin");
@@ -212,7 +212,7 @@ BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
     return {what, {}};
 }
 
-BoardModel::Outcome BoardModel::digitalWrite(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
     int port = m.channel;
     int bits = value14(m.data[0], m.data[1]) & 0xFF;
     std::string what = "port " + std::to_string(port) + " = " + bitsText(bits);
@@ -231,7 +231,7 @@ BoardModel::Outcome BoardModel::digitalWrite(const InboundMessage& m) {
     return {what + " (" + (changes.empty() ? "no change" : changes) + ")", {}};
 }
 
-BoardModel::Outcome BoardModel::analogWrite(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::analogWrite(const ofFirmataMessage& m) {
     int pin = m.channel;
     int value = value14(m.data[0], m.data[1]);
     if (modes_[pin] == MODE_SERVO) return servoValue(pin, value);
@@ -257,7 +257,7 @@ BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) con
     return {what, pinStateReport(pin)};
 }
 
-BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     const std::vector<uint8_t>& d = m.data;  // d[0] is the command
     switch (d[0]) {
     case REPORT_FIRMWARE: return {"firmware request", firmwareReport()};

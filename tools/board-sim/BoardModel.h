@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "InboundDecoder.h"
+#include <firmata-client/ofMessageFramer.h>
 #include "pinCapability.h"
 
 class BoardModel {
@@ -60,7 +60,7 @@ public:
     // Back to the state after power-up (also what SYSTEM_RESET does).
     void reset();
 
-    Outcome apply(const InboundMessage& message);
+    Outcome apply(const ofFirmataMessage& message);
 
     int mode(int pin) const { return modes_[pin]; }
     bool analogReporting(int input) const { return analogReporting_[input]; }
@@ -104,10 +104,10 @@ public:
     static std::string modeName(int mode) { return pinModeName(mode); }
 
 private:
-    Outcome pinMode(const InboundMessage& m);
-    Outcome digitalWrite(const InboundMessage& m);
-    Outcome analogWrite(const InboundMessage& m);
-    Outcome sysEx(const InboundMessage& m);
+    Outcome pinMode(const ofFirmataMessage& m);
+    Outcome digitalWrite(const ofFirmataMessage& m);
+    Outcome analogWrite(const ofFirmataMessage& m);
+    Outcome sysEx(const ofFirmataMessage& m);
     Outcome servoValue(int pin, int value);
     Outcome pinStateQuery(const std::vector<uint8_t>& d) const;
     int state(int pin) const;

@@ -102,9 +102,9 @@ void Simulator::endSession() {
 void Simulator::receive() {
     std::vector<uint8_t> bytes;
     link_.readAvailable(bytes);
-    std::vector<InboundMessage> messages;
+    std::vector<ofFirmataMessage> messages;
     for (uint8_t b : bytes) decoder_.feed(b, messages);
-    for (const InboundMessage& m : messages) {
+    for (const ofFirmataMessage& m : messages) {
         BoardModel::Outcome outcome = board_.apply(m);
         std::string text = outcome.text;
         if (options_.traceBytes) text += "  [" + hexText(m.raw) + "]";

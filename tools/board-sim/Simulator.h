@@ -14,7 +14,7 @@
 
 #include "BoardModel.h"
 #include "Console.h"
-#include "InboundDecoder.h"
+#include <firmata-client/ofMessageFramer.h>
 #include "Options.h"
 #include "PacedSender.h"
 #include "PtyLink.h"
@@ -47,7 +47,7 @@ private:
     bool scripted_;
     ScriptPlayer script_;
     BoardModel board_;
-    InboundDecoder decoder_;
+    ofMessageFramer decoder_{ofLinkEnd::Host};
     PacedSender sender_;
     Waveform waves_;
 
