@@ -68,6 +68,7 @@ void ofMessageFramer::finish(const std::string& reason, std::vector<ofFirmataMes
     ofFirmataMessage m;
     m.raw = std::move(current_.raw);
     m.problem = (sysex ? std::string("sysex") : "message " + hexByte(m.raw.front())) + " cut off by " + reason;
+    m.cutOff = true;
     m.first = current_.first;
     m.last = offset_ == 0 ? 0 : offset_ - 1;
     out.push_back(std::move(m));

@@ -32,11 +32,13 @@ std::string hexText(const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
-Simulator::Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script)
+Simulator::Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script,
+                     HostExpectation* expect)
     : options_(options),
       link_(link),
       console_(console),
-      scripted_(!options.script.empty()),
+      scripted_(!options.script.empty() || !options.replay.empty()),
+      expect_(expect),
       script_(std::move(script)),
       waves_(options.seed) {}
 
@@ -49,6 +51,7 @@ int Simulator::run(SignalWatch& signals) {
         if (connected_) receive();  // also what a host wrote just before hanging up
         if (!connected && connected_) {
             endSession();
+            if (expect_) return verdict();
             if (options_.once) {
                 console_.line("host hung up, exiting (--once)");
                 return 0;
@@ -67,7 +70,7 @@ int Simulator::run(SignalWatch& signals) {
         std::string signal = signals.take();
         if (!signal.empty()) {
             console_.line("stopping on " + signal);
-            return 0;
+            return expect_ ? verdict() : 0;
         }
     }
 }
@@ -81,6 +84,7 @@ void Simulator::beginSession(Clock::time_point now) {
     sessionStart_ = now;
     nextSample_ = now + std::chrono::milliseconds(options_.intervalMs);
     nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
+    if (expect_) expect_->restart();
     if (scripted_) {
         script_.restart(now);
         return;
@@ -104,14 +108,27 @@ void Simulator::receive() {
     link_.readAvailable(bytes);
     std::vector<ofFirmataMessage> messages;
     for (uint8_t b : bytes) decoder_.feed(b, messages);
+    if (expect_) check(bytes);
     for (const ofFirmataMessage& m : messages) {
         BoardModel::Outcome outcome = board_.apply(m);
         std::string text = outcome.text;
         if (options_.traceBytes) text += "  [" + hexText(m.raw) + "]";
-        if (scripted_ && !outcome.reply.empty()) text += " (not answered: script mode)";
+        if (scripted_ && !outcome.reply.empty())
+            text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
         console_.line(text);
         if (!scripted_) sender_.queue(outcome.reply);
     }
+}
+
+void Simulator::check(const std::vector<uint8_t>& bytes) {
+    if (decided_ || expect_->take(bytes) == HostExpectation::State::Waiting) return;
+    console_.line(expect_->report());
+    decided_ = true;
+}
+
+int Simulator::verdict() const {
+    if (!decided_) console_.line(expect_->missing());
+    return expect_->state() == HostExpectation::State::Complete ? 0 : 1;
 }
 
 void Simulator::produce(Clock::time_point now) {
@@ -119,7 +136,7 @@ void Simulator::produce(Clock::time_point now) {
         if (script_.done()) return;
         std::vector<uint8_t> bytes;
         if (script_.takeDue(now, bytes) > 0) sender_.queue(bytes);
-        if (script_.done()) console_.line("script done");
+        if (script_.done()) console_.line(options_.replay.empty() ? "script done" : "replay done");
         return;
     }
     auto interval = std::chrono::milliseconds(options_.intervalMs);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "HostExpectation.h"
 #include "Console.h"
 #include <firmata-client/ofMessageFramer.h>
 #include "Options.h"
@@ -24,10 +25,13 @@
 
 class Simulator {
 public:
-    Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script);
+    // `expect` (may be null) stays the caller's.
+    Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script,
+              HostExpectation* expect = nullptr);
 
     // Runs until a stop signal arrives or, with --once, the first host hangs
-    // up. Returns the exit status (0).
+    // up (always the first, with an expectation). Returns the exit status: 0;
+    // with an expectation 0 when it was met, else 1.
     int run(SignalWatch& signals);
 
 private:
@@ -36,6 +40,12 @@ private:
     void beginSession(Clock::time_point now);
     void endSession();
     void receive();
+    // Compares what the host sent with the expectation; prints the verdict
+    // once it is decided.
+    void check(const std::vector<uint8_t>& bytes);
+    // The exit status at the end of an expecting run (saying what was
+    // missing if the verdict was still open).
+    int verdict() const;
     void produce(Clock::time_point now);
     void sendAnalogRound(Clock::time_point now);
     void togglePin8();
@@ -45,6 +55,8 @@ private:
     PtyLink& link_;
     const Console& console_;
     bool scripted_;
+    HostExpectation* expect_;
+    bool decided_ = false;  // the expectation's verdict has been printed
     ScriptPlayer script_;
     BoardModel board_;
     ofMessageFramer decoder_{ofLinkEnd::Host};

@@ -98,9 +98,10 @@ DESCRIPTION
     line is a message the client acted on; the host's as a board takes
     them. A capability reply is followed by the table of pins that
     firmata-probe --pins prints. Bytes that make no message (garbage, a
-    message cut short by another, cut off by the link closing) are shown in
-    hex, followed by "error:" and what is wrong; so are capture lines that
-    cannot be read.
+    message cut short by another) are shown in hex, followed by "error:"
+    and what is wrong; so are capture lines that cannot be read. A message
+    that the link closing or the end of the capture cut off is shown in hex
+    followed by "cut off:", which is no error.
 
 OPTIONS
     --json          one JSON object per line instead: {"time", "from"
@@ -109,7 +110,8 @@ OPTIONS
                     bytes), "text", "bytes" (hex) and its numbers by name
                     ("channel", "value", "pin", "mode", ...); for the link
                     "event" ("open", "close"), "device", "baud"; and "error"
-                    when something is wrong}
+                    when something is wrong, "cut_off" for a message the
+                    capture ends inside}
     --from board    only the messages the board sent (or host: the host's);
                     the link's opening and closing are still shown
     --since S       only what happened S seconds after the link opened or

@@ -17,12 +17,15 @@ const char* endName(const ofCaptureEvent& event) {
     return "file";
 }
 
-// The problem of the event, or "".
+// The problem of the event, or "". A message the stream ended inside is no
+// fault: it is shown as cut off, not as an error.
 std::string problemOf(const ofCaptureEvent& event) {
     if (event.kind == Kind::BadLine) return event.problem;
-    if (event.kind == Kind::Message) return event.description.problem;
+    if (event.kind == Kind::Message && !event.message.cutOff) return event.description.problem;
     return "";
 }
+
+const char* problemLabel(const ofCaptureEvent& event) { return event.message.cutOff ? "cut_off" : "error"; }
 }  // namespace
 
 bool DecodePrinter::keeps(const ofCaptureEvent& event) const {
@@ -49,7 +52,7 @@ void DecodePrinter::printText(const ofCaptureEvent& event) {
     case Kind::BadLine: text = "line " + std::to_string(event.line) + " skipped: " + event.problem; break;
     }
     const std::string problem = event.kind == Kind::Message ? event.description.problem : "";
-    if (!problem.empty()) text += "  error: " + problem;
+    if (!problem.empty()) text += std::string("  ") + (event.message.cutOff ? "cut off: " : "error: ") + problem;
     std::fprintf(out_, "%8.3f %-6s %s\n", event.time, endName(event), text.c_str());
     if (event.kind == Kind::Message && !event.description.detail.empty()) {
         const std::string& detail = event.description.detail;
@@ -75,7 +78,7 @@ void DecodePrinter::printJson(const ofCaptureEvent& event) {
         j["text"] = d.text;
         j["bytes"] = ofHexBytes(event.message.raw);
         for (const auto& [name, value] : d.values) j[name] = value;
-        if (!d.problem.empty()) j["error"] = d.problem;
+        if (!d.problem.empty()) j[problemLabel(event)] = d.problem;
         break;
     }
     case Kind::Open:

@@ -5,6 +5,7 @@
 //     12.345 board  ANALOG 3 = 1023
 //     12.351 host   SET_PIN_MODE 48 OUTPUT
 //     12.400 board  E3 7F  error: message 0xE3 cut short by 0xF9
+//     15.002 board  E4 2A  cut off: message 0xE4 cut off by the link closing
 //      0.000 link   open /dev/pts/3 at 57600 baud
 //     13.002 file   line 7 skipped: not a byte in hexadecimal: "ZZ"
 //
@@ -26,7 +27,8 @@ public:
     // Prints the event if the options keep it.
     void print(const ofCaptureEvent& event);
 
-    // Something printed was broken.
+    // Something printed was broken (a message that the stream ended inside
+    // is not: it is shown as cut off).
     bool sawProblem() const { return sawProblem_; }
 
 private:

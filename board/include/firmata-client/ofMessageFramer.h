@@ -62,6 +62,7 @@ struct ofFirmataMessage {
     std::vector<uint8_t> raw;   // every byte of the message as received
     std::string problem;        // Malformed: what is wrong; SysEx: empty, or
                                 // what is odd about it
+    bool cutOff = false;        // Malformed by finish(): the stream ended inside it
     std::size_t first = 0;      // offset of raw's first byte
     std::size_t last = 0;       // offset of the byte that completed or ended it
 };
@@ -80,7 +81,9 @@ public:
     void feed(uint8_t byte, std::vector<ofFirmataMessage>& out);
 
     // Ends a message in progress, if any, as Malformed "... cut off by
-    // `reason`" (the line closed, the capture ended); the framer is then idle.
+    // `reason`" (the line closed, the capture ended) with `cutOff` set: not
+    // a fault of either end, the stream just stopped there. The framer is
+    // then idle.
     void finish(const std::string& reason, std::vector<ofFirmataMessage>& out);
 
     // Forgets any message in progress (used when the host hangs up) and
