@@ -1,4 +1,4 @@
-// The monitor's command line: firmata-monitor [DEVICE] [--baud N] [--help].
+// The monitor's command line: firmata-monitor [DEVICE] [--baud N] [--record FILE] [--help].
 // The parser case by case, then the real program's answers to bad usage
 // and --help (both before any window is opened, so no display is needed).
 
@@ -37,6 +37,9 @@ const Case CASES[] = {
     {{"--speed", "9600"}, false, "", 0, false, "unknown option --speed"},
     {{"/dev/ttyACM0", "/dev/ttyACM1"}, false, "", 0, false, "only one DEVICE"},
     {{""}, false, "", 0, false, "DEVICE is empty"},
+    {{"/dev/ttyACM0", "--record", "s.cap"}, true, "/dev/ttyACM0", 57600, false, ""},
+    {{"--record"}, false, "", 0, false, "--record needs a file name"},
+    {{"--record", ""}, false, "", 0, false, "--record needs a file name"},
 };
 
 }  // namespace
@@ -63,7 +66,7 @@ TEST(MonitorCommandLine, EachCaseParsesOrIsRefusedWithItsReason) {
 }
 
 TEST(MonitorCommandLine, TheProgramAnswersBadUsageWith64AndHelpWith0) {
-    const std::string usageLine = "Usage: firmata-monitor [DEVICE] [--baud N]\n";
+    const std::string usageLine = "Usage: firmata-monitor [DEVICE] [--baud N] [--record FILE]\n";
     struct Run {
         std::vector<std::string> args;
         int status;
@@ -84,4 +87,16 @@ TEST(MonitorCommandLine, TheProgramAnswersBadUsageWith64AndHelpWith0) {
         EXPECT_NE(console.find(usageLine), std::string::npos) << console;
         EXPECT_EQ(console.find("listing devices"), std::string::npos) << "no device was to be opened";
     }
+}
+
+TEST(MonitorCommandLine, ACaptureFileThatCannotBeCreatedStopsTheProgramWith73) {
+    const char* argv[] = {"firmata-monitor", "--record", "s.cap"};
+    MonitorOptions options;
+    std::string error;
+    ASSERT_TRUE(parseMonitorOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(options.record, "s.cap");
+
+    MonitorProcess monitor(FIRMATA_MONITOR, {"/dev/null", "--record", "/nonexistent-dir/s.cap"});
+    EXPECT_EQ(monitor.finish(std::chrono::seconds(10)), MONITOR_CAPTURE_ERROR);
+    EXPECT_EQ(monitor.output(), "firmata-monitor: cannot create /nonexistent-dir/s.cap: No such file or directory\n");
 }

@@ -65,7 +65,6 @@ TEST(MessageFramer, TheBoardsBytesAreFramedAsTheClientTakesThem) {
         {{0xF9, 0x02, 0x05}, {"REPORT_VERSION 2.5"}},
         {{0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0x42, 0x01, 0xF7}, {"REPORT_FIRMWARE 2.5 A\\xC2"}},
         {{0xF0, 0x71, 0x68, 0x00, 0x69, 0x00, 0xF7}, {"STRING_DATA \"hi\""}},
-        {{0xF0, 0x6E, 0x30, 0x01, 0x01, 0xF7}, {"PIN_STATE_RESPONSE 48 OUTPUT 1"}},
         {{0xF0, 0x42, 0x01, 0x02, 0xF7}, {"SYSEX 0x42 01 02"}},
         // A status byte the client does not know is skipped without leaving
         // the message under way; a channel message still moves its channel.

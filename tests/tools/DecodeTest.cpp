@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RunProgram.h"
+#include "SimHarness.h"
 #include "TempFile.h"
 
 namespace {
@@ -104,4 +105,28 @@ TEST(Decode, BadCommandLinesAndFilesHaveTheirOwnStatus) {
         EXPECT_EQ(r.exitStatus, c.status) << c.message;
         EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
     }
+}
+
+TEST(Decode, AProbeSessionRecordedWithTheSimulatorDecodesWhole) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    TempFile capture("");
+    const ProgramResult probe =
+        runProgram(PROBE_PROGRAM, {sim.slavePath(), "--record", capture.path, "--timeout", "20"}, 60000);
+    ASSERT_EQ(probe.exitStatus, 0) << probe.out << probe.err;
+    const ProgramResult r = decode({capture.path});
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    const std::vector<std::string> lines = {"   0.000 link   open " + sim.slavePath() + " at 57600 baud\n",
+                                            " host   REPORT_VERSION request\n", " host   REPORT_FIRMWARE request\n",
+                                            " board  REPORT_VERSION 2.5\n",
+                                            " board  REPORT_FIRMWARE 2.5 firmata-board-sim\n", " link   close\n"};
+    for (const std::string& line : lines)
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+
+    const ProgramResult refused =
+        runProgram(PROBE_PROGRAM, {sim.slavePath(), "--record", "/nonexistent-dir/p.cap"}, 60000);
+    EXPECT_EQ(refused.exitStatus, 73);
+    EXPECT_NE(refused.err.find("firmata-probe: cannot create /nonexistent-dir/p.cap: No such file or directory"),
+              std::string::npos)
+        << refused.err;
 }
