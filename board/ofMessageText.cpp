@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
-#include "pinCapability.h"
 
 namespace {
 using Kind = ofFirmataMessage::Kind;

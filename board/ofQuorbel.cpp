@@ -1,5 +1,6 @@
 // ofQuorbel: state, connection, readiness, limits and accessors.
-// The parser is in ofQuorbelInbound.cpp, the commands in ofQuorbelOutbound.cpp.
+// The parser is in ofQuorbelInbound.cpp, the commands in ofQuorbelOutbound.cpp,
+// the pin tables from the board's replies in ofQuorbelPins.cpp.
 
 #include <firmata-client/ofQuorbel.h>
 
@@ -16,6 +17,10 @@ ofQuorbel::ofQuorbel() {
     pinReporting.fill(REPORT_OFF);
     analogReporting.fill(REPORT_OFF);
     servoValues.fill(-1);
+    analogChannels.fill(-1);
+    pinsForChannel.fill(-1);
+    reportedModes.fill(-1);
+    reportedStates.fill(-1);
 }
 
 ofQuorbel::~ofQuorbel() { link.close(); }
@@ -124,3 +129,38 @@ std::string ofQuorbel::getLastString() const {
 std::string ofQuorbel::getFirmwareName() const { return firmwareName; }
 
 int ofQuorbel::combine7bitBytes(unsigned char lsb, unsigned char msb) { return (msb << 7) | lsb; }
+
+// The pin tables take any number: outside them, the answer for an unknown
+// pin or channel.
+namespace {
+
+bool isPin(int pin) { return pin >= 0 && pin < TOTAL_PINS; }
+
+}  // namespace
+
+int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
+
+std::vector<PinCapability> ofQuorbel::getSupportedModes(int pin) const {
+    return isPin(pin) ? supportedModes[pin] : std::vector<PinCapability>{};
+}
+
+bool ofQuorbel::supportsMode(int pin, int mode) const {
+    if (!isPin(pin)) return false;
+    for (const PinCapability& c : supportedModes[pin])
+        if (c.mode == mode) return true;
+    return false;
+}
+
+int ofQuorbel::getAnalogChannel(int pin) const { return isPin(pin) ? analogChannels[pin] : -1; }
+
+int ofQuorbel::getPinForAnalogChannel(int channel) const {
+    return channel >= 0 && channel < int(pinsForChannel.size()) ? pinsForChannel[channel] : -1;
+}
+
+int ofQuorbel::getAnalogMappingPinCount() const { return mappingPinCount; }
+
+int ofQuorbel::getAnalogChannelCount() const { return analogChannelCount; }
+
+int ofQuorbel::getReportedPinMode(int pin) const { return isPin(pin) ? reportedModes[pin] : -1; }
+
+long long ofQuorbel::getReportedPinState(int pin) const { return isPin(pin) ? reportedStates[pin] : -1; }

@@ -70,6 +70,10 @@ void ofQuorbel::parseByte(unsigned char byte) {
             std::vector<unsigned char> message;
             message.swap(sysExBuffer);
             handleSysEx(message);
+            // The pin tables come after the standard handling, outside the
+            // overridable handler: a derived class sees every message as
+            // before, and the tables stay the client's own.
+            applyPinReply(message);
         } else if (sysExBuffer.size() < SYSEX_BUFFER_MAX) {
             sysExBuffer.push_back(byte);
         } else {

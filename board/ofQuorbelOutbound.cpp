@@ -51,6 +51,12 @@ void ofQuorbel::requestFirmware() {
 
 void ofQuorbel::requestProtocolVersion() { putByte(REPORT_VERSION); }
 
+void ofQuorbel::requestCapabilities() { writeSysEx(CAPABILITY_QUERY, {}); }
+
+void ofQuorbel::requestAnalogMapping() { writeSysEx(ANALOG_MAPPING_QUERY, {}); }
+
+void ofQuorbel::requestPinState(int pin) { writeSysEx(PIN_STATE_QUERY, {byteOf(pin)}); }
+
 void ofQuorbel::resetBoard() { putByte(SYSTEM_RESET); }
 
 void ofQuorbel::setPinMode(int pin, int mode) {

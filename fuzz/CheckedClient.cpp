@@ -61,6 +61,10 @@ CheckedClient::CheckedClient() {
     ofAddListener(firmwareReceivedEvent, this, &CheckedClient::onFirmware);
     ofAddListener(initializedEvent, this, &CheckedClient::onInitialized);
     ofAddListener(stringReceivedEvent, this, &CheckedClient::onString);
+    ofAddListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
+    ofAddListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
+    ofAddListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
+    acceptPinTables();
 }
 
 CheckedClient::~CheckedClient() {
@@ -71,6 +75,9 @@ CheckedClient::~CheckedClient() {
     ofRemoveListener(firmwareReceivedEvent, this, &CheckedClient::onFirmware);
     ofRemoveListener(initializedEvent, this, &CheckedClient::onInitialized);
     ofRemoveListener(stringReceivedEvent, this, &CheckedClient::onString);
+    ofRemoveListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
+    ofRemoveListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
+    ofRemoveListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
 }
 
 void CheckedClient::limitAnalogHistory(int n) {
@@ -136,6 +143,14 @@ void CheckedClient::check(bool everything, bool pins) {
         require(version >= 0 && version <= 255 && version != END_SYSEX, "firmware version is a sysex byte");
     }
     require(!firmwareRaised_, "initializedEvent follows firmwareReceivedEvent");
+    if (everything || pinReplyCompleted_) {
+        // Only a complete pin reply can change the tables, and only with
+        // its event, which took them as accepted.
+        readPinTables(currentTables_);
+        require(currentTables_ == acceptedTables_, "pin tables change only with their event");
+        if (everything) checkPinTables();
+        pinReplyCompleted_ = false;
+    }
 }
 
 void CheckedClient::checkPinRead(int pin) {
@@ -160,6 +175,10 @@ void CheckedClient::checkPinRead(int pin) {
 void CheckedClient::handleSysEx(const std::vector<unsigned char>& message) {
     require(message.size() <= SYSEX_BUFFER_MAX, "sysex buffer within its cap");
     for (unsigned char b : message) require(b != END_SYSEX, "END_SYSEX never enters a message");
+    // Only a reply to a pin query can change the pin tables.
+    if (!message.empty() && (message[0] == CAPABILITY_RESPONSE || message[0] == ANALOG_MAPPING_RESPONSE ||
+                             message[0] == PIN_STATE_RESPONSE))
+        pinReplyCompleted_ = true;
     ofQuorbel::handleSysEx(message);
 }
 
@@ -200,4 +219,80 @@ void CheckedClient::onInitialized(const void* sender, const int& major) {
 void CheckedClient::onString(const void* sender, const std::string& text) {
     require(sender == this, "event sender is the client");
     require(text == getLastString(), "string event carries the logged text");
+}
+
+void CheckedClient::onCapabilities(const void* sender, const int& pinCount) {
+    require(sender == this, "event sender is the client");
+    require(pinCount > 0 && pinCount == getCapabilityPinCount(), "capability event carries the pin count");
+    acceptPinTables();
+}
+
+void CheckedClient::onAnalogMapping(const void* sender, const int& channels) {
+    require(sender == this, "event sender is the client");
+    require(getAnalogMappingPinCount() > 0 && channels == getAnalogChannelCount(),
+            "mapping event carries the channel count");
+    acceptPinTables();
+}
+
+void CheckedClient::onPinState(const void* sender, const int& pin) {
+    require(sender == this, "event sender is the client");
+    require(pin >= 0 && pin < TOTAL_PINS && getReportedPinMode(pin) >= 0, "pin state event for a pin now known");
+    acceptPinTables();
+}
+
+bool CheckedClient::PinTables::operator==(const PinTables& o) const {
+    return pinCount == o.pinCount && mappingPins == o.mappingPins && channelCount == o.channelCount &&
+           modes == o.modes && channels == o.channels && reportedModes == o.reportedModes &&
+           reportedStates == o.reportedStates && pinsForChannel == o.pinsForChannel;
+}
+
+void CheckedClient::readPinTables(PinTables& into) const {
+    into.pinCount = getCapabilityPinCount();
+    into.mappingPins = getAnalogMappingPinCount();
+    into.channelCount = getAnalogChannelCount();
+    for (int pin = 0; pin < TOTAL_PINS; ++pin) {
+        into.modes[pin] = getSupportedModes(pin);
+        into.channels[pin] = getAnalogChannel(pin);
+        into.reportedModes[pin] = getReportedPinMode(pin);
+        into.reportedStates[pin] = getReportedPinState(pin);
+    }
+    for (int c = 0; c < CAPABILITY_END; ++c) into.pinsForChannel[c] = getPinForAnalogChannel(c);
+}
+
+void CheckedClient::checkPinTables() const {
+    const PinTables& t = currentTables_;
+    require(t.pinCount >= 0 && t.pinCount <= TOTAL_PINS, "capability pin count within 120");
+    require(t.mappingPins >= 0 && t.mappingPins <= TOTAL_PINS, "mapping pin count within 120");
+    require(t.pinCount == 0 || t.mappingPins == 0 || t.pinCount == t.mappingPins,
+            "the mapping held fits the capability table");
+    int withChannel = 0;
+    for (int pin = 0; pin < TOTAL_PINS; ++pin) {
+        require(pin < t.pinCount || t.modes[pin].empty(), "no modes beyond the pins listed");
+        for (const PinCapability& c : t.modes[pin]) {
+            require(c.mode >= 0 && c.mode < CAPABILITY_END && c.resolution >= 0 && c.resolution <= 127,
+                    "modes and resolutions are data bytes");
+        }
+        const int channel = t.channels[pin];
+        require(channel >= -1 && channel < CAPABILITY_END, "analog channel -1 or 0..126");
+        require(channel == -1 || pin < t.mappingPins, "no channel beyond the pins mapped");
+        if (channel >= 0) {
+            ++withChannel;
+            require(t.pinsForChannel[channel] == pin, "channel -> pin inverts pin -> channel");
+        }
+        require((t.reportedModes[pin] == -1) == (t.reportedStates[pin] == -1), "reported mode and state together");
+        require(t.reportedModes[pin] >= -1 && t.reportedModes[pin] <= 127, "reported mode a data byte");
+        require(t.reportedStates[pin] >= -1 && t.reportedStates[pin] < (1LL << 56), "reported state within 8 groups");
+    }
+    for (int c = 0; c < CAPABILITY_END; ++c) {
+        const int pin = t.pinsForChannel[c];
+        require(pin == -1 || (pin >= 0 && pin < TOTAL_PINS && t.channels[pin] == c),
+                "pin -> channel inverts channel -> pin");
+    }
+    require(withChannel == t.channelCount && t.channelCount <= t.mappingPins, "channel count matches the map");
+}
+
+void CheckedClient::acceptPinTables() {
+    readPinTables(currentTables_);
+    checkPinTables();
+    acceptedTables_ = currentTables_;
 }

@@ -22,6 +22,15 @@
 //     from a sysex, are any byte but END_SYSEX.
 //   - Each event's payload is in range and matches the state it announces,
 //     already updated when the listener runs.
+//   - The pin tables: at most 120 pins, modes and resolutions data bytes, no
+//     modes beyond the pins listed; an analog mapping of as many pins as the
+//     capability table (when both are held), each channel on at most one
+//     pin and the two maps (pin -> channel, channel -> pin) each other's
+//     inverse, the channel count theirs; a reported mode and state known
+//     together. The tables change only together with their event: after a
+//     pin reply, and at the end of an input, they are exactly as the last
+//     table event (or the start) left them, so a reply the client refused
+//     changed nothing and none was taken in half.
 //
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
@@ -35,7 +44,8 @@
 // pin it names: after one, that pin's readDigital is checked. A step that
 // did neither (a limit, bytes sent but not yet pumped, a pump of an empty
 // line) leaves the state as it was, and the next look still compares with
-// the state before it. At the end of an input, checkAll() walks every entry
+// the state before it. The pin tables are looked at after a step in which
+// a reply to a pin query completed, and by every table event. At the end of an input, checkAll() walks every entry
 // of every list and every pin, so an entry the client rewrote in place
 // behind the newest one, or a pin changed by a command that named another,
 // is caught there.
@@ -43,6 +53,7 @@
 #include <array>
 #include <cstddef>
 #include <list>
+#include <string>
 #include <vector>
 
 #include <firmata-client/ofQuorbel.h>
@@ -93,6 +104,25 @@ private:
     void onFirmware(const void* sender, const int& major);
     void onInitialized(const void* sender, const int& major);
     void onString(const void* sender, const std::string& text);
+    void onCapabilities(const void* sender, const int& pinCount);
+    void onAnalogMapping(const void* sender, const int& channels);
+    void onPinState(const void* sender, const int& pin);
+
+    // Everything the pin table getters answer.
+    struct PinTables {
+        int pinCount = 0, mappingPins = 0, channelCount = 0;
+        std::array<std::vector<PinCapability>, TOTAL_PINS> modes;
+        std::array<int, TOTAL_PINS> channels{}, reportedModes{};
+        std::array<long long, TOTAL_PINS> reportedStates{};
+        std::array<int, CAPABILITY_END> pinsForChannel{};
+        bool operator==(const PinTables& o) const;
+    };
+    void readPinTables(PinTables& into) const;
+    // The invariants of the tables as they are now.
+    void checkPinTables() const;
+    // After a table event: checks the tables, then takes them as the state
+    // the tables must keep until the next event.
+    void acceptPinTables();
 
     int analogMax_ = 2;
     int digitalMax_ = 2;
@@ -105,4 +135,6 @@ private:
     std::array<ListMark, TOTAL_PINS> digitalMarks_{};
     std::size_t sysExSize_ = 0;
     std::size_t stringSize_ = 0;
+    bool pinReplyCompleted_ = false;  // since the last look
+    PinTables acceptedTables_, currentTables_;
 };

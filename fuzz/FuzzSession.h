@@ -206,7 +206,14 @@ private:
             client_.writeString(std::string(text, text + n));
             break;
         }
-        case 11: client_.requestFirmware(); break;
+        case 11:
+            switch (v % 4) {
+            case 0: client_.requestFirmware(); break;
+            case 1: client_.requestCapabilities(); break;
+            case 2: client_.requestAnalogMapping(); break;
+            default: client_.requestPinState(pin); break;
+            }
+            break;
         case 12: client_.requestProtocolVersion(); break;
         case 13: client_.resetBoard(); break;
         case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;

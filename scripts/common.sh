@@ -15,13 +15,15 @@ BUILD_PACKAGES=(
 )
 # What the tests need on top: a headless X server, real input, screenshots,
 # the sanitizer and fuzzer runtime, the Debian package tools (dpkg-shlibdeps),
-# groff for the manual pages' check and XTest for the whole-program benchmark.
+# groff for the manual pages' check, XTest for the whole-program benchmark,
+# and lintian and desktop-file-validate for the packages' checks.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   dpkg-dev groff-base libxtst-dev
   procps psmisc
+  lintian desktop-file-utils
 )
 
 # ensure_packages PKG...: installs the missing ones with apt-get when root,

@@ -136,6 +136,9 @@ const std::vector<OutboundCase>& outboundCases() {
           {[](ofQuorbel& b) { b.writeSysEx(0x10, {0x01, 0x80, 0xFF, 0x00}); }, {0xF0, 0x10, 0x01, 0x80, 0xFF, 0x00, 0xF7}},
           {[](ofQuorbel& b) { b.requestFirmware(); }, {0xF0, 0x79, 0xF7}},
           {[](ofQuorbel& b) { b.requestProtocolVersion(); }, {0xF9}},
+          {[](ofQuorbel& b) { b.requestCapabilities(); }, {0xF0, 0x6B, 0xF7}},
+          {[](ofQuorbel& b) { b.requestAnalogMapping(); }, {0xF0, 0x69, 0xF7}},
+          {[](ofQuorbel& b) { b.requestPinState(19); }, {0xF0, 0x6D, 0x13, 0xF7}},
           {[](ofQuorbel& b) { b.resetBoard(); }, {0xFF},
            [](const ofQuorbel& b) { EXPECT_EQ(b.getPinMode(8), MODE_OUTPUT); }}}},
     };

@@ -48,13 +48,15 @@ monitor_files=(
   bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-decode
   share/applications/firmata-monitor.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
-  share/doc/firmata-monitor/copyright
+  share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
+  share/lintian/overrides/firmata-monitor
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
   share/man/man1/firmata-probe.1.gz share/man/man1/firmata-decode.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
+  include/firmata-client/pinReplies.h
   include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
   include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h
   include/firmata-client/ofFormat.h include/firmata-client/ofLog.h
@@ -65,7 +67,8 @@ dev_files=(
   "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientConfigVersion.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientTargets.cmake
-  share/doc/libfirmata-client-dev/copyright
+  share/doc/libfirmata-client-dev/copyright share/doc/libfirmata-client-dev/changelog.Debian.gz
+  share/lintian/overrides/libfirmata-client-dev
 )
 
 # check_expected PREFIX FILE...: each FILE is installed under PREFIX.
@@ -132,7 +135,7 @@ check_consumer() {
 # check_examples PREFIX BINDIR: the examples build against the client in
 # PREFIX, warning-free; blink runs two seconds against the simulator from
 # BINDIR: the board is ready, pin 13 goes high and low, analog input 0 is
-# printed.
+# printed; pins prints the simulator's 70 pins as the board describes them.
 check_examples() {
   local args=(-S "$examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror $flags")
@@ -148,6 +151,14 @@ check_examples() {
   local want
   for want in 'pin 13 mode OUTPUT' 'pin 13 high' 'pin 13 low' 'analog 0 reporting on'; do
     grep -q "$want" "$scratch/sim.out" || fail "the simulator saw no \"$want\": $(cat "$scratch/sim.out")"
+  done
+  start_sim "$2"
+  out=$(timeout 60 "$scratch/examples/pins" "$pty") || fail "pins $pty: exit $?: $out"
+  stop_sim
+  for want in '70 pins, 16 analog channels' 'pin 0  SERIAL(1)  now SERIAL 0' \
+    'pin 20  INPUT(1) OUTPUT(1) SERVO(14) I2C(1) PULLUP(1)  now OUTPUT 0' \
+    'pin 69  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 15  now ANALOG 0'; do
+    grep -qxF "$want" <<<"$out" || fail "pins printed no line \"$want\": $out"
   done
   rm -rf "$scratch/examples"
 }

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PinSurvey.h"
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
 #include "RunProgram.h"
 #include "SimHarness.h"
 #include "TempFile.h"

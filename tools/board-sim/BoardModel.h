@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofMessageFramer.h>
-#include "pinCapability.h"
 
 class BoardModel {
 public:

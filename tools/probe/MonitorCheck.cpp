@@ -1,6 +1,6 @@
 #include "MonitorCheck.h"
 
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "PinReplies.h"
+#include "PinInfo.h"
 
 struct MonitorPart {
     std::string name;      // "pin 0 SERVO", "analog input 3"

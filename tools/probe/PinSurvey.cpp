@@ -1,70 +1,100 @@
 #include "PinSurvey.h"
 
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
+
+bool PinInfo::supports(int wanted) const {
+    for (const PinCapability& c : modes)
+        if (c.mode == wanted) return true;
+    return false;
+}
 
 PinSurvey::PinSurvey(ofQuorbel& board) : board_(board) {
     ofAddListener(board_.sysExReceivedEvent, this, &PinSurvey::onSysEx);
+    ofAddListener(board_.capabilitiesReceivedEvent, this, &PinSurvey::onCapabilities);
+    ofAddListener(board_.analogMappingReceivedEvent, this, &PinSurvey::onMapping);
+    ofAddListener(board_.pinStateReceivedEvent, this, &PinSurvey::onPinState);
 }
 
-PinSurvey::~PinSurvey() { ofRemoveListener(board_.sysExReceivedEvent, this, &PinSurvey::onSysEx); }
+PinSurvey::~PinSurvey() {
+    ofRemoveListener(board_.sysExReceivedEvent, this, &PinSurvey::onSysEx);
+    ofRemoveListener(board_.capabilitiesReceivedEvent, this, &PinSurvey::onCapabilities);
+    ofRemoveListener(board_.analogMappingReceivedEvent, this, &PinSurvey::onMapping);
+    ofRemoveListener(board_.pinStateReceivedEvent, this, &PinSurvey::onPinState);
+}
 
+void PinSurvey::refuse(ReplyProblem problem, const std::string& why) {
+    if (problem_ != ReplyProblem::None) return;
+    problem_ = problem;
+    why_ = why;
+}
+
+// Runs before the client decodes the reply, against the same tables: the
+// decoder's verdict here is the client's.
 void PinSurvey::onSysEx(const void*, const std::vector<unsigned char>& message) {
+    std::string why;
+    ReplyProblem problem = ReplyProblem::None;
     switch (message.front()) {  // the client hands out no empty sysex
-    case CAPABILITY_RESPONSE:
-        capabilityReply_ = message;
-        haveCapabilities_ = true;
+    case CAPABILITY_RESPONSE: {
+        std::vector<std::vector<PinCapability>> pins;
+        problem = decodeCapabilities(message, pins, why);
         break;
-    case ANALOG_MAPPING_RESPONSE:
+    }
+    case ANALOG_MAPPING_RESPONSE: {
         mappingReply_ = message;
-        haveMapping_ = true;
-        break;
-    case PIN_STATE_RESPONSE: {
-        int pin = 0, mode = 0;
-        long long state = 0;
-        if (decodePinState(message, pin, mode, state)) states_[pin] = {mode, state};
+        std::vector<int> channels;
+        problem = decodeAnalogMapping(message, board_.getCapabilityPinCount(), channels, why);
         break;
     }
-    default: break;
+    default: break;  // a pin state that cannot be used stays missing
+    }
+    if (problem != ReplyProblem::None) refuse(problem, why);
+}
+
+void PinSurvey::onCapabilities(const void*, const int& pinCount) {
+    haveCapabilities_ = true;
+    if (haveMapping_ && board_.getAnalogMappingPinCount() == 0) {
+        // The mapping that came first lists another number of pins.
+        haveMapping_ = false;
+        std::vector<int> channels;
+        std::string why;
+        refuse(decodeAnalogMapping(mappingReply_, pinCount, channels, why), why);
     }
 }
 
-void PinSurvey::askStates(const std::vector<PinInfo>& pins) {
-    for (const PinInfo& p : pins)
-        if (!states_.count(p.pin)) board_.writeSysEx(PIN_STATE_QUERY, {static_cast<unsigned char>(p.pin)});
+void PinSurvey::onMapping(const void*, const int&) { haveMapping_ = true; }
+
+void PinSurvey::onPinState(const void*, const int& pin) { statesIn_.insert(pin); }
+
+void PinSurvey::askStates() {
+    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin)
+        if (!statesIn_.count(pin)) board_.requestPinState(pin);
 }
 
-bool PinSurvey::allStatesIn(const std::vector<PinInfo>& pins) const {
-    for (const PinInfo& p : pins)
-        if (!states_.count(p.pin)) return false;
+bool PinSurvey::allStatesIn() const {
+    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin)
+        if (!statesIn_.count(pin)) return false;
     return true;
 }
 
 SurveyResult PinSurvey::run(ProbeClock::time_point deadline, bool withStates) {
     SurveyResult r;
-    bool decodedCapabilities = false, decodedMapping = false;
+    bool askedStates = false;
     ProbeClock::time_point nextAsk = ProbeClock::now();
     for (;;) {
-        if (!decodedCapabilities && haveCapabilities_) {
-            r.problem = decodeCapabilities(capabilityReply_, r.pins, r.message);
-            if (r.problem != ReplyProblem::None) break;
-            decodedCapabilities = true;
+        if (problem_ != ReplyProblem::None) break;
+        const bool tablesIn = haveCapabilities_ && haveMapping_;
+        // The states are asked once the pins are known.
+        if (tablesIn && withStates && !askedStates) {
+            askStates();
+            askedStates = true;
+            nextAsk = ProbeClock::now() + REASK_INTERVAL;
         }
-        if (decodedCapabilities && !decodedMapping && haveMapping_) {
-            r.problem = decodeAnalogMapping(mappingReply_, r.pins, r.message);
-            if (r.problem != ReplyProblem::None) break;
-            decodedMapping = true;
-            // The states are asked once the pins are known.
-            if (withStates) {
-                askStates(r.pins);
-                nextAsk = ProbeClock::now() + REASK_INTERVAL;
-            }
-        }
-        if (decodedMapping && (!withStates || allStatesIn(r.pins))) break;
+        if (tablesIn && (!withStates || allStatesIn())) break;
         if (ProbeClock::now() >= deadline) break;
         if (ProbeClock::now() >= nextAsk) {
-            if (!haveCapabilities_) board_.writeSysEx(CAPABILITY_QUERY, {});
-            if (!haveMapping_) board_.writeSysEx(ANALOG_MAPPING_QUERY, {});
-            if (decodedMapping && withStates) askStates(r.pins);
+            if (!haveCapabilities_) board_.requestCapabilities();
+            if (!haveMapping_) board_.requestAnalogMapping();
+            if (askedStates) askStates();
             nextAsk = ProbeClock::now() + REASK_INTERVAL;
         }
         pumpOnce(board_);
@@ -73,29 +103,35 @@ SurveyResult PinSurvey::run(ProbeClock::time_point deadline, bool withStates) {
             return r;
         }
     }
-    if (r.problem != ReplyProblem::None) {
+    if (problem_ != ReplyProblem::None) {
         r.outcome = SurveyOutcome::BadReply;
+        r.problem = problem_;
+        r.message = why_;
         return r;
     }
-    if (!decodedCapabilities) {
+    if (!haveCapabilities_) {
         r.outcome = SurveyOutcome::NoCapabilityReply;
         r.message = "no answer to the capability query (F0 6B F7)";
         return r;
     }
-    if (!decodedMapping) {
+    if (!haveMapping_) {
         r.outcome = SurveyOutcome::NoMappingReply;
         r.message = "no answer to the analog mapping query (F0 69 F7)";
         return r;
     }
-    for (PinInfo& p : r.pins) {
-        auto it = states_.find(p.pin);
-        if (it == states_.end()) {
-            if (withStates) r.missingStates.push_back(p.pin);
-            continue;
+    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) {
+        PinInfo p;
+        p.pin = pin;
+        p.modes = board_.getSupportedModes(pin);
+        p.analogChannel = board_.getAnalogChannel(pin);
+        if (statesIn_.count(pin)) {
+            p.stateKnown = true;
+            p.mode = board_.getReportedPinMode(pin);
+            p.state = board_.getReportedPinState(pin);
+        } else if (withStates) {
+            r.missingStates.push_back(pin);
         }
-        p.stateKnown = true;
-        p.mode = it->second.mode;
-        p.state = it->second.state;
+        r.pins.push_back(std::move(p));
     }
     return r;
 }

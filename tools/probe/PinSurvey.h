@@ -1,27 +1,30 @@
 #pragma once
-// PinSurvey: asks the board what each of its pins can do, through the
-// client's sysex path: the queries go out with writeSysEx(), the replies are
-// taken from sysExReceivedEvent. The client's own parsing is untouched.
+// PinSurvey: asks the board what each of its pins can do. The board client
+// decodes the replies into its pin tables (ofQuorbel.h); the survey asks,
+// waits for the tables' events, and reads the tables. For a reply the client
+// refuses, it takes the reason from the same decoder (pinReplies.h), fed the
+// reply from sysExReceivedEvent, which comes before the client decodes it.
 //
 // A survey listens from its construction on, so a reply that arrives before
 // the question (a board that reports unasked) counts too. run():
 //   1. sends the capability query and the analog mapping query, and again
 //      every second while a reply is missing;
-//   2. decodes the capability reply as soon as it is there, then the mapping
-//      reply; a reply that cannot be used ends the run with its problem;
-//   3. with states: sends the pin state query for every pin the capability
-//      reply listed (again every second for those still missing) and waits
-//      for the replies;
+//   2. a reply that cannot be used ends the run with its problem (an analog
+//      mapping that came first counts as refused when the capability reply
+//      that follows lists another number of pins);
+//   3. with states: once both tables are in, sends the pin state query for
+//      every pin the capability reply listed (again every second for those
+//      still missing) and waits for the replies;
 //   4. ends when everything asked for arrived, at the deadline, or when the
 //      line is lost. At the deadline a missing capability or mapping reply
 //      is a problem; missing pin states are not: those pins are listed in
 //      missingStates and keep stateKnown false.
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "PinReplies.h"
+#include "PinInfo.h"
 #include "ProbePacing.h"
 #include <firmata-client/ofQuorbel.h>
 
@@ -51,18 +54,21 @@ public:
     SurveyResult run(ProbeClock::time_point deadline, bool withStates);
 
 private:
-    struct State {
-        int mode;
-        long long state;
-    };
-
     void onSysEx(const void*, const std::vector<unsigned char>& message);
-    void askStates(const std::vector<PinInfo>& pins);
-    bool allStatesIn(const std::vector<PinInfo>& pins) const;
+    void onCapabilities(const void*, const int& pinCount);
+    void onMapping(const void*, const int& channels);
+    void onPinState(const void*, const int& pin);
+    void refuse(ReplyProblem problem, const std::string& why);
+    void askStates();
+    bool allStatesIn() const;
 
     ofQuorbel& board_;
-    // The newest reply of each kind, until decoded.
-    std::vector<unsigned char> capabilityReply_, mappingReply_;
     bool haveCapabilities_ = false, haveMapping_ = false;
-    std::map<int, State> states_;
+    // The first reply refused, and why.
+    ReplyProblem problem_ = ReplyProblem::None;
+    std::string why_;
+    // The newest analog mapping reply, for the reason when the capability
+    // reply after it makes the client forget it.
+    std::vector<unsigned char> mappingReply_;
+    std::set<int> statesIn_;  // pins whose state arrived
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
 

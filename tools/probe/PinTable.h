@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "PinReplies.h"
+#include "PinInfo.h"
 
 // The table, each line ended by a line break.
 std::string formatPinTable(const std::vector<PinInfo>& pins);

@@ -185,6 +185,7 @@ int explainSurvey(const ProbeOptions& o, const SurveyResult& s) {
         std::cerr << "  The firmware's two replies disagree, or the line garbled one: try again.\n";
         return PROBE_MAPPING_BAD;
     case ReplyProblem::Truncated:
+    case ReplyProblem::BadPinState:  // a pin state is never a survey problem
     case ReplyProblem::None: break;
     }
     std::cerr << "  The reply was damaged on its way (a noisy line, or a board that restarted while\n"

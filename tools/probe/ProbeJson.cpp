@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pinCapability.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
 

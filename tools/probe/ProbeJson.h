@@ -11,8 +11,8 @@
 //
 // "protocol" and "firmware" are null when not reported; "pins" is there
 // after a pin survey, "monitor_check" after --check-monitor, "watch" (a list
-// of {"input", "value"}) after --watch. Mode names as in pinCapability.h; a
-// mode without a name is its number. A pin's "mode" and "state" are null
+// of {"input", "value"}) after --watch. Mode names as pinModeName() gives
+// them (firmataProtocol.h); a mode without a name is its number. A pin's "mode" and "state" are null
 // when its state did not arrive or was not asked for; "analog_channel" and
 // a part's "pin" are null when there is none.
 

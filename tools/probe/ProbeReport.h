@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MonitorCheck.h"
-#include "PinReplies.h"
+#include "PinInfo.h"
 
 struct ProbeReport {
     std::string device;  // the path opened

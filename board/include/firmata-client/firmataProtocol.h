@@ -1,11 +1,14 @@
 #pragma once
 // The Firmata protocol's numbers, shared by the board client (ofQuorbel), the
-// monitor and the simulated board. Plain constants with no dependencies, so
-// either end of the link can include this header alone.
+// monitor, the simulated board and the probe. Plain constants and one naming
+// function, with no dependency beyond the standard library, so either end of
+// the link can include this header alone.
 //
 // Pin modes and reporting values are stored as signed 32-bit integers and
 // sent as one byte. Message bytes are status bytes (0x80..0xFF); a message
 // whose low four bits carry a port or pin is combined with it by OR.
+
+#include <string>
 
 // Pin modes.
 constexpr int MODE_INPUT = 0;   // digital input
@@ -13,6 +16,15 @@ constexpr int MODE_OUTPUT = 1;  // digital output
 constexpr int MODE_ANALOG = 2;  // analog input
 constexpr int MODE_PWM = 3;     // PWM output
 constexpr int MODE_SERVO = 4;   // servo output
+// Modes a board may list in its capability reply (see the pin queries
+// below); the client's commands and tables deal in the five above.
+constexpr int MODE_SHIFT = 5;
+constexpr int MODE_I2C = 6;
+constexpr int MODE_ONEWIRE = 7;
+constexpr int MODE_STEPPER = 8;
+constexpr int MODE_ENCODER = 9;
+constexpr int MODE_SERIAL = 10;
+constexpr int MODE_PULLUP = 11;  // digital input with the pull-up resistor on
 
 // Reporting switches.
 constexpr int REPORT_OFF = 0;
@@ -36,7 +48,42 @@ constexpr int SERVO_WRITE = 0x02;      // pin, value (2 x 7 bits)
 constexpr int STRING_DATA = 0x71;      // text as character pairs
 constexpr int REPORT_FIRMWARE = 0x79;  // request; answer: major, minor, name as character pairs
 
+// The pin queries: the board's own description of its pins.
+//
+//   capability query      F0 6B F7
+//   capability reply      F0 6C, for each pin in pin order: pairs of mode
+//                         and resolution (in bits), then 7F; F7
+//   analog mapping query  F0 69 F7
+//   analog mapping reply  F0 6A, one byte per pin: its analog channel, or 7F
+//                         for a pin that is no analog input; F7
+//   pin state query       F0 6D pin F7
+//   pin state reply       F0 6E pin mode state F7, the state as one or more
+//                         7-bit groups, least significant first
+//
+// Everything between F0 and F7 is data bytes (0x00..0x7F).
+constexpr int ANALOG_MAPPING_QUERY = 0x69;
+constexpr int ANALOG_MAPPING_RESPONSE = 0x6A;
+constexpr int CAPABILITY_QUERY = 0x6B;
+constexpr int CAPABILITY_RESPONSE = 0x6C;
+constexpr int PIN_STATE_QUERY = 0x6D;
+constexpr int PIN_STATE_RESPONSE = 0x6E;
+// Ends one pin's list in a capability reply; "no channel" in a mapping reply.
+constexpr int CAPABILITY_END = 0x7F;
+
 // Table sizes of the client's picture of the board.
 constexpr int TOTAL_PINS = 120;        // digital pins 0..119
 constexpr int TOTAL_PORTS = 15;        // port p holds pins 8p..8p+7
 constexpr int TOTAL_ANALOG_PINS = 8;   // analog inputs 0..7 (their own numbering)
+
+// "INPUT", "OUTPUT", "ANALOG", "PWM", "SERVO", "SHIFT", "I2C", "ONEWIRE",
+// "STEPPER", "ENCODER", "SERIAL", "PULLUP" for modes 0..11; any other mode as
+// its decimal number ("42").
+inline std::string pinModeName(int mode) {
+    static const char* const names[] = {"INPUT",   "OUTPUT",  "ANALOG",  "PWM",     "SERVO",  "SHIFT",
+                                        "I2C",     "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP"};
+    if (mode >= MODE_INPUT && mode <= MODE_PULLUP) return names[mode];
+    return std::to_string(mode);
+}
+
+// Whether pinModeName() has a name for `mode`.
+inline bool isNamedPinMode(int mode) { return mode >= MODE_INPUT && mode <= MODE_PULLUP; }

@@ -48,6 +48,29 @@
 //                                 firmwareReceivedEvent; isInitialized() turns
 //                                 true only after both have been raised
 //   stringReceivedEvent           the decoded text
+//   capabilitiesReceivedEvent     pin count: a capability reply was taken
+//                                 into the pin tables
+//   analogMappingReceivedEvent    number of analog channels: an analog
+//                                 mapping reply was taken into the tables
+//   pinStateReceivedEvent         pin: a pin state reply was taken in
+//
+// What the board says its pins can do. The client sends the three pin
+// queries only when asked (requestCapabilities() and the two beside it) and
+// decodes every reply that arrives, asked for or not, into tables of its own
+// (getSupportedModes() and the getters beside it; decoding in pinReplies.h).
+// These tables are extra: a reply is first handled exactly like any other
+// sysex message (handleSysEx(): it enters the sysex log and raises
+// sysExReceivedEvent), and only after handleSysEx() returns does the client
+// decode it, update one table and raise that table's event. So a
+// sysExReceivedEvent listener still sees the tables as they were before the
+// reply, and a derived class that overrides handleSysEx() changes nothing of
+// the tables. A reply that cannot be used (cut short, cut into by another
+// message, without 7F terminators, more than 120 pins, a mapping that does
+// not fit the pins listed, a bad pin state) changes no table and raises no
+// table event; pinReplies.h tells why. A capability reply replaces the whole
+// capability table; one whose pin count differs from that of the analog
+// mapping held also forgets the mapping, which described other pins. Pin
+// states survive both. connect() clears none of these tables.
 //
 // Choices this client makes where the protocol leaves room:
 //   - A digital message for port 15 (pins 120..127) and analog messages for
@@ -99,6 +122,7 @@
 #include <firmata-client/ofByteSource.h>
 #include <firmata-client/ofEvent.h>
 #include <firmata-client/ofSerial.h>
+#include <firmata-client/pinReplies.h>
 
 class ofQuorbel {
 public:
@@ -181,6 +205,33 @@ public:
     std::string getLastString() const;
     std::string getFirmwareName() const;
 
+    // --- The board's description of its pins (see above) ---
+    // These getters take any pin or channel number: outside the tables they
+    // answer as for an unknown one.
+
+    // Pins the last capability reply listed (pins 0 to n-1); 0 until one.
+    int getCapabilityPinCount() const;
+    // The modes of a pin in the capability reply's order, each with its
+    // resolution in bits; empty when unknown or when it listed none.
+    std::vector<PinCapability> getSupportedModes(int pin) const;
+    // Whether the capability reply lists `mode` for `pin`.
+    bool supportsMode(int pin, int mode) const;
+    // The analog channel of a pin from the analog mapping reply; -1 when the
+    // pin has none or no mapping is known.
+    int getAnalogChannel(int pin) const;
+    // The pin that has an analog channel; -1 when none has it.
+    int getPinForAnalogChannel(int channel) const;
+    // Pins the analog mapping held has an entry for; 0 while none is held
+    // (until one arrives, and after a capability reply of another pin count
+    // made the client forget it).
+    int getAnalogMappingPinCount() const;
+    // How many of those pins have an analog channel; 0 while none is held.
+    int getAnalogChannelCount() const;
+    // The mode and state of the pin's last pin state reply; -1 until one
+    // arrives.
+    int getReportedPinMode(int pin) const;
+    long long getReportedPinState(int pin) const;
+
     // (msb << 7) | lsb on the full 8-bit values.
     static int combine7bitBytes(unsigned char lsb, unsigned char msb);
 
@@ -214,6 +265,9 @@ public:
     void writeString(const std::string& text);
     void requestFirmware();         // F0 79 F7
     void requestProtocolVersion();  // F9
+    void requestCapabilities();     // F0 6B F7
+    void requestAnalogMapping();    // F0 69 F7
+    void requestPinState(int pin);  // F0 6D pin F7 (pin as one byte)
     void resetBoard();              // FF; changes no table
 
     // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT: the pin reports and
@@ -254,6 +308,9 @@ public:
     ofEvent<const int> firmwareReceivedEvent;
     ofEvent<const int> initializedEvent;
     ofEvent<const std::string> stringReceivedEvent;
+    ofEvent<const int> capabilitiesReceivedEvent;
+    ofEvent<const int> analogMappingReceivedEvent;
+    ofEvent<const int> pinStateReceivedEvent;
 
 protected:
     // One complete sysex message, command byte first: a firmware report sets
@@ -277,6 +334,11 @@ private:
     void applyFirmwareReport(const std::vector<unsigned char>& message);
     void applyString(const std::vector<unsigned char>& message);
     void applyOtherSysEx(const std::vector<unsigned char>& message);
+    // After handleSysEx(): a pin query reply into the pin tables.
+    void applyPinReply(const std::vector<unsigned char>& message);
+    void applyCapabilities(const std::vector<unsigned char>& message);
+    void applyAnalogMapping(const std::vector<unsigned char>& message);
+    void applyPinState(const std::vector<unsigned char>& message);
     // The port-off rule: switch port q's reporting off unless one of its
     // pins still reports.
     void switchPortOffUnlessReporting(int port);
@@ -312,4 +374,15 @@ private:
     bool linkOpen = false;
     float connectedAt = 0.0f;
     std::array<int, TOTAL_PINS> servoValues;
+    // The pin tables, from the board's replies. Entries beyond the counts
+    // are empty / -1.
+    int capabilityPinCount = 0;
+    std::array<std::vector<PinCapability>, TOTAL_PINS> supportedModes;
+    int analogChannelCount = 0;
+    int mappingPinCount = 0;  // entries of the mapping held; 0: none
+    std::array<int, TOTAL_PINS> analogChannels;
+    // Channel -> pin; channels are 0..126 (7F means none).
+    std::array<int, CAPABILITY_END> pinsForChannel;
+    std::array<int, TOTAL_PINS> reportedModes;
+    std::array<long long, TOTAL_PINS> reportedStates;
 };

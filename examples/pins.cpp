@@ -1,0 +1,107 @@
+// pins: what each pin of a board can do, asked of the board itself.
+//
+//   pins [DEVICE] [SECONDS]
+//
+// Opens the Firmata board on DEVICE (default /dev/ttyACM0), waits until it
+// is ready, sends the capability and analog mapping queries and, once both
+// replies are in, the pin state query for every pin; then prints one line
+// per pin: its modes with their resolutions in bits, its analog channel and
+// its current mode and state, for instance
+//   pin 54  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 0  now ANALOG 0
+// It waits at most SECONDS (default 10) for the replies. Exit status: 0 the
+// pins are printed, 1 DEVICE cannot be opened, 2 the board did not answer.
+//
+// Build it against the installed client (libfirmata-client-dev, or
+// `cmake --install`):
+//   cmake -S examples -B build-examples && cmake --build build-examples
+// Try it on the simulated board: firmata-board-sim prints a pty path, and
+//   build-examples/pins /dev/pts/N
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <firmata-client/ofQuorbel.h>
+#include <firmata-client/ofTime.h>
+
+namespace {
+
+constexpr uint64_t FRAME_MILLIS = 10;     // how often the received bytes are parsed
+constexpr uint64_t REASK_MILLIS = 1000;   // a query whose reply is missing goes out again
+
+// The client raises an event once a reply has entered its tables.
+struct Replies {
+    bool capabilities = false, mapping = false;
+    int states = 0;
+    void onCapabilities(const void*, const int&) { capabilities = true; }
+    void onMapping(const void*, const int&) { mapping = true; }
+    void onPinState(const void*, const int&) { ++states; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string device = argc > 1 ? argv[1] : "/dev/ttyACM0";
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
+
+    ofQuorbel board;
+    const bool opened = board.connect(device, 57600);
+    std::printf("\n");  // connect() lists the serial devices without a final line break
+    if (!opened) {
+        std::fprintf(stderr, "pins: cannot open %s\n", device.c_str());
+        return 1;
+    }
+    // A board that announces itself is ready at once, any other after the
+    // client's settle time.
+    while (!board.isInitialized() && !board.isReady()) {
+        board.update();
+        ofSleepMillis(FRAME_MILLIS);
+    }
+
+    Replies replies;
+    ofAddListener(board.capabilitiesReceivedEvent, &replies, &Replies::onCapabilities);
+    ofAddListener(board.analogMappingReceivedEvent, &replies, &Replies::onMapping);
+    ofAddListener(board.pinStateReceivedEvent, &replies, &Replies::onPinState);
+
+    const uint64_t deadline = ofGetElapsedTimeMillis() + uint64_t(seconds * 1000);
+    uint64_t nextAsk = 0;
+    bool statesAsked = false;
+    while (ofGetElapsedTimeMillis() < deadline) {
+        const bool tables = replies.capabilities && replies.mapping;
+        if (tables && replies.states >= board.getCapabilityPinCount()) break;
+        if (ofGetElapsedTimeMillis() >= nextAsk) {
+            if (!replies.capabilities) board.requestCapabilities();
+            if (!replies.mapping) board.requestAnalogMapping();
+            // The states once the pins are known, all of them once.
+            if (tables && !statesAsked) {
+                for (int pin = 0; pin < board.getCapabilityPinCount(); ++pin) board.requestPinState(pin);
+                statesAsked = true;
+            }
+            nextAsk = ofGetElapsedTimeMillis() + REASK_MILLIS;
+        }
+        board.update();  // parses what arrived; raises the events above
+        ofSleepMillis(FRAME_MILLIS);
+    }
+    ofRemoveListener(board.capabilitiesReceivedEvent, &replies, &Replies::onCapabilities);
+    ofRemoveListener(board.analogMappingReceivedEvent, &replies, &Replies::onMapping);
+    ofRemoveListener(board.pinStateReceivedEvent, &replies, &Replies::onPinState);
+
+    if (!replies.capabilities || !replies.mapping) {
+        std::fprintf(stderr, "pins: %s did not answer the %s query within %g s\n", device.c_str(),
+                     replies.capabilities ? "analog mapping" : "capability", seconds);
+        return 2;
+    }
+    std::printf("%d pins, %d analog channels\n", board.getCapabilityPinCount(), board.getAnalogChannelCount());
+    for (int pin = 0; pin < board.getCapabilityPinCount(); ++pin) {
+        std::string line = "pin " + std::to_string(pin) + " ";
+        for (const PinCapability& c : board.getSupportedModes(pin))
+            line += " " + pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
+        if (board.getAnalogChannel(pin) >= 0) line += "  analog " + std::to_string(board.getAnalogChannel(pin));
+        if (board.getReportedPinMode(pin) >= 0)
+            line += "  now " + pinModeName(board.getReportedPinMode(pin)) + " " +
+                    std::to_string(board.getReportedPinState(pin));
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
