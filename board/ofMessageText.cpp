@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/pinReplies.h>
 
 namespace {
 using Kind = ofFirmataMessage::Kind;
@@ -131,9 +132,13 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
     case ANALOG_MAPPING_QUERY: return named("ANALOG_MAPPING_QUERY", "ANALOG_MAPPING_QUERY");
     case PIN_STATE_QUERY: return named("PIN_STATE_QUERY", "PIN_STATE_QUERY " + pin(1));
     case CAPABILITY_RESPONSE:
+        if (board) return describeCapabilities(m);
+        break;
     case ANALOG_MAPPING_RESPONSE:
+        if (board) return describeMapping(m);
+        break;
     case PIN_STATE_RESPONSE:
-        if (board) return describePinReply(m);
+        if (board) return describePinState(m);
         break;
     default: break;
     }
@@ -142,9 +147,70 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
     return named("SYSEX", text, {{"command", d[0]}});
 }
 
-ofMessageDescription ofMessageDescriber::describePinReply(const ofFirmataMessage& m) {
-    std::string text = m.data[0] == CAPABILITY_RESPONSE      ? "CAPABILITY_RESPONSE"
-                       : m.data[0] == ANALOG_MAPPING_RESPONSE ? "ANALOG_MAPPING_RESPONSE"
-                                                              : "PIN_STATE_RESPONSE";
-    return named(text, text + " " + ofHexBytes(m.data, 1));
+PinInfo& ofMessageDescriber::pin(int number) {
+    while (int(pins_.size()) <= number) {
+        pins_.emplace_back();
+        pins_.back().pin = int(pins_.size()) - 1;
+    }
+    return pins_[std::size_t(number)];
+}
+
+ofMessageDescription ofMessageDescriber::describeCapabilities(const ofFirmataMessage& m) {
+    std::vector<std::vector<PinCapability>> modes;
+    std::string why;
+    if (decodeCapabilities(m.data, modes, why) != ReplyProblem::None) {
+        ofMessageDescription d = named("CAPABILITY_RESPONSE", "CAPABILITY_RESPONSE " + ofHexBytes(m.data, 1));
+        d.problem = why;
+        return d;
+    }
+    capabilityPins_ = int(modes.size());
+    pins_.resize(modes.size());
+    for (std::size_t p = 0; p < modes.size(); ++p) {
+        pins_[p].pin = int(p);
+        pins_[p].modes = modes[p];
+    }
+    ofMessageDescription d = named("CAPABILITY_RESPONSE", "CAPABILITY_RESPONSE " + std::to_string(modes.size()) + " pins",
+                                   {{"pins", (long long)modes.size()}});
+    d.detail = formatPinTable(pins_);
+    return d;
+}
+
+ofMessageDescription ofMessageDescriber::describeMapping(const ofFirmataMessage& m) {
+    std::vector<int> channels;
+    std::string why;
+    if (decodeAnalogMapping(m.data, capabilityPins_, channels, why) != ReplyProblem::None) {
+        ofMessageDescription d = named("ANALOG_MAPPING_RESPONSE", "ANALOG_MAPPING_RESPONSE " + ofHexBytes(m.data, 1));
+        d.problem = why;
+        return d;
+    }
+    std::string list;
+    int analog = 0;
+    for (std::size_t p = 0; p < channels.size(); ++p) {
+        pin(int(p)).analogChannel = channels[p];
+        if (channels[p] < 0) continue;
+        ++analog;
+        list += " " + std::to_string(p) + "=A" + std::to_string(channels[p]);
+    }
+    return named("ANALOG_MAPPING_RESPONSE",
+                 "ANALOG_MAPPING_RESPONSE " + std::to_string(channels.size()) + " pins, " + std::to_string(analog) +
+                     " analog" + (list.empty() ? "" : ":" + list),
+                 {{"pins", (long long)channels.size()}, {"analog", analog}});
+}
+
+ofMessageDescription ofMessageDescriber::describePinState(const ofFirmataMessage& m) {
+    PinStateReply reply;
+    std::string why;
+    if (decodePinState(m.data, reply, why) != ReplyProblem::None) {
+        ofMessageDescription d = named("PIN_STATE_RESPONSE", "PIN_STATE_RESPONSE " + ofHexBytes(m.data, 1));
+        d.problem = why;
+        return d;
+    }
+    PinInfo& info = pin(reply.pin);
+    info.stateKnown = true;
+    info.mode = reply.mode;
+    info.state = reply.state;
+    return named("PIN_STATE_RESPONSE",
+                 "PIN_STATE_RESPONSE " + std::to_string(reply.pin) + " " + modeText(reply.mode) + " " +
+                     std::to_string(reply.state),
+                 {{"pin", reply.pin}, {"mode", reply.mode}, {"state", reply.state}});
 }

@@ -65,6 +65,8 @@ TEST(MessageFramer, TheBoardsBytesAreFramedAsTheClientTakesThem) {
         {{0xF9, 0x02, 0x05}, {"REPORT_VERSION 2.5"}},
         {{0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0x42, 0x01, 0xF7}, {"REPORT_FIRMWARE 2.5 A\\xC2"}},
         {{0xF0, 0x71, 0x68, 0x00, 0x69, 0x00, 0xF7}, {"STRING_DATA \"hi\""}},
+        {{0xF0, 0x6E, 0x30, 0x01, 0x01, 0xF7}, {"PIN_STATE_RESPONSE 48 OUTPUT 1"}},
+        {{0xF0, 0x6A, 0x7F, 0x00, 0x01, 0xF7}, {"ANALOG_MAPPING_RESPONSE 3 pins, 2 analog: 1=A0 2=A1"}},
         {{0xF0, 0x42, 0x01, 0x02, 0xF7}, {"SYSEX 0x42 01 02"}},
         // A status byte the client does not know is skipped without leaving
         // the message under way; a channel message still moves its channel.
@@ -113,6 +115,33 @@ TEST(MessageFramer, TheHostsBytesAreFramedAsABoardTakesThem) {
         EXPECT_EQ(decode(ofLinkEnd::Host, c.bytes, &framed), c.lines) << ofHexBytes(c.bytes);
         expectEveryByteOnce(c.bytes, framed);
     }
+}
+
+// A capability reply prints the probe's pin table, with what earlier
+// replies said of each pin; one the client refuses keeps its name and the
+// client's reason.
+TEST(MessageText, ACapabilityReplyCarriesThePinTable) {
+    ofMessageDescriber describer;
+    const auto describe = [&describer](const Bytes& bytes) {
+        ofMessageFramer framer(ofLinkEnd::Board);
+        std::vector<ofFirmataMessage> messages;
+        for (uint8_t b : bytes) framer.feed(b, messages);
+        EXPECT_EQ(messages.size(), 1u);
+        return describer.describe(messages.at(0), ofLinkEnd::Board);
+    };
+    describe({0xF0, 0x6A, 0x7F, 0x00, 0xF7});           // pin 1 is analog input 0
+    describe({0xF0, 0x6E, 0x01, 0x02, 0x10, 0x01, 0xF7});  // pin 1 reads 144 in ANALOG mode
+    const ofMessageDescription d = describe({0xF0, 0x6C, 0x0A, 0x01, 0x7F, 0x00, 0x01, 0x02, 0x0A, 0x7F, 0xF7});
+    EXPECT_EQ(d.text, "CAPABILITY_RESPONSE 2 pins");
+    EXPECT_EQ(d.problem, "");
+    EXPECT_EQ(d.detail,
+              "pin  modes                analog  mode    state\n"
+              "  0  SERIAL(1)            -       ?       ?\n"
+              "  1  INPUT(1) ANALOG(10)  0       ANALOG  144\n");
+    const ofMessageDescription cut = describe({0xF0, 0x6C, 0x0A, 0x01, 0xF7});
+    EXPECT_EQ(cut.name, "CAPABILITY_RESPONSE");
+    EXPECT_FALSE(cut.problem.empty());
+    EXPECT_TRUE(cut.detail.empty());
 }
 
 TEST(MessageFramer, AnOverlongSysexIsOneReportAndTheStreamRecovers) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofMessageText.h>
 
 namespace {
 using Kind = ofFirmataMessage::Kind;
@@ -19,34 +20,6 @@ bool isPwmPin(int pin) { return (pin >= 2 && pin <= 13) || (pin >= 44 && pin <= 
 bool isI2cPin(int pin) { return pin == 20 || pin == 21; }
 
 int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
-
-std::string hexList(const std::vector<uint8_t>& bytes, size_t from) {
-    std::string out;
-    char buf[4];
-    for (size_t i = from; i < bytes.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
-        if (!out.empty()) out += ' ';
-        out += buf;
-    }
-    return out;
-}
-
-// Character pairs (p, q) -> character (p + 128 q) mod 256, shown with
-// non-printable characters escaped so the line stays one line.
-std::string decodeText(const std::vector<uint8_t>& data, size_t from) {
-    std::string out;
-    for (size_t i = from; i + 1 < data.size(); i += 2) {
-        int c = (data[i] + 128 * data[i + 1]) & 0xFF;
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += char(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
 
 void appendPairs(std::vector<uint8_t>& out, const std::string& text) {
     for (unsigned char c : text) {
@@ -72,12 +45,6 @@ void BoardModel::reset() {
     values_.fill(0);
     analogReporting_.fill(false);
     portReporting_.fill(false);
-}
-
-std::string BoardModel::bitsText(int bits) {
-    std::string out;
-    for (int i = 7; i >= 0; --i) out += (bits >> i) & 1 ? '1' : '0';
-    return out;
 }
 
 std::vector<uint8_t> BoardModel::versionReport() {
@@ -215,7 +182,7 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
 BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
     int port = m.channel;
     int bits = value14(m.data[0], m.data[1]) & 0xFF;
-    std::string what = "port " + std::to_string(port) + " = " + bitsText(bits);
+    std::string what = "port " + std::to_string(port) + " = " + ofPortBits(bits);
     if (port >= kPorts) return ignored(what, "no such port");
     // Only output pins follow the message; the pins that changed are named.
     std::string changes;
@@ -262,7 +229,7 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     switch (d[0]) {
     case REPORT_FIRMWARE: return {"firmware request", firmwareReport()};
     case STRING_DATA: {
-        std::string line = "string \"" + decodeText(d, 1) + "\"";
+        std::string line = "string \"" + ofPairText(d, 1) + "\"";
         if (d.size() % 2 == 0) line += " (odd last byte dropped)";
         return {line, {}};
     }
@@ -296,7 +263,7 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "0x%02X", d[0]);
         std::string what = std::string("sysex ") + buf;
-        if (d.size() > 1) what += " " + hexList(d, 1);
+        if (d.size() > 1) what += " " + ofHexBytes(d, 1);
         return ignored(what, "unknown command");
     }
     }

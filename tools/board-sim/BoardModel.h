@@ -97,9 +97,6 @@ public:
     static std::vector<uint8_t> analogMappingReport();
     std::vector<uint8_t> pinStateReport(int pin) const;
 
-    // "00000001": the eight bits of a port, highest pin first.
-    static std::string bitsText(int bits);
-
     // "OUTPUT", ... for the known modes, the number otherwise.
     static std::string modeName(int mode) { return pinModeName(mode); }
 

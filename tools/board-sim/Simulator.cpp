@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofMessageText.h>
 
 namespace {
 // The toggling input of the live mode.
@@ -20,16 +21,6 @@ constexpr size_t kMaxBacklog = 64;
 // Poll at least this often, so the connection state is seen promptly.
 constexpr int kMaxWaitMs = 20;
 
-std::string hexText(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char buf[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        if (!out.empty()) out += ' ';
-        out += buf;
-    }
-    return out;
-}
 }  // namespace
 
 Simulator::Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script,
@@ -112,7 +103,7 @@ void Simulator::receive() {
     for (const ofFirmataMessage& m : messages) {
         BoardModel::Outcome outcome = board_.apply(m);
         std::string text = outcome.text;
-        if (options_.traceBytes) text += "  [" + hexText(m.raw) + "]";
+        if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
         if (scripted_ && !outcome.reply.empty())
             text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
         console_.line(text);
@@ -165,7 +156,7 @@ void Simulator::togglePin8() {
     board_.setLevel(kTogglePin, level);
     std::vector<uint8_t> report = board_.portReport(kTogglePort);
     sender_.queue(report);
-    console_.line("sent port " + std::to_string(kTogglePort) + " = " + BoardModel::bitsText(report[1] | (report[2] << 7)) +
+    console_.line("sent port " + std::to_string(kTogglePort) + " = " + ofPortBits(report[1] | (report[2] << 7)) +
                   " (pin " + std::to_string(kTogglePin) + (level ? " high" : " low") + ")");
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "PinInfo.h"
+#include <firmata-client/ofPinTable.h>
 
 struct MonitorPart {
     std::string name;      // "pin 0 SERVO", "analog input 3"

@@ -9,7 +9,7 @@
 
 #include "MonitorCheck.h"
 #include "PinSurvey.h"
-#include "PinTable.h"
+#include <firmata-client/ofPinTable.h>
 #include "ProbePacing.h"
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofQuorbel.h>

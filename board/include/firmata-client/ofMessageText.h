@@ -22,7 +22,9 @@
 // A capability reply also carries the table of its pins (`detail`, the
 // probe's --pins table, ofPinTable.h): each pin's modes with their
 // resolutions, and the analog channel, mode and state that earlier replies
-// of the same stream gave (the describer remembers them).
+// of the same stream gave (the describer remembers them). The replies are
+// decoded as the client decodes them (pinReplies.h); one the client refuses
+// keeps its name, with the client's reason as its `problem`.
 //
 // A Malformed message has no name; its text is its bytes in hex and
 // `problem` says what is wrong. A message that is framed but cannot be used
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include <firmata-client/ofMessageFramer.h>
+#include <firmata-client/ofPinTable.h>
 
 struct ofMessageDescription {
     std::string name;     // "ANALOG", "SET_PIN_MODE", ...; "" for a Malformed message
@@ -52,7 +55,13 @@ public:
 
 private:
     ofMessageDescription describeSysEx(const ofFirmataMessage& message, ofLinkEnd from);
-    ofMessageDescription describePinReply(const ofFirmataMessage& message);
+    ofMessageDescription describeCapabilities(const ofFirmataMessage& message);
+    ofMessageDescription describeMapping(const ofFirmataMessage& message);
+    ofMessageDescription describePinState(const ofFirmataMessage& message);
+    PinInfo& pin(int number);
+
+    std::vector<PinInfo> pins_;   // what the board's replies said so far
+    int capabilityPins_ = 0;      // pins in the last capability reply taken
 };
 
 // "F9 02 05": bytes as two hexadecimal digits each, separated by spaces,
