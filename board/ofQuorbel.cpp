@@ -78,6 +78,7 @@ int ofQuorbel::readAnalog(int analogPin) const {
 int ofQuorbel::readDigital(int pin) const {
     switch (pinModes[pin]) {
     case MODE_INPUT:
+    case MODE_PULLUP:
         return digitalHistories[pin].empty() ? -1 : digitalHistories[pin].front();
     case MODE_OUTPUT:
         return pinValues[pin];

@@ -152,7 +152,8 @@ void ofQuorbel::applyPortReport(int port, unsigned char bits) {
     if (port < 0 || port >= TOTAL_PORTS) return;
     for (int i = 0; i < 8; ++i) {
         const int pin = port * 8 + i;
-        if (pinModes[pin] != MODE_INPUT) continue;
+        // A pull-up input is an input with its resistor on.
+        if (pinModes[pin] != MODE_INPUT && pinModes[pin] != MODE_PULLUP) continue;
         std::list<int>& history = digitalHistories[pin];
         const bool first = history.empty();
         const int previous = first ? -1 : history.front();

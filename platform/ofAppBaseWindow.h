@@ -2,6 +2,8 @@
 // The window frame interface: what the runner (ofAppRunner.h) needs of a
 // window. ofAppGlutWindow is the one implementation.
 
+#include <string>
+
 class ofBaseApp;
 
 // Window modes of setupOpenGL.
@@ -22,4 +24,16 @@ public:
 
     // The number of completed display steps.
     virtual int getFrameNum() const = 0;
+
+    // The window's size in pixels now: as set up, then as the user or
+    // setWindowShape last made it (0 before setupOpenGL).
+    virtual int getWidth() const = 0;
+    virtual int getHeight() const = 0;
+
+    // Asks for a new size; the window takes it when the display system
+    // grants it, and the application hears of it through onWindowResized.
+    virtual void setWindowShape(int width, int height) = 0;
+
+    // The title the display system shows for the window (empty unless set).
+    virtual void setWindowTitle(const std::string& title) = 0;
 };

@@ -46,6 +46,14 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int mode) {
     XSetIOErrorHandler(onDisplayLost);
 }
 
+void ofAppGlutWindow::setWindowShape(int w, int h) {
+    if (instance == this && w > 0 && h > 0) glutReshapeWindow(w, h);
+}
+
+void ofAppGlutWindow::setWindowTitle(const std::string& title) {
+    if (instance == this) glutSetWindowTitle(title.c_str());
+}
+
 void ofAppGlutWindow::runAppViaInfiniteLoop(ofBaseApp* newApp) {
     app.reset(newApp);
     std::atexit(exitPath);

@@ -24,6 +24,11 @@
 // colour; set up pixel coordinates (origin top-left, y downward, one unit per
 // pixel); onDraw; swap buffers; the frame count goes up by 1.
 //
+// Size and title: the window is resizable by the user; every size change
+// (the user's, or one asked for with setWindowShape) reaches
+// onWindowResized before the next display step, which then draws in the new
+// size. The title stays empty unless setWindowTitle sets one.
+//
 // Input: mouse events are dropped while the frame count is 0. A button press
 // calls onMousePressed(x, y, button); a release calls onMouseReleased(x, y,
 // button) and then onMouseReleased(); both set the button in use, which
@@ -51,6 +56,10 @@ public:
     void setupOpenGL(int width, int height, int mode) override;
     void runAppViaInfiniteLoop(ofBaseApp* app) override;
     int getFrameNum() const override { return frameNum; }
+    int getWidth() const override { return width; }
+    int getHeight() const override { return height; }
+    void setWindowShape(int width, int height) override;
+    void setWindowTitle(const std::string& title) override;
 
 private:
     static void exitPath();

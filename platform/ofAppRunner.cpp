@@ -23,3 +23,14 @@ void ofRunApp(ofBaseApp* app) {
 }
 
 int ofGetFrameNum() { return currentWindow ? currentWindow->getFrameNum() : 0; }
+
+int ofGetWidth() { return currentWindow ? currentWindow->getWidth() : 0; }
+int ofGetHeight() { return currentWindow ? currentWindow->getHeight() : 0; }
+
+void ofSetWindowShape(int width, int height) {
+    if (currentWindow) currentWindow->setWindowShape(width, height);
+}
+
+void ofSetWindowTitle(const std::string& title) {
+    if (currentWindow) currentWindow->setWindowTitle(title);
+}

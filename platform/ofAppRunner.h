@@ -8,6 +8,8 @@
 //       ofRunApp(new testApp());  // never returns
 //   }
 
+#include <string>
+
 #include "ofAppBaseWindow.h"
 #include "ofFrameSettings.h"
 
@@ -26,3 +28,15 @@ void ofRunApp(ofBaseApp* app);
 // The number of completed display steps (0 before the first, and without a
 // window).
 int ofGetFrameNum();
+
+// The window's size in pixels now (0 without a window); see
+// ofAppBaseWindow.h.
+int ofGetWidth();
+int ofGetHeight();
+
+// Asks for a new window size (nothing without a window); the application
+// hears when it is taken through onWindowResized.
+void ofSetWindowShape(int width, int height);
+
+// Sets the window's title (nothing without a window).
+void ofSetWindowTitle(const std::string& title);

@@ -10,6 +10,9 @@
 
 #include "ofTextStrip.h"
 
+static_assert(OF_BATCH_IMAGE_MAX_WIDTH == OF_TEXT_STRIP_WIDTH && OF_BATCH_IMAGE_MAX_HEIGHT == OF_TEXT_SHELF_HEIGHT,
+              "the batch's image limits are the strip's");
+
 namespace {
 struct Vertex {
     float x, y;
@@ -118,6 +121,17 @@ void ofBatchText(const unsigned char* chars, int count, int left, int top, ofBat
         const int n = std::min(OF_TEXT_STRIP_MAX_RUN, count - start);
         addTextPiece(chars + start, n, left + start * OF_BITMAP_GLYPH_WIDTH, top, color);
     }
+}
+
+void ofBatchImage(const uint8_t* coverage, int width, int height, int left, int top, ofBatchColor color) {
+    int sx = 0, sy = 0;
+    if (!pending().strip.placeImage(coverage, width, height, sx, sy)) {
+        if (width < 1 || width > OF_BATCH_IMAGE_MAX_WIDTH || height < 1 || height > OF_BATCH_IMAGE_MAX_HEIGHT) return;
+        ofFlushDrawing();
+        pending().strip.placeImage(coverage, width, height, sx, sy);
+    }
+    addQuad(float(left), float(top), float(left + width), float(top + height), float(sx) * S, float(sy) * T,
+            float(sx + width) * S, float(sy + height) * T, color);
 }
 
 void ofFlushDrawing() {

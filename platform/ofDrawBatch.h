@@ -46,6 +46,16 @@ void ofBatchSolidQuad(float x0, float y0, float x1, float y1, ofBatchColor color
 // drawn first. The same condition as above.
 void ofBatchText(const unsigned char* chars, int count, int left, int top, ofBatchColor color);
 
+// A coverage image of `width` by `height` bytes (row by row, top row first;
+// non-zero bytes are ink) with its top-left pixel at window pixel (left,
+// top): its inked pixels in `color`, one quad. For pictures made by the
+// caller, such as a plot: however many pixels it inks, it costs the renderer
+// one shape. Takes 1..OF_BATCH_IMAGE_MAX_WIDTH by 1..OF_BATCH_IMAGE_MAX_HEIGHT
+// and ignores other sizes. The same condition as above.
+constexpr int OF_BATCH_IMAGE_MAX_WIDTH = 1024;
+constexpr int OF_BATCH_IMAGE_MAX_HEIGHT = 16;
+void ofBatchImage(const uint8_t* coverage, int width, int height, int left, int top, ofBatchColor color);
+
 // Draws the pending shapes and empties the batch; does nothing when it is
 // empty or there is no current GL context.
 void ofFlushDrawing();

@@ -56,6 +56,11 @@ void ofRect(float x, float y, float w, float h) {
     }
 }
 
+void ofDrawCoverage(const uint8_t* coverage, int width, int height, int x, int y) {
+    if (!ofHasDrawingContext()) return;
+    ofBatchImage(coverage, width, height, x, y, ofCurrentColor());
+}
+
 void ofLine(float x1, float y1, float x2, float y2) {
     if (!ofHasDrawingContext()) return;
     ofFlushDrawing();  // what was drawn before lies under the line

@@ -42,6 +42,14 @@ void ofRect(float x, float y, float w, float h);
 // included.
 void ofLine(float x1, float y1, float x2, float y2);
 
+// A picture of the caller's as one shape: the `width` by `height` coverage
+// bytes (row by row, top row first; non-zero is ink) with their top-left
+// pixel at whole pixel (x, y), inked pixels in the current colour. However
+// many pixels it inks (a plot of 200 readings, say), the renderer sees one
+// quad. Sizes up to OF_BATCH_IMAGE_MAX_WIDTH by OF_BATCH_IMAGE_MAX_HEIGHT;
+// other sizes draw nothing.
+void ofDrawCoverage(const uint8_t* coverage, int width, int height, int x, int y);
+
 // For the kit's own drawing code (the bitmap font): whether a GL context is
 // current on this thread, and the current colour.
 bool ofHasDrawingContext();

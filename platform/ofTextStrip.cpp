@@ -49,9 +49,7 @@ ofTextStrip::ofTextStrip() : image(std::size_t(OF_TEXT_STRIP_WIDTH) * OF_TEXT_ST
 
 int ofTextStrip::usedRows() const { return std::min(shelf + 1, SHELVES) * OF_TEXT_SHELF_HEIGHT; }
 
-bool ofTextStrip::place(const unsigned char* chars, int count, int& texelX, int& texelY) {
-    if (count < 1 || count > OF_TEXT_STRIP_MAX_RUN) return false;
-    const int width = count * OF_BITMAP_GLYPH_WIDTH;
+bool ofTextStrip::reserve(int width, int& texelX, int& texelY) {
     if (shelf < SHELVES && shelfX + width > OF_TEXT_STRIP_WIDTH) {
         ++shelf;
         shelfX = 0;
@@ -59,6 +57,13 @@ bool ofTextStrip::place(const unsigned char* chars, int count, int& texelX, int&
     if (shelf >= SHELVES) return false;
     texelX = shelfX;
     texelY = shelf * OF_TEXT_SHELF_HEIGHT;
+    shelfX += width;
+    return true;
+}
+
+bool ofTextStrip::place(const unsigned char* chars, int count, int& texelX, int& texelY) {
+    if (count < 1 || count > OF_TEXT_STRIP_MAX_RUN) return false;
+    if (!reserve(count * OF_BITMAP_GLYPH_WIDTH, texelX, texelY)) return false;
     for (int r = 0; r < OF_BITMAP_GLYPH_HEIGHT; ++r) {
         uint8_t* row = image.data() + std::size_t(texelY + r) * OF_TEXT_STRIP_WIDTH + std::size_t(texelX);
         for (int i = 0; i < count; ++i) {
@@ -66,7 +71,17 @@ bool ofTextStrip::place(const unsigned char* chars, int count, int& texelX, int&
             std::copy(cell.begin(), cell.end(), row + std::size_t(i) * OF_BITMAP_GLYPH_WIDTH);
         }
     }
-    shelfX += width;
+    return true;
+}
+
+bool ofTextStrip::placeImage(const uint8_t* coverage, int width, int height, int& texelX, int& texelY) {
+    if (width < 1 || width > OF_TEXT_STRIP_WIDTH || height < 1 || height > OF_TEXT_SHELF_HEIGHT) return false;
+    if (!reserve(width, texelX, texelY)) return false;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* from = coverage + std::size_t(r) * std::size_t(width);
+        uint8_t* row = image.data() + std::size_t(texelY + r) * OF_TEXT_STRIP_WIDTH + std::size_t(texelX);
+        for (int c = 0; c < width; ++c) row[c] = from[c] ? 255 : 0;
+    }
     return true;
 }
 

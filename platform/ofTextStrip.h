@@ -8,6 +8,9 @@
 // texels of a run are a picture of the run as it appears on screen: one quad
 // over the run's ink shows every character one texel per pixel.
 //
+// A coverage image of the caller's (a plot, say) is placed the same way, as
+// one more run, so it too draws as one quad.
+//
 // Layout: OF_TEXT_STRIP_WIDTH by OF_TEXT_STRIP_HEIGHT bytes of coverage (255
 // ink, 0 none), row 0 first, cut into shelves OF_TEXT_SHELF_HEIGHT rows high.
 // Runs are placed left to right on a shelf, then on the next shelf down; a
@@ -31,7 +34,7 @@
 #include "ofBitmapFontGlyphs.h"
 
 constexpr int OF_TEXT_STRIP_WIDTH = 1024;
-constexpr int OF_TEXT_STRIP_HEIGHT = 256;
+constexpr int OF_TEXT_STRIP_HEIGHT = 512;
 constexpr int OF_TEXT_SHELF_HEIGHT = 16;
 // The longest run one placement holds; longer text is placed in pieces.
 constexpr int OF_TEXT_STRIP_MAX_RUN = OF_TEXT_STRIP_WIDTH / OF_BITMAP_GLYPH_WIDTH;
@@ -59,6 +62,13 @@ public:
     // left for the run (it is full until clear()).
     bool place(const unsigned char* chars, int count, int& texelX, int& texelY);
 
+    // Copies a coverage image of `width` by `height` bytes (row by row, top
+    // row first; 0 is no ink, anything else ink) into the strip and sets
+    // (texelX, texelY) to its top-left texel. Takes 1..OF_TEXT_STRIP_WIDTH
+    // by 1..OF_TEXT_SHELF_HEIGHT; false, with nothing written, for another
+    // size or when the strip has no room left.
+    bool placeImage(const uint8_t* coverage, int width, int height, int& texelX, int& texelY);
+
     // Forgets every placement; the image keeps its old texels.
     void clear();
 
@@ -72,6 +82,10 @@ public:
     const uint8_t* pixels() const { return image.data(); }
 
 private:
+    // Finds room for a run `width` texels wide on the current shelf or the
+    // next; false when the strip is full.
+    bool reserve(int width, int& texelX, int& texelY);
+
     std::vector<uint8_t> image;
     int shelf = 0;   // the shelf being filled; past the last one when full
     int shelfX = 0;  // the first free texel column on it

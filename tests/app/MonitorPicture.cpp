@@ -54,18 +54,18 @@ Picture expectedWindow(const MonitorView& view) {
     return p;
 }
 
-std::string readText(const Picture& picture, int x, int y, int cells) {
+std::string readText(const Picture& picture, int x, int y, int cells, Rgb ink) {
     std::string text;
     for (int i = 0; i < cells && x + 8 * i + 8 <= picture.width; ++i) {
-        uint8_t ink[OF_BITMAP_GLYPH_HEIGHT] = {};
+        uint8_t bits[OF_BITMAP_GLYPH_HEIGHT] = {};
         for (int r = 0; r < OF_BITMAP_GLYPH_HEIGHT; ++r)
             for (int c = 0; c < OF_BITMAP_GLYPH_WIDTH; ++c)
-                if (picture.at(x + 8 * i + c, y - OF_BITMAP_GLYPH_ASCENT + r) == WHITE) ink[r] |= uint8_t(0x80 >> c);
+                if (picture.at(x + 8 * i + c, y - OF_BITMAP_GLYPH_ASCENT + r) == ink) bits[r] |= uint8_t(0x80 >> c);
         char found = 0;
         for (int ch = ' '; ch <= '~' && !found; ++ch) {
             const uint8_t* glyph = ofBitmapFontGlyph(static_cast<unsigned char>(ch));
             bool same = true;
-            for (int r = 0; r < OF_BITMAP_GLYPH_HEIGHT && same; ++r) same = glyph[r] == ink[r];
+            for (int r = 0; r < OF_BITMAP_GLYPH_HEIGHT && same; ++r) same = glyph[r] == bits[r];
             if (same) found = char(ch);
         }
         text += found ? found : '?';

@@ -33,10 +33,10 @@ std::vector<std::string> columnWithNoValues(const std::string& servoText);
 Picture expectedWindow(const MonitorView& view);
 
 // The text drawn at baseline (x, y) in the bitmap font, read cell by cell
-// from `picture` (white ink on anything else), up to `cells` characters; a
-// cell that matches no printable glyph reads as '?'. Trailing blanks are
-// dropped.
-std::string readText(const Picture& picture, int x, int y, int cells);
+// from `picture` (`ink`, white unless given, on anything else), up to
+// `cells` characters; a cell that matches no printable glyph reads as '?'.
+// Trailing blanks are dropped.
+std::string readText(const Picture& picture, int x, int y, int cells, Rgb ink = Rgb{255, 255, 255});
 
 // Baseline of row `row` of the column (0..9) and its left edge.
 constexpr int COLUMN_X = 400;

@@ -178,6 +178,31 @@ TEST(QuorbelInbound, ParserTableFromMemory) {
     }
 }
 
+// A pin in pull-up mode is an input with its resistor on: port reports
+// reach it exactly as they reach a pin in input mode, and readDigital()
+// answers its newest state; pins of the port in other modes still take none.
+TEST(QuorbelInbound, PullUpInputsTakePortReportsLikeInputs) {
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.sent([](ofQuorbel& b) {
+        b.setPinMode(8, MODE_INPUT);
+        b.setPinMode(9, MODE_PULLUP);
+        b.setPinMode(10, MODE_OUTPUT);
+    });
+    struct Changes {
+        std::vector<int> pins;
+        void on(const void*, const int& pin) { pins.push_back(pin); }
+    } changes;
+    ofAddListener(rig.board.digitalPinChangedEvent, &changes, &Changes::on);
+    rig.feed({0x91, 0x07, 0x00, 0x91, 0x05, 0x00});
+    ofRemoveListener(rig.board.digitalPinChangedEvent, &changes, &Changes::on);
+    EXPECT_EQ(history(rig.board, 8), (std::list<int>{1, 1}));
+    EXPECT_EQ(history(rig.board, 9), (std::list<int>{0, 1}));
+    EXPECT_TRUE(history(rig.board, 10).empty());
+    EXPECT_EQ(rig.board.readDigital(9), 0);
+    EXPECT_EQ(changes.pins, std::vector<int>{9});
+}
+
 namespace {
 
 // A source that answers from a script (-1 included) and counts its reads.

@@ -45,13 +45,14 @@ run() {
 
 # The files of each package, relative to the prefix.
 monitor_files=(
-  bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-decode
-  share/applications/firmata-monitor.desktop
+  bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-panel bin/firmata-decode
+  share/applications/firmata-monitor.desktop share/applications/firmata-panel.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
   share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
   share/lintian/overrides/firmata-monitor
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
-  share/man/man1/firmata-probe.1.gz share/man/man1/firmata-decode.1.gz
+  share/man/man1/firmata-probe.1.gz share/man/man1/firmata-panel.1.gz
+  share/man/man1/firmata-decode.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
@@ -108,7 +109,10 @@ check_programs() {
     fail "firmata-board-sim --help"
   help=$("$bin/firmata-decode" --help) && grep -q '^    firmata-decode - ' <<<"$help" || fail "firmata-decode --help"
   # The monitor needs a display to run; all its libraries must be found.
-  if ldd "$bin/firmata-monitor" | grep 'not found'; then fail "firmata-monitor misses a library"; fi
+  local program
+  for program in firmata-monitor firmata-panel; do
+    if ldd "$bin/$program" | grep 'not found'; then fail "$program misses a library"; fi
+  done
 
   start_sim "$bin"
   local out
@@ -261,7 +265,8 @@ check_no_tests() {
   listed=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
   [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
   local f
-  for f in app/firmata-monitor tools/probe/firmata-probe tools/board-sim/firmata-board-sim tools/decode/firmata-decode; do
+  for f in app/firmata-monitor panel/firmata-panel tools/probe/firmata-probe tools/board-sim/firmata-board-sim \
+    tools/decode/firmata-decode; do
     [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
   done
 }

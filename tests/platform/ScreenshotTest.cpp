@@ -61,6 +61,10 @@ std::vector<Rgb> expectedScene() {
             for (int c = 0; c < 8; ++c)
                 if (rows[r] & (0x80 >> c)) set(400 + 8 * int(i) + c, 49 + r, {255, 255, 0});
     }
+    // The coverage image at (500, 150), 20 by 10: ink where (x + y) % 3 is 0.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            if ((x + y) % 3 == 0) set(500 + x, 150 + y, {0, 255, 255});
     return img;
 }
 

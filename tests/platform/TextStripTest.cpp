@@ -111,3 +111,36 @@ TEST(TextStrip, InkBoxIsTheUnionOfTheGlyphs) {
         EXPECT_EQ(got.bottom, c.want.bottom) << c.text;
     }
 }
+
+// A caller's coverage image shares the shelves with text: it lands texel for
+// texel (any non-zero byte as full ink), beside runs placed before it, which
+// keep their texels; sizes beyond a shelf or the strip are refused.
+TEST(TextStrip, ImagesAreCopiedBesideTheRuns) {
+    ofTextStrip strip;
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(strip.place(bytes("Hi"), 2, tx, ty));
+    const Placed text{"Hi", tx, ty};
+
+    const int w = 30, h = OF_TEXT_SHELF_HEIGHT;
+    std::vector<uint8_t> image(std::size_t(w * h));
+    for (int i = 0; i < w * h; ++i) image[std::size_t(i)] = uint8_t((i * 7) % 3 == 0 ? 0 : i % 200 + 1);
+    int x = -1, y = -1;
+    ASSERT_TRUE(strip.placeImage(image.data(), w, h, x, y));
+    EXPECT_EQ(y, ty);
+    EXPECT_GE(x, tx + 2 * OF_BITMAP_GLYPH_WIDTH);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            ASSERT_EQ(strip.pixels()[(y + r) * OF_TEXT_STRIP_WIDTH + x + c], image[std::size_t(r * w + c)] ? 255 : 0)
+                << c << ", " << r;
+    EXPECT_TRUE(showsRun(strip, text));
+
+    const int refused[][2] = {{0, 1}, {1, 0}, {OF_TEXT_STRIP_WIDTH + 1, 1}, {1, OF_TEXT_SHELF_HEIGHT + 1}};
+    std::vector<uint8_t> big(std::size_t(OF_TEXT_STRIP_WIDTH + 1) * (OF_TEXT_SHELF_HEIGHT + 1), 255);
+    for (const auto& size : refused)
+        EXPECT_FALSE(strip.placeImage(big.data(), size[0], size[1], x, y)) << size[0] << " by " << size[1];
+
+    // A full-width image goes to a shelf of its own.
+    ASSERT_TRUE(strip.placeImage(big.data(), OF_TEXT_STRIP_WIDTH, 1, x, y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, ty + OF_TEXT_SHELF_HEIGHT);
+}

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
@@ -106,6 +107,13 @@ public:
         ofLine(300, 120, 360, 120);
         ofSetColor(255, 255, 0);
         ofDrawBitmapString("Ag|_W", 400, 60);
+        // A coverage image of 20 by 10 at (500, 150): ink where (x + y) % 3
+        // is 0, any non-zero byte counting as ink.
+        std::vector<uint8_t> image(20 * 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) image[std::size_t(y * 20 + x)] = (x + y) % 3 == 0 ? uint8_t(1 + x) : 0;
+        ofSetColor(0, 255, 255);
+        ofDrawCoverage(image.data(), 20, 10, 500, 150);
     }
 
     // The text scene: the same picture twice, TEXT_HALF rows apart. The top

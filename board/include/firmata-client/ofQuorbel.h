@@ -179,8 +179,8 @@ public:
 
     // Newest reading of an analog input.
     int readAnalog(int analogPin) const;
-    // Input mode: newest reported state; output mode: last value written;
-    // any other mode: -1.
+    // Input or pull-up mode: newest reported state; output mode: last value
+    // written; any other mode: -1.
     int readDigital(int pin) const;
     // Last value written in PWM mode, else -1.
     int readPwm(int pin) const;

@@ -1,0 +1,439 @@
+#include "PanelApp.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Controls.h"
+#include "ofAppRunner.h"
+#include "ofBitmapFont.h"
+#include "ofGraphics.h"
+#include <firmata-client/ofFormat.h>
+#include <firmata-client/ofSerial.h>
+#include <firmata-client/ofTime.h>
+
+namespace {
+constexpr int SERVO_MAX = 180;
+// The analog message carries a pin in its low four bits.
+constexpr int ANALOG_MESSAGE_PINS = 16;
+
+const ofBatchColor WHITE{255, 255, 255}, GREY{180, 180, 180};
+
+bool isReadingMode(int mode) { return mode == MODE_INPUT || mode == MODE_PULLUP; }
+
+// Why `device` could not be opened, as far as the system tells.
+std::string openFailure(const std::string& device) {
+    if (!ofSerialDevicePresent(device)) return "no such device";
+    if (access(ofSerialDevicePath(device).c_str(), R_OK | W_OK) != 0) {
+        const int error = errno;
+        if (error == EACCES) return "permission denied (the user needs access to it; on Debian: the dialout group)";
+        return std::strerror(error);
+    }
+    return "it cannot be opened as a serial port";
+}
+
+std::string padLeft(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+std::string padRight(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+}  // namespace
+
+PanelApp::PanelApp(const std::string& device, int baud, PortPicker::Listing listing)
+    : device_(device), baud_(baud), picker(std::move(listing)) {
+    userMode.fill(-1);
+    userValue.fill(-1);
+    ofAddListener(board.capabilitiesReceivedEvent, this, &PanelApp::onCapabilities);
+    ofAddListener(board.analogMappingReceivedEvent, this, &PanelApp::onAnalogMapping);
+    ofAddListener(board.pinStateReceivedEvent, this, &PanelApp::onPinState);
+}
+
+PanelApp::~PanelApp() {
+    ofRemoveListener(board.capabilitiesReceivedEvent, this, &PanelApp::onCapabilities);
+    ofRemoveListener(board.analogMappingReceivedEvent, this, &PanelApp::onAnalogMapping);
+    ofRemoveListener(board.pinStateReceivedEvent, this, &PanelApp::onPinState);
+}
+
+void PanelApp::onSetup() {
+    ofSetVerticalSync(true);
+    ofSetFrameRate(60);
+    ofBackground(120, 120, 120);
+    ofSetWindowTitle("firmata-panel");
+    width_ = ofGetWidth();
+    height_ = ofGetHeight();
+    // Plots show at least the latest Plot::WIDTH readings.
+    board.setAnalogHistoryMax(Plot::WIDTH);
+    if (device_.empty()) {
+        stage_ = Stage::Picking;
+        picker.refresh(ofGetElapsedTimef());
+    } else {
+        open(false);
+    }
+}
+
+void PanelApp::open(bool again) {
+    takenOver.fill(false);
+    capabilitiesIn = mappingIn = false;
+    identified = false;
+    noAnswerSaid = false;
+    // The device listing only with the first attempt.
+    const bool opened = listed ? board.reconnect(device_, baud_) : board.connect(device_, baud_);
+    if (!listed) consoleMidLine = !ofSerialPortNames().empty();
+    listed = true;
+    nextLookAt = ofGetElapsedTimef() + RETRY_S;
+    if (!opened) {
+        // Said once; the looks that follow are quiet until it opens.
+        if (stage_ != Stage::Unopened) {
+            problem = "cannot open " + ofSerialDevicePath(device_) + ": " + openFailure(device_);
+            say(problem + "; trying again once a second");
+        }
+        stage_ = Stage::Unopened;
+        return;
+    }
+    problem.clear();
+    cameBack = again;
+    if (again) say("the board on " + ofSerialDevicePath(device_) + " is back; asking it for its pins again");
+    stage_ = Stage::Waiting;
+}
+
+void PanelApp::lookForDevice(double now) {
+    if (now < nextLookAt) return;
+    nextLookAt = now + RETRY_S;
+    if (!ofSerialDevicePresent(device_)) return;
+    open(stage_ == Stage::Gone);
+}
+
+void PanelApp::onUpdate() {
+    const double now = ofGetElapsedTimef();
+    switch (stage_) {
+    case Stage::Picking:
+        picker.refresh(now);
+        return;
+    case Stage::Unopened:
+    case Stage::Gone:
+        lookForDevice(now);
+        return;
+    default:
+        break;
+    }
+    board.update();
+    if (board.isLinkLost()) {
+        wentAway();
+        return;
+    }
+    reportIdentity();
+    if (stage_ == Stage::Waiting && (board.isInitialized() || board.isReady())) askPins(now);
+    if (stage_ == Stage::Querying) {
+        if (capabilitiesIn && mappingIn) {
+            buildView();
+        } else if (now - lastAskAt >= RETRY_S) {
+            if (now - queriesSentAt >= QUERY_PATIENCE_S && !noAnswerSaid) {
+                noAnswerSaid = true;
+                problem = "the board does not answer the pin queries; asking again once a second";
+                say(problem);
+            }
+            askPins(now);
+        }
+    }
+    if (stage_ == Stage::Ready) writeUserValues();
+}
+
+void PanelApp::askPins(double now) {
+    if (stage_ == Stage::Waiting) queriesSentAt = now;
+    stage_ = Stage::Querying;
+    lastAskAt = now;
+    if (!capabilitiesIn) board.requestCapabilities();
+    if (!mappingIn) board.requestAnalogMapping();
+}
+
+void PanelApp::onCapabilities(const void*, const int&) { capabilitiesIn = true; }
+void PanelApp::onAnalogMapping(const void*, const int&) { mappingIn = true; }
+
+void PanelApp::onPinState(const void*, const int& pin) {
+    if (stage_ == Stage::Ready && pin >= 0 && pin < int(rows_.size())) takeOverReadingPin(pin);
+}
+
+void PanelApp::buildView() {
+    const int count = board.getCapabilityPinCount();
+    rows_.clear();
+    for (int pin = 0; pin < count; ++pin) {
+        Row row;
+        row.pin = pin;
+        row.channel = board.getAnalogChannel(pin);
+        for (const auto& m : board.getSupportedModes(pin)) {
+            row.modes.push_back(m.mode);
+            row.resolutions.push_back(m.resolution);
+            row.live = row.live || m.mode != MODE_SERIAL;
+        }
+        rows_.push_back(row);
+    }
+    layout = PanelLayout::forWindow(int(rows_.size()), height_);
+    menu.close();
+    dragRow = -1;
+    if (sizedFor != count) {
+        sizedFor = count;
+        int w = 0, h = 0;
+        PanelLayout::preferredSize(count, w, h);
+        ofSetWindowShape(w, h);
+    }
+    stage_ = Stage::Ready;
+    problem.clear();
+    cameBack = false;
+    int channels = 0;
+    for (const Row& r : rows_) channels += r.channel >= 0;
+    say("the board lists " + ofToString(count) + " pins, " + ofToString(channels) + " of them analog inputs");
+    restoreUserSettings();
+    for (const Row& r : rows_) board.requestPinState(r.pin);
+}
+
+void PanelApp::restoreUserSettings() {
+    for (const Row& r : rows_) {
+        const int mode = userMode[std::size_t(r.pin)];
+        if (mode < 0) continue;
+        bool listed = false;
+        for (int m : r.modes) listed = listed || m == mode;
+        if (!listed) continue;
+        takenOver[std::size_t(r.pin)] = true;
+        applyMode(r.pin, mode, -1);
+        const int value = userValue[std::size_t(r.pin)];
+        if (value < 0) continue;
+        if (mode == MODE_OUTPUT) board.writeDigital(r.pin, value, true);
+        if (mode == MODE_PWM && r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value, true);
+        if (mode == MODE_SERVO) {
+            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value, true);
+            else board.writeServo(r.pin, value, true);
+        }
+    }
+}
+
+void PanelApp::takeOverReadingPin(int pin) {
+    if (takenOver[std::size_t(pin)] || userMode[std::size_t(pin)] >= 0) return;
+    takenOver[std::size_t(pin)] = true;
+    const int mode = board.getReportedPinMode(pin);
+    if (isReadingMode(mode)) applyMode(pin, mode, -1);
+    const int channel = rows_[std::size_t(pin)].channel;
+    if (mode == MODE_ANALOG && channel >= 0 && channel < TOTAL_ANALOG_PINS) board.setAnalogReporting(channel, REPORT_ON);
+}
+
+void PanelApp::applyMode(int pin, int mode, int previousMode) {
+    const int channel = rows_[std::size_t(pin)].channel;
+    board.setPinMode(pin, mode);
+    if (mode == MODE_PULLUP) board.setPinReporting(pin, REPORT_ON);
+    const bool channelKnown = channel >= 0 && channel < TOTAL_ANALOG_PINS;
+    if (channelKnown && mode == MODE_ANALOG) board.setAnalogReporting(channel, REPORT_ON);
+    if (channelKnown && previousMode == MODE_ANALOG && mode != MODE_ANALOG)
+        board.setAnalogReporting(channel, REPORT_OFF);
+}
+
+void PanelApp::writeUserValues() {
+    for (const Row& r : rows_) {
+        const int value = userValue[std::size_t(r.pin)];
+        if (value < 0) continue;
+        switch (board.getPinMode(r.pin)) {
+        case MODE_OUTPUT: board.writeDigital(r.pin, value); break;
+        case MODE_PWM:
+            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value);
+            break;
+        case MODE_SERVO:
+            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value);
+            else board.writeServo(r.pin, value);
+            break;
+        default: break;
+        }
+    }
+}
+
+void PanelApp::wentAway() {
+    board.disconnect();
+    stage_ = Stage::Gone;
+    menu.close();
+    dragRow = -1;
+    nextLookAt = ofGetElapsedTimef() + RETRY_S;
+    say("the board on " + ofSerialDevicePath(device_) + " is gone; waiting for it to come back");
+}
+
+void PanelApp::reportIdentity() {
+    if (identified || !board.isInitialized()) return;
+    identified = true;
+    say("board identified: firmware " + board.getFirmwareName() + " " + ofToString(board.getFirmwareMajor()) + "." +
+        ofToString(board.getFirmwareMinor()) + ", protocol " + ofToString(board.getProtocolMajor()) + "." +
+        ofToString(board.getProtocolMinor()));
+}
+
+void PanelApp::say(const std::string& line) {
+    std::printf("%sfirmata-panel: %s\n", consoleMidLine ? "\n" : "", line.c_str());
+    std::fflush(stdout);
+    consoleMidLine = false;
+}
+
+int PanelApp::shownMode(int pin) const {
+    const int user = userMode[std::size_t(pin)];
+    return user >= 0 ? user : board.getReportedPinMode(pin);
+}
+
+int PanelApp::shownValue(int pin) const {
+    const int mode = shownMode(pin);
+    const bool ours = board.getPinMode(pin) == mode;
+    int value = -1;
+    switch (mode) {
+    case MODE_INPUT:
+    case MODE_PULLUP:
+    case MODE_OUTPUT:
+        if (ours) value = board.readDigital(pin);
+        break;
+    case MODE_ANALOG: {
+        const int channel = rows_[std::size_t(pin)].channel;
+        if (channel >= 0 && channel < TOTAL_ANALOG_PINS) return board.readAnalog(channel);
+        break;
+    }
+    case MODE_PWM:
+        if (ours) value = board.readPwm(pin);
+        break;
+    case MODE_SERVO:
+        if (ours) value = board.readServo(pin);
+        break;
+    default: break;
+    }
+    if (value < 0 && userValue[std::size_t(pin)] >= 0 && ours) value = userValue[std::size_t(pin)];
+    return value >= 0 ? value : int(board.getReportedPinState(pin));
+}
+
+int PanelApp::maxValue(const Row& row, int mode) const {
+    if (mode == MODE_SERVO) return SERVO_MAX;
+    for (std::size_t i = 0; i < row.modes.size(); ++i)
+        if (row.modes[i] == mode) return (1 << std::min(row.resolutions[i], 16)) - 1;
+    return 1;
+}
+
+bool PanelApp::hasSlider(int pin, int mode) const {
+    return mode == MODE_SERVO || (mode == MODE_PWM && pin < ANALOG_MESSAGE_PINS);
+}
+
+void PanelApp::onWindowResized(int width, int height) {
+    width_ = width;
+    height_ = height;
+    layout = PanelLayout::forWindow(int(rows_.size()), height);
+    menu.close();
+}
+
+void PanelApp::onMousePressed(int x, int y, int) {
+    if (stage_ == Stage::Picking) {
+        const std::string picked = picker.deviceAt(x, y, width_);
+        if (picked.empty()) return;
+        device_ = picked;
+        open(false);
+        return;
+    }
+    if (stage_ != Stage::Ready) return;
+    if (menu.isOpen()) {
+        const int mode = menu.modeAt(x, y);
+        const int pin = menu.pin();
+        menu.close();
+        if (mode < 0) return;
+        const int previous = shownMode(pin);
+        userMode[std::size_t(pin)] = mode;
+        userValue[std::size_t(pin)] = -1;
+        takenOver[std::size_t(pin)] = true;
+        applyMode(pin, mode, previous);
+        return;
+    }
+    const PanelLayout::Hit hit = layout.hit(x, y);
+    if (hit.row < 0) return;
+    const Row& row = rows_[std::size_t(hit.row)];
+    if (!row.live) return;
+    if (hit.part == PanelLayout::Part::Mode) {
+        const int top = layout.rowTop(hit.row);
+        menu.open(row.pin, row.modes, layout.rowLeft(hit.row) + PanelLayout::MODE_X - 4, top,
+                  top + PanelLayout::ROW_HEIGHT, height_);
+        return;
+    }
+    if (hit.part != PanelLayout::Part::Control) return;
+    const int mode = shownMode(row.pin);
+    if (mode == MODE_OUTPUT) {
+        if (hit.controlX >= TOGGLE_SIZE + 4) return;
+        const int now = shownValue(row.pin);
+        if (board.getPinMode(row.pin) != MODE_OUTPUT) applyMode(row.pin, MODE_OUTPUT, -1);
+        userMode[std::size_t(row.pin)] = MODE_OUTPUT;
+        userValue[std::size_t(row.pin)] = now == 1 ? 0 : 1;
+    } else if (hasSlider(row.pin, mode)) {
+        dragRow = hit.row;
+        setFromSlider(hit.row, hit.controlX);
+    }
+}
+
+void PanelApp::setFromSlider(int rowIndex, int controlX) {
+    const Row& row = rows_[std::size_t(rowIndex)];
+    const int mode = shownMode(row.pin);
+    if (!hasSlider(row.pin, mode)) return;
+    if (board.getPinMode(row.pin) != mode) applyMode(row.pin, mode, -1);
+    userMode[std::size_t(row.pin)] = mode;
+    userValue[std::size_t(row.pin)] = sliderValueAt(controlX, maxValue(row, mode));
+}
+
+void PanelApp::onMouseDragged(int x, int, int) {
+    if (stage_ != Stage::Ready || dragRow < 0 || dragRow >= int(rows_.size())) return;
+    setFromSlider(dragRow, x - layout.rowLeft(dragRow) - PanelLayout::CONTROL_X);
+}
+
+void PanelApp::onMouseReleased(int, int, int) { dragRow = -1; }
+
+void PanelApp::onDraw() {
+    drawStatus();
+    if (stage_ == Stage::Picking) {
+        ofSetColor(255, 255, 255);
+        picker.draw();
+        return;
+    }
+    for (int i = 0; i < int(rows_.size()); ++i) drawRow(i);
+    menu.draw();
+}
+
+void PanelApp::drawStatus() const {
+    if (stage_ == Stage::Picking) return;
+    std::string line = ofSerialDevicePath(device_);
+    if (board.isInitialized() || identified)
+        line += "  firmware " + board.getFirmwareName() + " " + ofToString(board.getFirmwareMajor()) + "." +
+                ofToString(board.getFirmwareMinor()) + "  protocol " + ofToString(board.getProtocolMajor()) + "." +
+                ofToString(board.getProtocolMinor());
+    switch (stage_) {
+    case Stage::Unopened: line += "  closed, retrying"; break;
+    case Stage::Waiting: line += cameBack ? "  back" : "  waiting for the board"; break;
+    case Stage::Querying: line += cameBack ? "  back" : "  asking for its pins"; break;
+    case Stage::Ready: line += "  ready"; break;
+    case Stage::Gone: line += "  gone"; break;
+    default: break;
+    }
+    ofSetColor(255, 255, 255);
+    ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+    if (!problem.empty()) ofDrawBitmapString(problem, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE);
+}
+
+void PanelApp::drawRow(int index) {
+    const Row& row = rows_[std::size_t(index)];
+    const int x = layout.rowLeft(index), top = layout.rowTop(index);
+    const bool live = row.live;
+    const int mode = shownMode(row.pin);
+    const int value = live ? shownValue(row.pin) : -1;
+    // One string per row: the renderer pays per shape.
+    std::string text = padLeft(ofToString(row.pin), 3) + " " +
+                       padRight(row.channel >= 0 ? "A" + ofToString(row.channel) : "", 3) + " " +
+                       padRight(mode >= 0 ? pinModeName(mode) : "?", 7);
+    if (live && value >= 0) text += " " + padLeft(ofToString(value), 5);
+    const ofBatchColor ink = live ? WHITE : GREY;
+    ofSetColor(ink.r, ink.g, ink.b);
+    ofDrawBitmapString(text, float(x), float(top + PanelLayout::BASELINE));
+    if (!live) return;
+
+    const int cx = x + PanelLayout::CONTROL_X;
+    if (mode == MODE_OUTPUT) {
+        ofDrawCoverage(toggleCoverage(value == 1).data(), TOGGLE_SIZE, TOGGLE_SIZE, cx, top + 4);
+    } else if (hasSlider(row.pin, mode)) {
+        ofDrawCoverage(sliderCoverage(value, maxValue(row, mode)).data(), SLIDER_WIDTH, SLIDER_HEIGHT, cx, top + 3);
+    } else if (mode == MODE_ANALOG && row.channel >= 0 && row.channel < TOTAL_ANALOG_PINS) {
+        plot.render(*board.getAnalogHistory(row.channel), maxValue(row, MODE_ANALOG));
+        ofDrawCoverage(plot.coverage(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+// PanelApp: every pin of a Firmata board, live, built from what the board
+// says it has.
+//
+// Start. Without a device the window shows the port picker (PortPicker.h);
+// a click on a port opens it. With one (or once picked) the panel opens it
+// and pumps the link every frame. When the board has identified itself
+// (firmware report) or the client's settle delay has passed, whichever
+// comes first, it asks the capability and analog mapping queries; when both
+// replies are in it builds one row per pin the board listed (PanelLayout.h)
+// and asks every pin's state. Replies that do not come within
+// QUERY_PATIENCE_S are said on screen and on the console, and the queries
+// go out again once a second until they come.
+//
+// Pins that read. A pin the board reports as INPUT or PULLUP is set to that
+// mode once more through the client, which switches its port's reporting
+// on; an ANALOG pin gets its channel's reporting switched on. So inputs are
+// live without a click, and the client keeps their values.
+//
+// The user's settings. Choosing a mode in a pin's menu sends SET_PIN_MODE
+// (with the client's reporting rules; ANALOG switches its channel on, and
+// leaving ANALOG switches it off; PULLUP switches its pin's reporting on);
+// a click on an OUTPUT toggle or a press or drag on a PWM or SERVO slider
+// sets the value, which the next update writes when it changed. A value set
+// on a pin whose mode came from the board first sets that mode through the
+// client. The modes and values set this way are kept, and sent again (as
+// forced writes) whenever the view is rebuilt after the board came back.
+// PWM values go in the analog message, which names only pins 0 to 15, so
+// PWM pins above 15 show their value without a slider; SERVO pins above 15
+// are written with the servo sysex message.
+//
+// The board going away. A lost line (unplugged, far end hung up) is said
+// once on the status line and the console ("gone"); the panel closes the
+// link and looks for the device once a second, quietly. When it is there
+// again the panel opens it ("back"), waits for it as at the start, asks
+// again and restores the user's settings. A device that cannot be opened is
+// said on screen and on the console with the reason, and looked for the
+// same way. The window never waits for the line (the serial port queues
+// what a stalled line does not take).
+//
+// Console lines, one each, on standard output: "firmata-panel: ..." for
+// identification, the board's pins, no answer, gone, back, and open failures.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ModeMenu.h"
+#include "PanelLayout.h"
+#include "Plot.h"
+#include "PortPicker.h"
+#include "ofBaseApp.h"
+#include <firmata-client/ofQuorbel.h>
+
+class PanelApp : public ofBaseApp {
+public:
+    // Seconds between looks for a device that is absent or has gone away,
+    // and between repeated queries.
+    static constexpr double RETRY_S = 1.0;
+    // Seconds the board has to answer the queries before the panel says so.
+    static constexpr double QUERY_PATIENCE_S = 5.0;
+
+    // `device` empty: start with the port picker. `listing` gives the serial
+    // ports for the picker.
+    PanelApp(const std::string& device, int baud, PortPicker::Listing listing);
+    ~PanelApp() override;
+
+    void onSetup() override;
+    void onUpdate() override;
+    void onDraw() override;
+    void onWindowResized(int width, int height) override;
+    void onMousePressed(int x, int y, int button) override;
+    void onMouseDragged(int x, int y, int button) override;
+    using ofBaseApp::onMouseReleased;
+    void onMouseReleased(int x, int y, int button) override;
+
+    // One pin the board listed.
+    struct Row {
+        int pin = 0;
+        int channel = -1;  // analog channel, -1 none
+        std::vector<int> modes;
+        std::vector<int> resolutions;  // bits, one per mode
+        // A pin with controls lists a mode besides SERIAL. One that lists
+        // none, or SERIAL alone, is the board's serial port (which may carry
+        // this very line): greyed, no menu, no control.
+        bool live = false;
+    };
+
+    enum class Stage { Picking, Unopened, Waiting, Querying, Ready, Gone };
+    Stage stage() const { return stage_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    ofQuorbel& client() { return board; }
+
+private:
+    void open(bool again);
+    void lookForDevice(double now);
+    void askPins(double now);
+    void buildView();
+    void restoreUserSettings();
+    void takeOverReadingPin(int pin);
+    void applyMode(int pin, int mode, int previousMode);
+    void writeUserValues();
+    void wentAway();
+    void reportIdentity();
+    void say(const std::string& line);
+
+    void onCapabilities(const void*, const int& pins);
+    void onAnalogMapping(const void*, const int& channels);
+    void onPinState(const void*, const int& pin);
+
+    // The mode a row shows: the user's, else the board's report (-1 unknown).
+    int shownMode(int pin) const;
+    // Its value, -1 unknown.
+    int shownValue(int pin) const;
+    int maxValue(const Row& row, int mode) const;
+    // Whether the row's mode has a control (a toggle or a slider).
+    bool hasSlider(int pin, int mode) const;
+    void setFromSlider(int rowIndex, int controlX);
+
+    void drawStatus() const;
+    void drawRow(int index);
+
+    ofQuorbel board;
+    std::string device_;
+    int baud_;
+    PortPicker picker;
+    Stage stage_ = Stage::Picking;
+
+    std::vector<Row> rows_;
+    PanelLayout layout;
+    ModeMenu menu;
+    Plot plot;
+    int width_ = 0, height_ = 0;
+    int dragRow = -1;
+    int sizedFor = -1;  // pin count the window was last sized for
+
+    std::array<int, TOTAL_PINS> userMode{};
+    std::array<int, TOTAL_PINS> userValue{};
+    std::array<bool, TOTAL_PINS> takenOver{};  // since the link was opened
+
+    bool capabilitiesIn = false, mappingIn = false;
+    bool listed = false;  // connect() has printed the device listing
+    bool cameBack = false;
+    bool identified = false;
+    bool noAnswerSaid = false;
+    double queriesSentAt = 0, lastAskAt = 0, nextLookAt = 0;
+    std::string problem;  // the reason shown on the status line, if any
+    bool consoleMidLine = false;
+};

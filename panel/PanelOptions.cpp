@@ -1,0 +1,73 @@
+#include "PanelOptions.h"
+
+#include <firmata-client/ofFormat.h>
+
+namespace {
+// The fastest line speed the serial port knows.
+constexpr int BAUD_MAX = 4000000;
+}  // namespace
+
+bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options, std::string& error) {
+    bool haveDevice = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--baud") {
+            if (i + 1 >= argc) {
+                error = "--baud needs a value";
+                return false;
+            }
+            const std::string value = argv[++i];
+            if (!ofFromString(value, 1, BAUD_MAX, options.baud)) {
+                error = "bad value for --baud: \"" + value + "\" (a positive whole number)";
+                return false;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (arg.empty()) {
+            error = "DEVICE is empty";
+            return false;
+        } else if (haveDevice) {
+            error = "only one DEVICE, got \"" + options.device + "\" and \"" + arg + "\"";
+            return false;
+        } else {
+            options.device = arg;
+            haveDevice = true;
+        }
+    }
+    return true;
+}
+
+std::string panelUsage() {
+    return R"(Usage: firmata-panel [DEVICE] [--baud N]
+
+Opens a window with one row for every pin of the Firmata board on the serial
+device DEVICE, built from what the board says it has (its capability, analog
+mapping and pin state replies): the pin number, its analog channel, its mode
+and its value, live.
+
+Without DEVICE the window lists the serial ports present (refreshed once a
+second); a click on one opens it. DEVICE is a path (/dev/ttyACM0) or a name
+under /dev/ (COM2 is /dev/COM2).
+
+In the window: a click on a pin's mode opens a menu of exactly the modes
+that pin lists; choosing one sets it (inputs then report). OUTPUT: a click
+on the square toggles the pin. PWM (pins 0 to 15) and SERVO: drag the
+slider. INPUT, PULLUP: the level, live. ANALOG: the reading and a plot of
+the latest 200. Pins that list no mode, or SERIAL alone (the serial port's
+pins), are grey, with no menu or control. The window can be resized; the
+rows reflow. Escape or closing the window quits.
+
+The status line names the device, the firmware and protocol and the link:
+ready, gone (unplugged) or back. When the board comes back, the panel asks
+again and sets the modes and values chosen in the window once more.
+
+Options:
+  --baud N      line speed (default 57600)
+  -h, --help    this text
+
+Exit status: 0 when the window is closed, 64 bad command line.
+)";
+}

@@ -1,0 +1,28 @@
+#pragma once
+// PanelOptions: the command line of firmata-panel,
+//
+//   firmata-panel [DEVICE] [--baud N] [--help]
+//
+// DEVICE is a serial device name as the serial port takes it: a name with a
+// "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
+// Without DEVICE the panel starts with its port picker. Every option is
+// parsed here, in one place, and listed in panelUsage() (which becomes the
+// manual page).
+
+#include <string>
+
+// Exit status for a bad command line (EX_USAGE).
+constexpr int PANEL_USAGE_ERROR = 64;
+
+struct PanelOptions {
+    std::string device;  // empty: pick a port in the window
+    int baud = 57600;
+    bool help = false;   // -h, --help
+};
+
+// Parses argv into options. Returns false with `error` set for an unknown
+// option, a missing or bad --baud value, an empty or a second DEVICE.
+bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options, std::string& error);
+
+// The --help text.
+std::string panelUsage();

@@ -1,0 +1,30 @@
+#pragma once
+// Plot: the latest readings of an analog input as a picture of one line,
+// drawn by the kit as one shape (ofDrawCoverage), however many readings it
+// shows.
+//
+// The newest reading is the rightmost column, one column per reading, older
+// ones to its left; a reading of 0 lies on the bottom row and one of
+// `maxValue` on the top row. Each column is inked from the row of its
+// reading to the row of the next newer one, so the line stays connected
+// when it jumps. Columns without a reading (a short history) stay empty.
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class Plot {
+public:
+    static constexpr int WIDTH = 200;  // readings shown
+    static constexpr int HEIGHT = 16;  // pixels
+
+    // Draws `history` (newest first, as the board client keeps it) scaled
+    // to 0..maxValue; readings outside are clamped.
+    void render(const std::list<int>& history, int maxValue);
+
+    // WIDTH by HEIGHT coverage bytes, top row first.
+    const uint8_t* coverage() const { return pixels.data(); }
+
+private:
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(WIDTH * HEIGHT, 0);
+};

@@ -1,0 +1,35 @@
+// firmata-panel: the program entry.
+//
+// Reads the command line (PanelOptions.h), opens the window, creates the
+// application and hands it to the frame, which never returns: escape or
+// closing the window ends the process with status 0 after deleting the
+// application (which closes the serial link).
+
+#include <cstdio>
+
+#include "PanelApp.h"
+#include "PanelLayout.h"
+#include "PanelOptions.h"
+#include "ofAppGlutWindow.h"
+#include "ofAppRunner.h"
+#include <firmata-client/ofSerial.h>
+
+int main(int argc, char** argv) {
+    PanelOptions options;
+    std::string error;
+    if (!parsePanelOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "firmata-panel: %s\n%s", error.c_str(), panelUsage().c_str());
+        return PANEL_USAGE_ERROR;
+    }
+    if (options.help) {
+        std::fputs(panelUsage().c_str(), stdout);
+        return 0;
+    }
+
+    // The start size shows the port picker or the first lines; the panel
+    // asks for the size its rows need once the board has listed its pins.
+    ofAppGlutWindow window;
+    ofSetupOpenGL(&window, PanelLayout::MIN_WIDTH, 360, OF_WINDOW);
+    ofRunApp(new PanelApp(options.device, options.baud, [] { return ofSerialPortNames(); }));
+    return 0;
+}

@@ -1,0 +1,353 @@
+// The real firmata-panel end to end: the simulated board on its pty as the
+// board, the window on the test's private X server, real mouse input
+// through xdotool, and what the panel shows read back from screenshots with
+// the kit's own glyphs. What the panel sends is read from the simulator's
+// console, which prints every message it receives with its raw bytes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Controls.h"
+#include "DeviceLink.h"
+#include "ModeMenu.h"
+#include "MonitorPicture.h"
+#include "MonitorProcess.h"
+#include "PanelLayout.h"
+#include "PanelWindow.h"
+#include "SimHarness.h"
+#include <firmata-client/firmataProtocol.h>
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+constexpr Rgb BACKGROUND{120, 120, 120}, WHITE{255, 255, 255}, GREY{180, 180, 180};
+
+std::string hex(const Bytes& bytes) {
+    std::string s;
+    char b[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", v);
+        s += b;
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+// The raw bytes of the messages the simulator printed from line `from` on
+// (each line it prints for a received message ends in "  [F4 0D 01]").
+Bytes receivedSince(SimProcess& sim, std::size_t from) {
+    Bytes bytes;
+    const std::vector<std::string>& lines = sim.lines();
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t open = line.rfind("  [");
+        if (open == std::string::npos || line.back() != ']') continue;
+        for (std::size_t at = open + 3; at + 1 < line.size(); at += 3)
+            bytes.push_back(uint8_t(std::stoi(line.substr(at, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// Waits until `holds` is true of the bytes received from line `from` on.
+bool waitReceived(SimProcess& sim, std::size_t from, const std::function<bool(const Bytes&)>& holds,
+                  std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (holds(receivedSince(sim, from))) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+bool endsWith(const Bytes& bytes, const Bytes& tail) {
+    return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - long(tail.size()));
+}
+
+std::string pad(const std::string& s, std::size_t width, bool left) {
+    if (s.size() >= width) return s;
+    return left ? std::string(width - s.size(), ' ') + s : s + std::string(width - s.size(), ' ');
+}
+
+// The start of a row as the panel writes it: pin, channel, mode; and the
+// whole text with the value.
+std::string rowStart(int pin, int channel, const std::string& mode) {
+    return pad(std::to_string(pin), 3, true) + " " + pad(channel >= 0 ? "A" + std::to_string(channel) : "", 3, false) +
+           " " + mode;
+}
+std::string rowWith(int pin, const std::string& mode, int value) {
+    return rowStart(pin, -1, pad(mode, 7, false)) + " " + pad(std::to_string(value), 5, true);
+}
+
+// One board the simulator can play: its pins' modes after a reset, as the
+// capability reply lists them and the pin state replies report them.
+struct Board {
+    std::vector<std::string> simArgs;
+    int pins;
+    int firstAnalogPin;
+    std::vector<std::string> pwmModes;  // the menu of a PWM pin
+};
+const Board MEGA{{}, 70, 54, {"INPUT", "OUTPUT", "PWM", "SERVO", "PULLUP"}};
+
+class PanelTest : public testing::Test {
+protected:
+    void TearDown() override {
+        if (HasFailure() && panel) std::printf("panel console:\n%s\n", panel->output().c_str());
+    }
+
+    void startSim(const Board& board) {
+        std::vector<std::string> args = {"--trace-bytes"};
+        args.insert(args.end(), board.simArgs.begin(), board.simArgs.end());
+        sim = std::make_unique<SimProcess>(args);
+        ASSERT_FALSE(sim->slavePath().empty()) << "the simulator printed no pty";
+    }
+
+    // Starts the panel on `device` and waits for its window.
+    void startPanel(const std::string& device) {
+        panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, std::vector<std::string>{device});
+        ASSERT_TRUE(window.find(20s)) << "no window appeared";
+    }
+
+    // Waits for the view of `board`: the window at the size for its rows,
+    // "ready" on the status line, and the simulator having been asked every
+    // pin's state and having switched on the analog reporting the client
+    // keeps tables for.
+    void waitReady(const Board& board) {
+        int w = 0, h = 0;
+        PanelLayout::preferredSize(board.pins, w, h);
+        ASSERT_TRUE(window.waitForSize(w, h, 20s)) << "window " << window.width() << "x" << window.height();
+        ASSERT_FALSE(sim->waitLine("pin state query " + std::to_string(board.pins - 1), 10000).empty());
+        const int channels = std::min(board.pins - board.firstAnalogPin, TOTAL_ANALOG_PINS);
+        ASSERT_FALSE(sim->waitLine("analog " + std::to_string(channels - 1) + " reporting on", 10000).empty());
+        ASSERT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "ready"); }))
+            << "status: " << status(window.grab());
+        layout = PanelLayout::forWindow(board.pins, window.height());
+    }
+
+    static std::string status(const Picture& p) {
+        return readText(p, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE, 120);
+    }
+    static std::string problem(const Picture& p) {
+        return readText(p, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE, 120);
+    }
+    static bool endsWithWord(const std::string& s, const std::string& w) {
+        return s.size() >= w.size() && s.compare(s.size() - w.size(), w.size(), w) == 0;
+    }
+
+    // Photographs the window until `holds` is true of a shot, for up to 5 s.
+    bool showsSoon(const std::function<bool(const Picture&)>& holds) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            shot = window.grab();
+            if (holds(shot)) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    std::string rowText(const Picture& p, int pin, int cells, Rgb ink = WHITE) const {
+        return readText(p, layout.rowLeft(pin), layout.rowTop(pin) + PanelLayout::BASELINE, cells, ink);
+    }
+    int modeX(int pin) const { return layout.rowLeft(pin) + PanelLayout::MODE_X + 8; }
+    int controlX(int pin, int dx) const { return layout.rowLeft(pin) + PanelLayout::CONTROL_X + dx; }
+    int rowMiddle(int pin) const { return layout.rowTop(pin) + PanelLayout::ROW_HEIGHT / 2; }
+
+    // The names the open menu of `pin` lists, read from the screen, until the
+    // item rows end (an item is black with white text inside a white frame).
+    std::vector<std::string> menuItems(const Picture& p, int pin) const {
+        const int left = layout.rowLeft(pin) + PanelLayout::MODE_X - 4;
+        const int top = layout.rowTop(pin) + PanelLayout::ROW_HEIGHT;
+        std::vector<std::string> items;
+        for (int i = 0; i < 20; ++i) {
+            const int itemTop = top + i * ModeMenu::ITEM_HEIGHT;
+            if (itemTop + ModeMenu::ITEM_HEIGHT >= p.height || p.at(left + 2, itemTop + 2) != Rgb{0, 0, 0}) break;
+            items.push_back(readText(p, left + ModeMenu::TEXT_LEFT, itemTop + ModeMenu::BASELINE, 9));
+        }
+        return items;
+    }
+    // Opens the menu of `pin`, chooses `mode` (its index in the menu).
+    void choose(int pin, int index) {
+        ASSERT_TRUE(window.click(modeX(pin), rowMiddle(pin)));
+        ASSERT_TRUE(showsSoon([&](const Picture& p) { return int(menuItems(p, pin).size()) > index; }));
+        const int top = layout.rowTop(pin) + PanelLayout::ROW_HEIGHT + index * ModeMenu::ITEM_HEIGHT;
+        ASSERT_TRUE(window.click(modeX(pin), top + ModeMenu::ITEM_HEIGHT / 2));
+    }
+
+    // Declared in the order of set-up, torn down in reverse: the panel goes
+    // before its board.
+    std::unique_ptr<SimProcess> sim;
+    PanelWindow window;
+    std::unique_ptr<MonitorProcess> panel;
+    PanelLayout layout;
+    Picture shot;
+};
+}  // namespace
+
+TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
+    ASSERT_NO_FATAL_FAILURE(startSim(MEGA));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
+    EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
+
+    // One row per pin, in order: its number, its channel, its mode. The
+    // serial port's pins are grey and have nothing in the control column.
+    ASSERT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 2, 22) == rowWith(2, "OUTPUT", 0); }))
+        << rowText(shot, 2, 22);
+    for (int pin = 0; pin < MEGA.pins; ++pin) {
+        const bool serial = pin < 2, analog = pin >= MEGA.firstAnalogPin;
+        const std::string mode = serial ? "SERIAL" : analog ? "ANALOG" : "OUTPUT";
+        EXPECT_EQ(rowText(shot, pin, 14, serial ? GREY : WHITE), rowStart(pin, analog ? pin - 54 : -1, mode)) << pin;
+    }
+    for (int pin : {0, 1})
+        for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx)
+            for (int y = layout.rowTop(pin); y < layout.rowTop(pin) + PanelLayout::ROW_HEIGHT; ++y)
+                ASSERT_EQ(shot.at(controlX(pin, dx), y), BACKGROUND) << "pin " << pin << " at " << dx << ", " << y;
+
+    // A serial pin's mode opens no menu.
+    ASSERT_TRUE(window.click(modeX(0), rowMiddle(0)));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(menuItems(window.grab(), 0).empty());
+
+    // Each menu lists exactly its pin's modes, in the reply's order; a click
+    // outside closes it.
+    struct MenuCase {
+        int pin;
+        std::vector<std::string> modes;
+    };
+    const MenuCase menus[] = {
+        {13, MEGA.pwmModes},
+        {20, {"INPUT", "OUTPUT", "SERVO", "I2C", "PULLUP"}},
+        {30, {"INPUT", "OUTPUT", "SERVO", "PULLUP"}},
+        {54, {"INPUT", "OUTPUT", "ANALOG", "SERVO", "PULLUP"}},
+    };
+    for (const MenuCase& m : menus) {
+        ASSERT_TRUE(window.click(modeX(m.pin), rowMiddle(m.pin)));
+        EXPECT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, m.pin) == m.modes; }))
+            << "pin " << m.pin << ": " << testing::PrintToString(menuItems(shot, m.pin));
+        ASSERT_TRUE(window.click(4, window.height() - 4));
+        ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, m.pin).empty(); }));
+    }
+
+    // OUTPUT chosen for pin 13, then a click on its toggle: SET_PIN_MODE, the
+    // client's port reporting rule (port 1 off: none of its pins reports),
+    // then the digital message with pin 13 (port 1, bit 5) high.
+    std::size_t mark = sim->lines().size();
+    ASSERT_NO_FATAL_FAILURE(choose(13, 1));
+    ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 5; }, 5s));
+    ASSERT_TRUE(window.click(controlX(13, 6), rowMiddle(13)));
+    const Bytes toggled{0xF4, 0x0D, 0x01, 0xD1, 0x00, 0x91, 0x20, 0x00};
+    EXPECT_TRUE(waitReceived(*sim, mark, [&](const Bytes& b) { return b.size() >= toggled.size(); }, 5s));
+    EXPECT_EQ(hex(receivedSince(*sim, mark)), hex(toggled));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 13, 22) == rowWith(13, "OUTPUT", 1); }))
+        << rowText(shot, 13, 22);
+    // The toggle's square is filled: its centre is inked.
+    EXPECT_EQ(shot.at(controlX(13, TOGGLE_SIZE / 2), layout.rowTop(13) + 4 + TOGGLE_SIZE / 2), WHITE);
+
+    // PWM for pin 9 and a drag along its slider: after the mode, only
+    // analog messages for pin 9, the last with the value where the drag
+    // ended.
+    mark = sim->lines().size();
+    ASSERT_NO_FATAL_FAILURE(choose(9, 2));
+    ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 5; }, 5s));
+    const int dragTo = 120, value = sliderValueAt(dragTo, 255);
+    ASSERT_TRUE(window.drag(controlX(9, 0), rowMiddle(9), controlX(9, dragTo), rowMiddle(9)));
+    const Bytes last{0xE9, uint8_t(value & 0x7F), uint8_t(value >> 7)};
+    EXPECT_TRUE(waitReceived(*sim, mark, [&](const Bytes& b) { return endsWith(b, last); }, 5s))
+        << hex(receivedSince(*sim, mark));
+    const Bytes pwm = receivedSince(*sim, mark);
+    ASSERT_GE(pwm.size(), 8u);
+    EXPECT_EQ(hex(Bytes(pwm.begin(), pwm.begin() + 5)), "F4 09 03 D1 00");
+    for (std::size_t i = 5; i < pwm.size(); i += 3) EXPECT_EQ(pwm[i], 0xE9) << hex(pwm);
+    EXPECT_EQ((pwm.size() - 5) % 3, 0u) << hex(pwm);
+    EXPECT_FALSE(sim->waitLine("pwm 9 = " + std::to_string(value), 2000).empty());
+    EXPECT_TRUE(showsSoon([&](const Picture& p) {
+        return rowText(p, 9, 22) == rowWith(9, "PWM", value) &&
+               p.at(controlX(9, sliderColumn(value, 255)), layout.rowTop(9) + 4) == WHITE;
+    })) << rowText(shot, 9, 22);
+
+    // An analog input's plot moves as readings arrive.
+    auto plotOf = [&](const Picture& p) {
+        std::vector<Rgb> px;
+        for (int y = layout.rowTop(54); y < layout.rowTop(54) + PanelLayout::ROW_HEIGHT; ++y)
+            for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx) px.push_back(p.at(controlX(54, dx), y));
+        return px;
+    };
+    const std::vector<Rgb> before = plotOf(window.grab());
+    EXPECT_NE(std::count(before.begin(), before.end(), WHITE), 0) << "no plot";
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return plotOf(p) != before; })) << "the plot stands still";
+
+    // A lower window reflows: 20 rows a column, pin 20 heads the second.
+    const int lower = PanelLayout::TOP + 20 * PanelLayout::ROW_HEIGHT + PanelLayout::MARGIN;
+    window.resize(window.width(), lower);
+    ASSERT_TRUE(window.waitForSize(window.width(), lower, 5s));
+    layout = PanelLayout::forWindow(MEGA.pins, lower);
+    ASSERT_EQ(layout.rowTop(20), PanelLayout::TOP);
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "OUTPUT"); }))
+        << rowText(shot, 20, 14);
+
+    ASSERT_TRUE(window.pressEscape());
+    EXPECT_EQ(panel->finish(5s), 0);
+}
+
+TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
+    ASSERT_NO_FATAL_FAILURE(startSim(MEGA));
+    DeviceLink device(sim->slavePath());
+    ASSERT_NO_FATAL_FAILURE(startPanel(device.path()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
+
+    // INPUT for pin 7; PWM for pin 10, set by a click on its slider.
+    ASSERT_NO_FATAL_FAILURE(choose(7, 0));
+    ASSERT_FALSE(sim->waitLine("pin 7 mode INPUT").empty());
+    ASSERT_NO_FATAL_FAILURE(choose(10, 2));
+    ASSERT_FALSE(sim->waitLine("pin 10 mode PWM").empty());
+    const int value = sliderValueAt(50, 255);
+    ASSERT_TRUE(window.click(controlX(10, 50), rowMiddle(10)));
+    ASSERT_FALSE(sim->waitLine("pwm 10 = " + std::to_string(value)).empty());
+
+    // Unplugged: the board's end of the line goes away.
+    sim.reset();
+    EXPECT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "gone"); })) << status(shot);
+
+    // Back under the same name, as a board that has forgotten everything.
+    ASSERT_NO_FATAL_FAILURE(startSim(MEGA));
+    device.pointTo(sim->slavePath());
+    ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
+    const Bytes restored{0xF4, 0x07, 0x00, 0xD0, 0x01,                                            // pin 7 INPUT
+                         0xF4, 0x0A, 0x03, 0xD1, 0x00, 0xEA, uint8_t(value & 0x7F), uint8_t(value >> 7)};  // pin 10
+    const Bytes all = receivedSince(*sim, 0);
+    EXPECT_NE(hex(all).find(hex(restored)), std::string::npos) << hex(all);
+    EXPECT_LT(hex(all).find(hex(restored)), hex(all).find("F0 6D"))
+        << "restored before the pin states are asked: " << hex(all);
+    EXPECT_TRUE(showsSoon([&](const Picture& p) {
+        return rowText(p, 7, 14) == rowStart(7, -1, "INPUT") &&
+               rowText(p, 10, 22) == rowWith(10, "PWM", value);
+    })) << rowText(shot, 7, 22) << " / " << rowText(shot, 10, 22);
+
+    // Said once each on the console.
+    const std::string console = panel->output();
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = console.find(what); at != std::string::npos; at = console.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("firmata-panel: the board on " + device.path() + " is gone"), 1u) << console;
+    EXPECT_EQ(count("firmata-panel: the board on " + device.path() + " is back"), 1u) << console;
+}
+
+TEST_F(PanelTest, ADeviceThatCannotBeOpenedIsSaidOnScreenAndOnTheConsole) {
+    DeviceLink device;
+    ASSERT_NO_FATAL_FAILURE(startPanel(device.missingPath()));
+    const std::string why = "cannot open " + device.missingPath() + ": no such device";
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return problem(p) == why; })) << problem(shot);
+    EXPECT_EQ(status(shot), device.missingPath() + "  closed, retrying");
+    EXPECT_NE(panel->output().find("firmata-panel: " + why + "; trying again once a second"), std::string::npos)
+        << panel->output();
+    EXPECT_NE(panel->output().find("OF_ERROR: ofSerial: unable to open port"), std::string::npos);
+}

@@ -1,0 +1,159 @@
+// The panel's pieces that need no window or board: the row layout and what
+// a point hits, the plot's pixels, the slider's values, the port picker and
+// the command line.
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "PanelLayout.h"
+#include "PanelOptions.h"
+#include "Plot.h"
+#include "PortPicker.h"
+
+TEST(PanelLayout, RowsFillColumnsTopToBottomAndReflowWithTheHeight) {
+    int w = 0, h = 0;
+    PanelLayout::preferredSize(70, w, h);
+    EXPECT_LE(w, 1280);
+    EXPECT_LE(h, 768);  // fits 1280 by 800, and the test server's 1024 by 768
+    PanelLayout::preferredSize(20, w, h);
+    EXPECT_EQ(w, PanelLayout::MIN_WIDTH);
+    EXPECT_LT(h, 480);
+
+    struct Case {
+        int rows, height, rowsPerColumn, row, left, top;
+    };
+    const int L = PanelLayout::MARGIN, C = PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP;
+    const int T = PanelLayout::TOP, R = PanelLayout::ROW_HEIGHT;
+    const Case cases[] = {
+        {70, T + 35 * R + PanelLayout::MARGIN, 35, 0, L, T},
+        {70, T + 35 * R + PanelLayout::MARGIN, 35, 34, L, T + 34 * R},
+        {70, T + 35 * R + PanelLayout::MARGIN, 35, 35, L + C, T},
+        {70, T + 20 * R + PanelLayout::MARGIN, 20, 45, L + 2 * C, T + 5 * R},
+        {20, 10, 1, 3, L + 3 * C, T},  // a window too low for one row still shows one per column
+    };
+    for (const Case& c : cases) {
+        const PanelLayout layout = PanelLayout::forWindow(c.rows, c.height);
+        EXPECT_EQ(layout.rowsPerColumn, c.rowsPerColumn) << c.height;
+        EXPECT_EQ(layout.rowLeft(c.row), c.left) << "row " << c.row;
+        EXPECT_EQ(layout.rowTop(c.row), c.top) << "row " << c.row;
+        // Every part of the row leads back to it.
+        const PanelLayout::Hit mode = layout.hit(c.left + PanelLayout::MODE_X, c.top + R / 2);
+        EXPECT_EQ(mode.row, c.row);
+        EXPECT_EQ(mode.part, PanelLayout::Part::Mode);
+        const PanelLayout::Hit control = layout.hit(c.left + PanelLayout::CONTROL_X + 17, c.top + R - 1);
+        EXPECT_EQ(control.row, c.row);
+        EXPECT_EQ(control.part, PanelLayout::Part::Control);
+        EXPECT_EQ(control.controlX, 17);
+    }
+    const PanelLayout layout = PanelLayout::forWindow(70, T + 35 * R + PanelLayout::MARGIN);
+    EXPECT_EQ(layout.hit(L + 10, T - 1).row, -1);                         // the status line
+    EXPECT_EQ(layout.hit(L + PanelLayout::COLUMN_WIDTH + 2, T).row, -1);  // between columns
+    EXPECT_EQ(layout.hit(L + 2 * C + 10, T).row, -1);                     // past the last row
+    EXPECT_EQ(layout.hit(L + 10, T).part, PanelLayout::Part::None);       // the pin number
+}
+
+TEST(Plot, NewestReadingOnTheRightScaledAndJoined) {
+    Plot plot;
+    // Newest first: 1023 (top row), then 0 (bottom row), then 511.
+    plot.render({1023, 0, 511}, 1023);
+    auto ink = [&](int x, int y) { return plot.coverage()[y * Plot::WIDTH + x] != 0; };
+    const int last = Plot::WIDTH - 1, bottom = Plot::HEIGHT - 1;
+    const int middle = bottom - 511 * bottom / 1023;
+    for (int y = 0; y < Plot::HEIGHT; ++y) {
+        EXPECT_EQ(ink(last, y), y == 0) << "the newest reading alone, row " << y;
+        EXPECT_TRUE(ink(last - 1, y)) << "0 joined to the newer 1023, row " << y;
+        EXPECT_EQ(ink(last - 2, y), y >= middle) << "511 joined to the newer 0, row " << y;
+        for (int x = 0; x < last - 2; ++x) ASSERT_FALSE(ink(x, y)) << "no reading at column " << x;
+    }
+    // Out of range readings are clamped; a new render forgets the old one.
+    plot.render({5000, -3}, 1023);
+    EXPECT_TRUE(ink(last, 0));
+    EXPECT_FALSE(ink(last, bottom));
+    EXPECT_TRUE(ink(last - 1, bottom));
+    EXPECT_FALSE(ink(last - 2, middle));
+}
+
+TEST(Controls, SliderColumnsAndValuesRoundTrip) {
+    for (int maxValue : {1, 180, 255, 1023, 16383}) {
+        EXPECT_EQ(sliderValueAt(0, maxValue), 0);
+        EXPECT_EQ(sliderValueAt(SLIDER_WIDTH - 1, maxValue), maxValue);
+        EXPECT_EQ(sliderValueAt(-40, maxValue), 0);
+        EXPECT_EQ(sliderValueAt(SLIDER_WIDTH + 40, maxValue), maxValue);
+        // With at least one value per column, each column's value leads back
+        // to that column.
+        for (int x = 0; x < SLIDER_WIDTH && maxValue >= SLIDER_WIDTH - 1; ++x)
+            ASSERT_EQ(sliderColumn(sliderValueAt(x, maxValue), maxValue), x) << x;
+        int previous = -1;
+        for (int x = 0; x < SLIDER_WIDTH; ++x) {
+            ASSERT_GE(sliderValueAt(x, maxValue), previous);
+            previous = sliderValueAt(x, maxValue);
+        }
+    }
+    // The knob is centred on the value's column, the track runs across.
+    const std::vector<uint8_t> c = sliderCoverage(128, 255);
+    const int knob = sliderColumn(128, 255);
+    for (int x = 0; x < SLIDER_WIDTH; ++x) {
+        const bool inKnob = x >= knob - KNOB_WIDTH / 2 && x <= knob + KNOB_WIDTH / 2;
+        EXPECT_EQ(c[std::size_t(x)] != 0, inKnob) << x;
+        EXPECT_NE(c[std::size_t((SLIDER_HEIGHT / 2) * SLIDER_WIDTH + x)], 0) << x;
+    }
+}
+
+TEST(PortPicker, ListsAgainOncePerIntervalAndMapsClicksToDevices) {
+    int looks = 0;
+    std::vector<std::string> present = {"/dev/ttyACM0 (Uno R3)", "/dev/ttyUSB1"};
+    PortPicker picker([&] {
+        ++looks;
+        return present;
+    });
+    picker.refresh(0.0);
+    picker.refresh(0.5);
+    EXPECT_EQ(looks, 1);
+    ASSERT_EQ(picker.ports().size(), 2u);
+    present.pop_back();
+    picker.refresh(1.0);
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(picker.ports().size(), 1u);
+
+    const int first = PortPicker::FIRST_BASELINE;
+    EXPECT_EQ(picker.deviceAt(20, first, 640), "/dev/ttyACM0");
+    EXPECT_EQ(picker.deviceAt(20, first + PortPicker::LINE_HEIGHT, 640), "");  // unplugged meanwhile
+    EXPECT_EQ(picker.deviceAt(20, PortPicker::TITLE_BASELINE, 640), "");
+    EXPECT_EQ(PortPicker::deviceOf("/dev/ttyS0"), "/dev/ttyS0");
+}
+
+TEST(PanelOptions, CommandLines) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        std::string device;
+        int baud;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, true, "", 57600, ""},
+        {{"/dev/ttyACM0"}, true, "/dev/ttyACM0", 57600, ""},
+        {{"--baud", "115200", "COM3"}, true, "COM3", 115200, ""},
+        {{"--baud"}, false, "", 0, "--baud needs a value"},
+        {{"--baud", "0"}, false, "", 0, "bad value for --baud: \"0\" (a positive whole number)"},
+        {{"a", "b"}, false, "", 0, "only one DEVICE, got \"a\" and \"b\""},
+        {{""}, false, "", 0, "DEVICE is empty"},
+        {{"--board"}, false, "", 0, "unknown option --board"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"firmata-panel"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        PanelOptions options;
+        std::string error;
+        const bool ok = parsePanelOptions(int(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(ok, c.ok) << error;
+        EXPECT_EQ(error, c.error);
+        if (!ok) continue;
+        EXPECT_EQ(options.device, c.device);
+        EXPECT_EQ(options.baud, c.baud);
+    }
+}
