@@ -7,6 +7,7 @@
 struct Options {
     std::string link;            // --link PATH: also make PATH a symlink to the pty
     std::string script;          // --script FILE: send only this script's bytes
+    std::string board = "large"; // --board NAME: the board's layout (BoardModel.h)
     std::string replay;          // --replay FILE: play the board's side of a capture
     double speed = 1.0;          // --speed X: replay X times as fast; 0 = as fast as the line allows
     bool expect = false;         // --expect: compare the host's bytes with the capture's

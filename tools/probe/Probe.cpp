@@ -15,6 +15,8 @@
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
+// --watch shows analog inputs 0..7, as the monitor does by default.
+constexpr int WATCHED_ANALOG_INPUTS = 8;
 
 using Clock = ProbeClock;
 
@@ -85,7 +87,7 @@ public:
 
     // Prints the first reading of inputs that have not been shown yet.
     void afterPump() {
-        for (int pin = 0; pin < TOTAL_ANALOG_PINS; ++pin) {
+        for (int pin = 0; pin < WATCHED_ANALOG_INPUTS; ++pin) {
             int value = board_.readAnalog(pin);
             if (!shown_[pin] && value >= 0) show(pin, value);
         }
@@ -93,7 +95,7 @@ public:
 
 private:
     void onChanged(const void*, const int& pin) {
-        if (pin < 0 || pin >= TOTAL_ANALOG_PINS) return;
+        if (pin < 0 || pin >= WATCHED_ANALOG_INPUTS) return;
         const std::list<int>& history = *board_.getAnalogHistory(pin);
         if (!shown_[pin] && history.size() >= 2) show(pin, *std::next(history.begin()));
         show(pin, history.front());
@@ -108,11 +110,11 @@ private:
 
     ofQuorbel& board_;
     std::vector<std::pair<int, int>>& log_;
-    std::array<bool, TOTAL_ANALOG_PINS> shown_{};
+    std::array<bool, WATCHED_ANALOG_INPUTS> shown_{};
 };
 
 void setAllAnalogReporting(ofQuorbel& board, int value) {
-    for (int pin = 0; pin < TOTAL_ANALOG_PINS; ++pin) board.setAnalogReporting(pin, value);
+    for (int pin = 0; pin < WATCHED_ANALOG_INPUTS; ++pin) board.setAnalogReporting(pin, value);
 }
 
 void explainLinkLost(const ProbeOptions& o) {
@@ -122,7 +124,7 @@ void explainLinkLost(const ProbeOptions& o) {
 
 // Returns false when the line was lost during the watch.
 bool watch(ofQuorbel& board, double seconds, std::vector<std::pair<int, int>>& readings) {
-    std::printf("watching analog inputs 0..%d for %g s\n", TOTAL_ANALOG_PINS - 1, seconds);
+    std::printf("watching analog inputs 0..%d for %g s\n", WATCHED_ANALOG_INPUTS - 1, seconds);
     std::fflush(stdout);
     AnalogWatch analog(board, readings);
     setAllAnalogReporting(board, REPORT_ON);
@@ -295,7 +297,8 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         }
         if (o.checkMonitor) {
             report.checked = true;
-            report.monitorCheck = checkMonitor(s.pins);
+            // The monitor's default set-up, the one it has without options.
+            report.monitorCheck = checkMonitorSetup(MonitorSetup{}, board);
             monitorCan = printMonitorCheck(report.monitorCheck);
         }
     }

@@ -131,10 +131,10 @@ OPTIONS
                     mode as its number), its analog channel ("-" for none),
                     its current mode and its state ("?" if the board did not
                     say)
-    --check-monitor compare the monitor's fixed set-up (pin 48 OUTPUT, pin 8
+    --check-monitor compare the monitor's default set-up (pin 48 OUTPUT, pin 8
                     INPUT, pin 0 SERVO, analog inputs 0..7) with the board's
                     answers and print, for each part the board cannot do,
-                    what and why
+                    what and why (firmata-monitor --check says the same)
     --json          print one JSON document on standard output instead of
                     the text, which goes to standard error (port listing and
                     messages included):

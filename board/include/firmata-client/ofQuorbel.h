@@ -7,7 +7,7 @@
 // read back from the board), the recent values the board reported, the
 // board's protocol and firmware versions and firmware name, and the state of
 // the inbound parser. Tables are fixed-size: 120 pins (0..119), 15 ports of
-// 8 pins (port p = pins 8p..8p+7) and 8 analog inputs (0..7, their own
+// 8 pins (port p = pins 8p..8p+7) and 16 analog inputs (0..15, their own
 // numbering). The public operations do not check their indices: callers keep
 // to these ranges. Nothing that arrives from the board can index outside a
 // table.
@@ -73,8 +73,11 @@
 // states survive both. connect() clears none of these tables.
 //
 // Choices this client makes where the protocol leaves room:
-//   - A digital message for port 15 (pins 120..127) and analog messages for
-//     channels 8..15 are dropped silently: no table, no list, no event.
+//   - A digital message for port 15 (pins 120..127) is dropped silently: no
+//     table, no list, no event.
+//   - There are 16 analog tables, one for every channel an analog message
+//     can name (0..15), so a board with more than eight analog inputs (the
+//     large boards have 16) is shown whole; no analog message is dropped.
 //   - The first state reported for an input pin with an empty history raises
 //     no digitalPinChangedEvent, just as an analog input's first reading
 //     raises no analogPinChangedEvent: there is no previous state to differ
