@@ -44,12 +44,14 @@ double ofCaptureWriter::seconds() const {
 
 void ofCaptureWriter::linkOpened(const std::string& device, int baud) {
     if (fd_ < 0) return;
+    // The first opening is the capture's time 0.
+    const double at = seconds();
     if (!clockStarted_) {
         start_ = Clock::now();
         clockStarted_ = true;
     }
     char head[64];
-    std::snprintf(head, sizeof head, "%.6f open %d ", seconds(), baud);
+    std::snprintf(head, sizeof head, "%.6f open %d ", at, baud);
     line_ = head;
     line_ += device;
     writeLine();
