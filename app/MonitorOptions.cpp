@@ -113,8 +113,9 @@ drag sets the servo (pin 0), and the column on the right shows analog inputs
 quits.
 
 DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2, that is
-/dev/COM2). When the board goes away (unplugged) the monitor waits for DEVICE
-to come back, then configures the board again.
+/dev/COM2). When DEVICE is missing at the start, or the board goes away
+(unplugged), the monitor waits for DEVICE to appear, then configures the
+board after the settle delay.
 
 Options:
   --baud N          line speed (default 57600)

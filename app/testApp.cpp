@@ -51,10 +51,13 @@ void testApp::onSetup() {
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
 
-    // A link that fails to open shows only as a board that never becomes
-    // ready; the serial port logs why.
-    board.connect(device, baud);
-    consoleMidLine = !ofSerialPortNames().empty();
+    // A link that fails to open shows as a board that never becomes ready;
+    // the serial port logs why. A device that is not there yet (a board
+    // plugged in after the start) is looked for like one that went away.
+    if (!board.connect(device, baud) && board.getLinkOpenProblem() == ofSerialOpenProblem::missing) {
+        deviceAwaited = true;
+        nextLookAt = ofGetElapsedTimef() + RECONNECT_INTERVAL_S;
+    }
 
     configured = false;
     outputX = 20;
@@ -69,6 +72,15 @@ void testApp::onSetup() {
 }
 
 void testApp::onUpdate() {
+    if (deviceAwaited) {
+        // Nothing has been opened yet: as before any board is ready, nothing
+        // moves until it has appeared and settled.
+        if (deviceOpened()) {
+            deviceAwaited = false;
+            printStatus(ofSerialDevicePath(device) + " has appeared; configuring the board after the settle delay");
+        }
+        return;
+    }
     if (boardGone) {
         lookForBoard();
         advanceSweep();
@@ -86,6 +98,8 @@ void testApp::onUpdate() {
             configureBoard(monitorParts(setup));
         }
         configured = true;
+        configuredAt = ofGetElapsedTimef();
+        silenceChecked = false;
     }
     exchangeWithBoard();
 }
@@ -147,6 +161,7 @@ void testApp::exchangeWithBoard() {
         return;
     }
     reportIdentity();
+    reportSilence();
 
     // The client sends only when the value differs from the one it last
     // sent, except right after the board came back, which has forgotten.
@@ -190,6 +205,16 @@ void testApp::reportIdentity() {
                 ofToString(board.getProtocolMinor()));
 }
 
+void testApp::reportSilence() {
+    if (silenceChecked || ofGetElapsedTimef() - configuredAt < SILENCE_S) return;
+    silenceChecked = true;
+    if (board.getBytesReceived() > 0) return;
+    const std::string path = ofSerialDevicePath(device);
+    const std::string probe = "firmata-probe " + path + (baud == 57600 ? "" : " --baud " + ofToString(baud));
+    printStatus("nothing answers on " + path + ": check the baud rate (" + ofToString(baud) +
+                "), that the board runs Firmata, and what `" + probe + "` says");
+}
+
 void testApp::boardWentAway() {
     // Closing at once also frees the device for the system to hand out
     // again under the same name when the board is plugged back in.
@@ -199,13 +224,17 @@ void testApp::boardWentAway() {
     printStatus("the board on " + ofSerialDevicePath(device) + " is gone; waiting for it to come back");
 }
 
-void testApp::lookForBoard() {
+bool testApp::deviceOpened() {
     const double now = ofGetElapsedTimef();
-    if (now < nextLookAt) return;
+    if (now < nextLookAt) return false;
     nextLookAt = now + RECONNECT_INTERVAL_S;
-    if (!ofSerialDevicePresent(device)) return;
+    if (!ofSerialDevicePresent(device)) return false;
     // A device that is there but cannot be opened is logged by the port.
-    if (!board.reconnect(device, baud)) return;
+    return board.reconnect(device, baud);
+}
+
+void testApp::lookForBoard() {
+    if (!deviceOpened()) return;
     boardGone = false;
     configured = false;
     checkAsked = false;
@@ -215,9 +244,8 @@ void testApp::lookForBoard() {
 }
 
 void testApp::printStatus(const std::string& line) {
-    std::printf("%sfirmata-monitor: %s\n", consoleMidLine ? "\n" : "", line.c_str());
+    std::printf("firmata-monitor: %s\n", line.c_str());
     std::fflush(stdout);
-    consoleMidLine = false;
 }
 
 void testApp::onDraw() {

@@ -43,9 +43,25 @@
 // window keeps drawing meanwhile with the last values the board reported;
 // the toggle and the sweep go on on screen.
 //
+// A device that is missing at the start. After the port's one "unable to
+// open port" line the monitor looks for it about once a second, quietly, as
+// for a board that went away; when it appears it opens it, says so, and
+// starts as set-up would have: the settle delay, then the configuration.
+// Until then nothing moves (the sweep starts with the first ready frame).
+// A device that is there but cannot be opened (in use, no permission) is
+// not looked for again: the port has said why.
+//
+// A silent board. When not one byte has arrived SILENCE_S seconds after a
+// configuration (wrong baud rate, no Firmata on the board), the console says
+// once what to check. Nothing is sent to ask: the line carries only what the
+// monitor always sends.
+//
 // Console status lines, one each, plain standard output like the device
-// listing: the board identified itself (firmware name and version, protocol
-// version), the board is gone, the board is back. Nothing per frame.
+// listing: the device has appeared, nothing answers on it, the board
+// identified itself (firmware name and version, protocol version: said when
+// the board announces itself, which it does when it starts, so not for a
+// board that was already running when the port opened), the board is gone,
+// the board is back. Nothing per frame.
 //
 // The object must be created value-initialised (`new testApp()`), as the
 // entry does: there is no constructor of its own, so every member below that
@@ -106,8 +122,11 @@ public:
     // column's rows need it (the window is always 800 pixels wide).
     static int windowHeight(const MonitorSetup& setup);
 
-    // Seconds between looks for a device that has gone away.
+    // Seconds between looks for a device that is missing or has gone away.
     static constexpr double RECONNECT_INTERVAL_S = 1.0;
+    // Seconds after the configuration before a board that has sent nothing
+    // is said to be silent.
+    static constexpr double SILENCE_S = 5.0;
     // Seconds the check waits for the board's answers.
     static constexpr double CHECK_WAIT_S = 5.0;
 
@@ -120,20 +139,23 @@ private:
     void writeServoAngle();
     void advanceSweep();
     void reportIdentity();
+    void reportSilence();
     void boardWentAway();
+    // About once a second: whether the device is there now and opened again.
+    bool deviceOpened();
     void lookForBoard();
     void printStatus(const std::string& line);
 
     bool boardGone = false;      // the line was lost; waiting for the device
     bool resendOutputs = false;  // opened again: the next exchange forces the outputs
     bool identified = false;     // the board's announcement has been reported
+    bool deviceAwaited = false;  // missing at the start; not opened yet
     bool outputSetUp = false;    // the configuration set the output pin up
     bool servoSetUp = false;     // ... and the servo pin
     bool checkAsked = false;     // the check's queries went out for this configuration
     double checkUntil = 0.0;     // elapsed seconds when the check stops waiting
     std::set<std::string> saidLeftOut;  // parts left out, said on the console
     double nextLookAt = 0.0;     // elapsed seconds of the next look for the device
-    // The device listing ends without a line break when it names a port, so
-    // the first status line starts with one.
-    bool consoleMidLine = false;
+    double configuredAt = 0.0;   // elapsed seconds of the last configuration
+    bool silenceChecked = false; // the silence after it has been looked at
 };

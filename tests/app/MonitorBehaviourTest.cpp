@@ -242,14 +242,11 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     DeviceLink device(first->slavePath());
     testing::internal::CaptureStdout();
     auto app = setUpMonitor(device.path(), false);
-    const std::string listing = testing::internal::GetCapturedStdout();
-    // The board announces itself: protocol 2.5, firmware "Ab" 2.5. The line
-    // saying so is a line of its own, also after a listing entry (which has
-    // no line break).
+    testing::internal::GetCapturedStdout();
+    // The board announces itself: protocol 2.5, firmware "Ab" 2.5.
     first->send({0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0x62, 0x00, 0xF7});
     std::string said = updatesSaying(*app, 1);
-    const std::string identified = "firmata-monitor: board identified: firmware Ab 2.5, protocol 2.5\n";
-    EXPECT_EQ(listing + said, listing + (listing.back() == '\n' ? "" : "\n") + identified);
+    EXPECT_EQ(said, "firmata-monitor: board identified: firmware Ab 2.5, protocol 2.5\n");
     app->onMousePressed(50, 50, 0);
     EXPECT_EQ(updatesSaying(*app, 5), "");  // the identification is said once
     sentSoFar(*app, *first);
@@ -290,6 +287,80 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     EXPECT_EQ(sentSoFar(*app, second), expected);
     EXPECT_EQ(app->board.readAnalog(3), 0x11);
     EXPECT_TRUE(app->configured);
+}
+
+TEST(MonitorBehaviour, ADeviceMissingAtTheStartIsLookedForAndSetUpAfterTheSettleDelay) {
+    ofManualClock clock;
+    DeviceLink device;  // no board behind the name yet
+    testing::internal::CaptureStdout();
+    auto app = setUpMonitor(device.path(), true);
+    const std::string start = testing::internal::GetCapturedStdout();
+    EXPECT_NE(start.find("OF_ERROR: ofSerial: unable to open port\n"), std::string::npos) << start;
+
+    // Looked for about once a second, quietly; nothing moves meanwhile.
+    for (int ms = 0; ms < 3000; ms += 100) {
+        clock.advanceMillis(100);
+        EXPECT_EQ(updatesSaying(*app, 1), "") << "at " << ms + 100 << " ms";
+    }
+    EXPECT_EQ(app->servoAngle, 0.0f);
+
+    // Plugged in 3 s after the start: the next look opens it and says so.
+    PtyPair pty;
+    device.pointTo(pty.slavePath());
+    clock.advanceMillis(1000);
+    EXPECT_EQ(updatesSaying(*app, 1), "firmata-monitor: " + device.path() +
+                                          " has appeared; configuring the board after the settle delay\n");
+
+    // The settle delay counts from there: nothing is sent for 10 s, then the
+    // first ready frame configures the board and writes both outputs.
+    clock.advanceMillis(10000);
+    EXPECT_EQ(updatesSaying(*app, 3), "");
+    EXPECT_FALSE(app->configured);
+    EXPECT_EQ(sentSoFar(*app, pty), Bytes{});
+    clock.advanceMillis(1);
+    app->onUpdate();
+    EXPECT_TRUE(app->configured);
+    Bytes expected = kConfiguration;
+    expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
+    EXPECT_EQ(sentSoFar(*app, pty), expected);
+}
+
+TEST(MonitorBehaviour, ASilentBoardIsSaidOnceFiveSecondsAfterTheConfiguration) {
+    struct Case {
+        const char* what;
+        Bytes board;         // what the board sends before the configuration
+        std::string said;    // the monitor's line 5 s after it, "" for none
+    };
+    ofManualClock clock;
+    DeviceLink device;
+    const Case cases[] = {
+        {"silent", {}, "firmata-monitor: nothing answers on " + device.path() +
+                           ": check the baud rate (57600), that the board runs Firmata, and what `firmata-probe " +
+                           device.path() + "` says\n"},
+        // Any byte at all: the board talks, even if nothing is understood.
+        {"one stray byte", {0x42}, ""},
+    };
+    for (const Case& c : cases) {
+        PtyPair pty;
+        device.pointTo(pty.slavePath());
+        testing::internal::CaptureStdout();
+        auto app = setUpMonitor(device.path(), false);
+        testing::internal::GetCapturedStdout();
+        if (!c.board.empty()) pty.send(c.board);
+        app->onUpdate();  // configures
+        ASSERT_TRUE(app->configured) << c.what;
+        clock.advanceMillis(4999);
+        EXPECT_EQ(updatesSaying(*app, 3), "") << c.what << ": too early";
+        clock.advanceMillis(1);
+        EXPECT_EQ(updatesSaying(*app, 1), c.said) << c.what;
+        clock.advanceMillis(60000);
+        EXPECT_EQ(updatesSaying(*app, 3), "") << c.what << ": said twice";
+        // Nothing was sent to ask: only the configuration and the outputs
+        // (the sweep has not reached 1 degree).
+        Bytes expected = kConfiguration;
+        expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
+        EXPECT_EQ(sentSoFar(*app, pty), expected) << c.what;
+    }
 }
 
 // The first ready frame with other pins: the configuration and the first

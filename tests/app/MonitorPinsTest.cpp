@@ -144,6 +144,25 @@ TEST_F(MonitorOnUno, ShowsConfiguresAndDrivesThePinsOfItsCommandLine) {
     EXPECT_EQ(monitor->finish(10s), 0);
 }
 
+// --servo none --analog 0: the column holds the input's row alone, and
+// nothing of a servo goes out.
+TEST_F(MonitorOnUno, WithoutServoOrAnalogInputsTheColumnHoldsTheInputAlone) {
+    start({"--servo", "none", "--analog", "0", "--output", "13"});
+    ASSERT_TRUE(window.find(20s)) << "no 800x300 window appeared";
+    ASSERT_FALSE(sim.waitLine("] port 1 = 00000000", 40000).empty()) << "the first write did not arrive";
+    EXPECT_EQ(tracedBytes(sim.lines()), "F4 0D 01 D1 00 F4 08 00 D1 01 91 00 00");
+    MonitorView view{false, false, {"Digital 8 0"}};
+    view.outputLabel = "Pin 13 OUTPUT";
+    const Picture want = expectedWindow(view);
+    Picture shot;
+    EXPECT_TRUE(waitForShot(window, shot, 5s, [&](const Picture& p) { return p.pixels == want.pixels; }))
+        << "column as read:" << join(columnOf(shot));
+    std::this_thread::sleep_for(1s);
+    for (const std::string& line : sim.lines()) EXPECT_EQ(line.find("servo"), std::string::npos) << line;
+    ASSERT_TRUE(window.pressEscape());
+    EXPECT_EQ(monitor->finish(10s), 0);
+}
+
 // --check on the 70-pin board: the two pin queries go out first, then the
 // set-up without what the board cannot do (a servo on pin 0, its serial
 // line), said once on the console with the reason; no servo write follows.

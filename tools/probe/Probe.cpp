@@ -147,6 +147,18 @@ void explainNoPort(const ProbeOptions& o) {
               << "  Permission denied? Join the group that owns the device (often dialout).\n";
 }
 
+void explainNotSerialPort(const ProbeOptions& o) {
+    std::cerr << "firmata-probe: " << probeDevicePath(o.device) << " is not a serial port.\n"
+              << "  A board is reached through a terminal device such as /dev/ttyACM0 or /dev/ttyUSB0;\n"
+              << "  the ports present are listed above.\n";
+}
+
+void explainInUse(const ProbeOptions& o) {
+    std::cerr << "firmata-probe: " << probeDevicePath(o.device) << " is in use by another program.\n"
+              << "  One program at a time talks to a board (a monitor or another probe has it open):\n"
+              << "  close that one first.\n";
+}
+
 void explainNoAnswer(const ProbeOptions& o) {
     std::cerr << "firmata-probe: no answer from " << probeDevicePath(o.device) << " within " << o.timeoutSeconds
               << " s.\n"
@@ -237,13 +249,19 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
     }
     board.setUseSettleDelay(o.settle);
     const bool opened = board.connect(o.device, o.baud);
+    // A file or /dev/null may open, but nothing there will ever answer.
+    if (board.getLinkOpenProblem() == ofSerialOpenProblem::notSerialPort) {
+        explainNotSerialPort(o);
+        return fail(PROBE_NO_PORT, report.device + " is not a serial port");
+    }
+    if (!opened && board.getLinkOpenProblem() == ofSerialOpenProblem::inUse) {
+        explainInUse(o);
+        return fail(PROBE_NO_PORT, report.device + " is in use by another program");
+    }
     if (!opened) {
         explainNoPort(o);
         return fail(PROBE_NO_PORT, "cannot open " + report.device);
     }
-    // The port's listing leaves its last entry without a line break (when
-    // the open fails, the port's error line follows it on the same line).
-    if (!ofSerialPortNames().empty()) std::printf("\n");
     std::printf("probing %s at %d baud\n", report.device.c_str(), o.baud);
     std::fflush(stdout);
 

@@ -109,13 +109,16 @@
 // destructor. An override receives every complete sysex message (the bytes
 // between START_SYSEX and END_SYSEX, command byte first) and may call
 // ofQuorbel::handleSysEx() to keep the standard handling. It reaches the
-// client only through the public operations; the state stays private.
+// client only through the public operations; the state stays private. The
+// pin tables do not depend on it: the client decodes the pin replies itself
+// once the handler returns, whatever the override did.
 //
 // One thread: the client takes no lock and must not be used from two
 // threads at once.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -166,6 +169,14 @@ public:
     // its answer); it is for callers that want to stop talking to a board
     // that is gone, rather than pumping a dead line.
     bool isLinkLost() const;
+    // What the serial port found when connect() or reconnect() last opened
+    // it (ofSerial.h): a device that is missing, in use by another program,
+    // no serial port at all, or refused; none when a terminal opened.
+    ofSerialOpenProblem getLinkOpenProblem() const;
+    // Bytes received from the board since the last connect() or
+    // reconnect(), parsed or not: tells a silent line from a board that
+    // talks, whatever it says.
+    std::uint64_t getBytesReceived() const;
     // Records the link's traffic from now on to `capture` (ofCaptureWriter.h;
     // the serial port owns it then, see ofSerial::setCapture()). Set it
     // before connect() to record the whole session.
@@ -215,8 +226,10 @@ public:
     // Pins the last capability reply listed (pins 0 to n-1); 0 until one.
     int getCapabilityPinCount() const;
     // The modes of a pin in the capability reply's order, each with its
-    // resolution in bits; empty when unknown or when it listed none.
-    std::vector<PinCapability> getSupportedModes(int pin) const;
+    // resolution in bits; empty when unknown or when it listed none. The
+    // list itself, like the histories: valid for the client's lifetime, it
+    // changes when the next capability reply is taken in.
+    const std::vector<PinCapability>& getSupportedModes(int pin) const;
     // Whether the capability reply lists `mode` for `pin`.
     bool supportsMode(int pin, int mode) const;
     // The analog channel of a pin from the analog mapping reply; -1 when the
@@ -381,6 +394,7 @@ private:
     // are empty / -1.
     int capabilityPinCount = 0;
     std::array<std::vector<PinCapability>, TOTAL_PINS> supportedModes;
+    const std::vector<PinCapability> noModes;  // for a pin outside the tables
     int analogChannelCount = 0;
     int mappingPinCount = 0;  // entries of the mapping held; 0: none
     std::array<int, TOTAL_PINS> analogChannels;
