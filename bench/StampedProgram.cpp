@@ -5,7 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-StampedProgram::StampedProgram(const std::string& program, const std::string& stampLib) {
+StampedProgram::StampedProgram(const std::string& program, const std::string& stampLib,
+                               const std::vector<std::string>& args) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     stampFd_ = fds[0];
@@ -13,6 +14,7 @@ StampedProgram::StampedProgram(const std::string& program, const std::string& st
     try {
         ChildProcess::Options options;
         options.argv = {program};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.extraEnv = {"LD_PRELOAD=" + stampLib, "SWAP_STAMP_FD=3"};
         options.out = ChildProcess::Stream::Null;
         options.passAsFd3 = fds[1];

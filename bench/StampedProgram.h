@@ -19,8 +19,10 @@ class StampedProgram {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts `program` (no arguments) with `stampLib` preloaded.
-    StampedProgram(const std::string& program, const std::string& stampLib);  // throws when it cannot
+    // Starts `program` with `args` (none: its defaults) and `stampLib`
+    // preloaded.
+    StampedProgram(const std::string& program, const std::string& stampLib,
+                   const std::vector<std::string>& args = {});  // throws when it cannot
     ~StampedProgram();
     StampedProgram(const StampedProgram&) = delete;
     StampedProgram& operator=(const StampedProgram&) = delete;

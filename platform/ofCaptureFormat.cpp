@@ -76,7 +76,7 @@ ofCaptureLine parseLine(const std::string& text, int number) {
         words >> baud;
         char* end = nullptr;
         const long value = std::strtol(baud.c_str(), &end, 10);
-        if (baud.empty() || *end != '\0' || value <= 0 || value > 100000000) {
+        if (baud.empty() || *end != '\0' || value < 0 || value > 100000000) {
             return bad(number, time, "no baud rate after \"open\"");
         }
         line.kind = ofCaptureLine::Kind::Open;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <firmata-client/ofNetworkLink.h>
+
 #include "BoardModel.h"
 
 namespace {
@@ -25,6 +27,23 @@ bool parseSpeed(const std::string& text, double& out) {
     out = v;
     return true;
 }
+
+// --tcp-listen [ADDR:]PORT and --tcp-connect HOST:PORT as the network
+// device names a host would use for the other end; false with `error` set
+// for a value that does not make one.
+bool networkName(const std::string& option, const std::string& value, std::string& name, std::string& error) {
+    if (option == "--tcp-listen") {
+        // A bare port listens on every interface.
+        const bool portOnly = value.find_first_not_of("0123456789") == std::string::npos;
+        name = "tcp-listen://" + (portOnly ? ":" + value : value);
+    } else {
+        name = "tcp://" + value;
+    }
+    const ofNetworkName parsed = ofParseNetworkName(name);
+    if (parsed.problem.empty()) return true;
+    error = "bad value for " + option + ": " + value + ": " + parsed.problem;
+    return false;
+}
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -36,7 +55,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--once") { options.once = true; continue; }
         if (arg == "--expect") { options.expect = true; continue; }
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
-                          arg == "--seed" || arg == "--board" || arg == "--replay" || arg == "--speed";
+                          arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
+                          arg == "--replay" || arg == "--speed";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -51,6 +71,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
         long n = 0;
+        if (arg == "--tcp-listen" || arg == "--tcp-connect") {
+            if (!options.network.empty()) {
+                error = "only one of --tcp-listen and --tcp-connect, once";
+                return false;
+            }
+            if (!networkName(arg, value, options.network, error)) return false;
+            continue;
+        }
         if (arg == "--link") options.link = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
@@ -63,6 +91,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             error = "bad value for " + arg + ": " + value;
             return false;
         }
+    }
+    if (!options.network.empty() && !options.link.empty()) {
+        error = "--link names a pty; a board on the network has none";
+        return false;
     }
     if (!options.script.empty() && !options.replay.empty()) {
         error = "--script and --replay do not go together";
@@ -78,7 +110,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
 std::string usage() {
     return R"(Usage: firmata-board-sim [options]
 
-A simulated Firmata board on a pseudo-terminal: 70 digital pins (ports 0..8),
+A simulated Firmata board on a pseudo-terminal (or on the network, below):
+70 digital pins (ports 0..8),
 16 analog inputs on pins 54..69. Prints the pty's slave path; a host opens it
 as its serial device. Sends at most 5760 bytes/s (a 57600-baud line).
 
@@ -108,6 +141,11 @@ Every message received is printed decoded on one line with a timestamp;
 malformed input is reported and skipped. When the host closes the line the
 simulator says so and waits for the next host (or exits with --once).
 
+On the network instead of a pty, the same board over one TCP connection
+(--tcp-listen or --tcp-connect; the host names it tcp://HOST:PORT or
+tcp-listen://[ADDR]:PORT). Nothing else changes: the session runs from the
+connection to its end.
+
 Options:
   --link PATH     also make PATH a symlink to the pty (e.g. /dev/COM2, as
                   root). An existing PATH is replaced only if it is a symlink
@@ -115,6 +153,16 @@ Options:
                   on exit, if it still points to this simulator's pty.
   --board NAME    the board's pins: large (the default, 70 pins) or uno
                   (20 pins)
+  --tcp-listen [ADDR:]PORT
+                  be a board that listens, as a Wi-Fi board does: on PORT of
+                  every interface, or of ADDR only (127.0.0.1:3030,
+                  [::1]:3030). One host at a time: a host that connects while
+                  another is on the line is refused and named
+  --tcp-connect HOST:PORT
+                  be a board that connects out to a host listening on
+                  HOST:PORT, as an Ethernet board set up as a client does,
+                  trying again every second until it gets through and after
+                  each hang-up
   --interval MS   analog sampling interval (default 19)
   --toggle MS     time between two toggles of pin 8 (default 1000)
   --seed N        picks the analog waves (default 1)
@@ -149,8 +197,9 @@ Example:
   0    F0 79 02 05 41 00 F7
   500  E3 7F 07
 
-Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty or the
-link cannot be set up, 2 for a bad command line, script or capture file.
-With --expect: 0 the host sent the capture's bytes, 1 it did not.
+Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty, the
+link or the network endpoint (a port in use, an unknown host) cannot be set
+up, 2 for a bad command line, script or capture file. With --expect: 0 the
+host sent the capture's bytes, 1 it did not.
 )";
 }

@@ -23,7 +23,7 @@ constexpr int kMaxWaitMs = 20;
 
 }  // namespace
 
-Simulator::Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script,
+Simulator::Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script,
                      HostExpectation* expect)
     : options_(options),
       link_(link),

@@ -1,4 +1,5 @@
-// firmata-board-sim: a simulated Firmata board on a pseudo-terminal.
+// firmata-board-sim: a simulated Firmata board on a pseudo-terminal, or on a
+// TCP connection.
 // See Options.cpp (--help) for what it does and how to drive it.
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "Script.h"
 #include "SignalWatch.h"
 #include "Simulator.h"
+#include "TcpLink.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -45,6 +47,21 @@ int main(int argc, char** argv) {
         // process through the destructors below.
         SignalWatch signals;
         Console console;
+        // After the line's own first line, which callers wait for.
+        const auto announceReplay = [&] {
+            for (const std::string& skipped : replay.skipped) console.line("replay: skipped " + skipped);
+            if (!options.replay.empty())
+                console.line("replaying " + std::to_string(replay.boardSteps.size()) + " board chunks of " +
+                             options.replay +
+                             (expect ? ", expecting " + std::to_string(replay.hostBytes.size()) + " host bytes" : ""));
+        };
+        if (!options.network.empty()) {
+            TcpLink link(options.network, console);
+            console.line(link.describe());
+            announceReplay();
+            Simulator simulator(options, link, console, std::move(script), expect.get());
+            return simulator.run(signals);
+        }
         PtyLink link;
         console.line("pty " + link.slavePath());
         std::unique_ptr<LinkName> name;
@@ -56,10 +73,7 @@ int main(int argc, char** argv) {
             }
             console.line(std::string(name->replacedOld() ? "replaced old link " : "link ") + options.link + " -> " + link.slavePath());
         }
-        for (const std::string& skipped : replay.skipped) console.line("replay: skipped " + skipped);
-        if (!options.replay.empty())
-            console.line("replaying " + std::to_string(replay.boardSteps.size()) + " board chunks of " + options.replay +
-                         (expect ? ", expecting " + std::to_string(replay.hostBytes.size()) + " host bytes" : ""));
+        announceReplay();
         Simulator simulator(options, link, console, std::move(script), expect.get());
         return simulator.run(signals);
     } catch (const std::exception& e) {

@@ -129,7 +129,8 @@ CAPTURE FILE FORMAT
         0.012031 board F9 02 05
         10.016822 host F4 30 01
         15.002310 close
-    "open": the baud rate, then the device (the rest of the line). "board":
+    "open": the baud rate (0 for a network link), then the device (the rest
+    of the line). "board":
     bytes from the board exactly as one read() of the port returned them;
     "host": bytes to the board as one write() took them; two hexadecimal
     digits each. A message may be split over lines and a line may hold

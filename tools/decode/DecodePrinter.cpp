@@ -47,7 +47,9 @@ void DecodePrinter::printText(const ofCaptureEvent& event) {
     std::string text;
     switch (event.kind) {
     case Kind::Message: text = event.description.text; break;
-    case Kind::Open: text = "open " + event.device + " at " + std::to_string(event.baud) + " baud"; break;
+    case Kind::Open:
+        text = "open " + event.device + (event.baud > 0 ? " at " + std::to_string(event.baud) + " baud" : "");
+        break;
     case Kind::Close: text = "close"; break;
     case Kind::BadLine: text = "line " + std::to_string(event.line) + " skipped: " + event.problem; break;
     }

@@ -154,7 +154,10 @@ public:
     // same device again after the line was lost: a new settle delay starts,
     // isInitialized() is cleared, nothing else changes (the tables still
     // hold what was last sent, so a caller that wants the board to get it
-    // again sends it forced).
+    // again sends it forced). The port opens the device only when it is
+    // there, and answers false quietly while it is not (ofSerial::reopen(),
+    // which for a network board is itself the look: a connect attempt, or
+    // the listening socket waiting for the board).
     bool reconnect(const std::string& device, int baud);
     // Closes the link; nothing else changes, so isReady() keeps its answer.
     void disconnect();

@@ -11,7 +11,9 @@
 // and the kind's fields, separated by single spaces:
 //
 //   0.000000 open 57600 /dev/ttyACM0     the link opened: baud rate, device
-//                                        (the rest of the line, spaces and all)
+//                                        (the rest of the line, spaces and all);
+//                                        0 baud for a network link
+//                                        ("open 0 tcp://host:5000")
 //   0.012031 board F9 02 05              bytes from the board, as one read()
 //                                        of the port returned them
 //   10.016822 host F4 30 01              bytes to the board, as one write()
@@ -63,7 +65,7 @@ struct ofCaptureLine {
     int number = 0;                   // line number in the file, from 1
     double time = 0.0;                // seconds; 0 on a Bad line without one
     std::vector<unsigned char> bytes;  // Board, Host
-    int baud = 0;                     // Open
+    int baud = 0;                     // Open; 0 for a network link
     std::string device;               // Open
     std::string word;                 // the kind as written (for Unknown)
     std::string problem;              // Bad

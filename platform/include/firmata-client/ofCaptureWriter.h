@@ -40,7 +40,8 @@ public:
     bool isRecording() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
-    // The events of the link, each written as one line.
+    // The events of the link, each written as one line. `baud` is 0 for a
+    // network link, which has no line speed.
     void linkOpened(const std::string& device, int baud);
     void linkClosed();
     void received(const unsigned char* bytes, std::size_t size);  // from the board
