@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LoopbackSocket.h"
 #include "RunProgram.h"
 #include "SimHarness.h"
 #include "TempFile.h"
@@ -129,4 +130,19 @@ TEST(Decode, AProbeSessionRecordedWithTheSimulatorDecodesWhole) {
     EXPECT_NE(refused.err.find("firmata-probe: cannot create /nonexistent-dir/p.cap: No such file or directory"),
               std::string::npos)
         << refused.err;
+}
+
+// On a network link the same recording: the opening names the network
+// device and has no baud rate.
+TEST(Decode, AProbeSessionOverTheNetworkIsRecordedToo) {
+    const std::string endpoint = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    SimProcess sim({"--tcp-listen", endpoint, "--once"}, "] listening on ");
+    TempFile capture("");
+    const ProgramResult probe =
+        runProgram(PROBE_PROGRAM, {"tcp://" + endpoint, "--record", capture.path, "--timeout", "20"}, 60000);
+    ASSERT_EQ(probe.exitStatus, 0) << probe.out << probe.err;
+    const ProgramResult r = decode({capture.path, "--json", "--until", "0"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              R"({"time":0.0,"from":"link","line":2,"event":"open","device":"tcp://)" + endpoint + R"(","baud":0})");
+    EXPECT_NE(decode({capture.path}).out.find(" board  REPORT_FIRMWARE 2.5 firmata-board-sim\n"), std::string::npos);
 }
