@@ -19,8 +19,9 @@ class StampedProgram {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts `program` (no arguments) with `stampLib` preloaded.
-    StampedProgram(const std::string& program, const std::string& stampLib);  // throws when it cannot
+    // Starts `program` with the arguments `args` and `stampLib` preloaded.
+    StampedProgram(const std::string& program, const std::string& stampLib,
+                   const std::vector<std::string>& args = {});  // throws when it cannot
     ~StampedProgram();
     StampedProgram(const StampedProgram&) = delete;
     StampedProgram& operator=(const StampedProgram&) = delete;
@@ -47,3 +48,7 @@ private:
     std::condition_variable stamped_;  // a frame was stamped
     std::vector<Clock::time_point> frames_;
 };
+
+// CPU (user + system, all threads) of running programs over one `span`, in
+// percent of one core each; throws if one of them ends meanwhile.
+std::vector<double> cpuPercentOver(const std::vector<StampedProgram*>& programs, std::chrono::seconds span);
