@@ -1,28 +1,82 @@
 #include "MonitorOptions.h"
 
+#include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofFormat.h>
 
 namespace {
 // The fastest line speed the serial port knows.
 constexpr int BAUD_MAX = 4000000;
+
+// The value after option argv[i], taken; false with `error` set if none.
+bool takeValue(int argc, const char* const* argv, int& i, std::string& value, std::string& error) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) {
+        error = option + " needs a value";
+        return false;
+    }
+    value = argv[++i];
+    return true;
+}
+
+bool parseNumber(const std::string& option, const std::string& value, int low, int high, const char* what, int& out,
+                 std::string& error) {
+    if (ofFromString(value, low, high, out)) return true;
+    error = "bad value for " + option + ": \"" + value + "\" (" + what + ")";
+    return false;
+}
+
+// The pin roles, for the one-role-per-pin check.
+struct Role {
+    const char* option;
+    int pin;
+};
+
+bool rolesDiffer(const MonitorSetup& s, std::string& error) {
+    const Role roles[] = {{"--output", s.outputPin}, {"--input", s.inputPin}, {"--servo", s.servoPin}};
+    for (size_t a = 0; a < 3; ++a)
+        for (size_t b = a + 1; b < 3; ++b)
+            if (roles[a].pin != MonitorSetup::NO_SERVO && roles[a].pin == roles[b].pin) {
+                error = "pin " + ofToString(roles[a].pin) + " has two roles: " + roles[a].option + " and " +
+                        roles[b].option + " (give each a pin of its own)";
+                return false;
+            }
+    return true;
+}
 }  // namespace
 
 bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& options, std::string& error) {
     bool haveDevice = false;
+    MonitorSetup& setup = options.setup;
+    const std::string pinRange = "a pin 0 to " + ofToString(TOTAL_PINS - 1);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        std::string value;
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--check") {
+            options.check = true;
         } else if (arg == "--baud") {
-            if (i + 1 >= argc) {
-                error = "--baud needs a value";
+            if (!takeValue(argc, argv, i, value, error) ||
+                !parseNumber(arg, value, 1, BAUD_MAX, "a positive whole number", options.baud, error))
+                return false;
+        } else if (arg == "--output" || arg == "--input") {
+            int& pin = arg == "--output" ? setup.outputPin : setup.inputPin;
+            if (!takeValue(argc, argv, i, value, error) ||
+                !parseNumber(arg, value, 0, TOTAL_PINS - 1, pinRange.c_str(), pin, error))
+                return false;
+        } else if (arg == "--servo") {
+            if (!takeValue(argc, argv, i, value, error)) return false;
+            if (value == "none") {
+                setup.servoPin = MonitorSetup::NO_SERVO;
+            } else if (!parseNumber(arg, value, 0, TOTAL_PINS - 1, (pinRange + " or none").c_str(), setup.servoPin,
+                                    error)) {
                 return false;
             }
-            const std::string value = argv[++i];
-            if (!ofFromString(value, 1, BAUD_MAX, options.baud)) {
-                error = "bad value for --baud: \"" + value + "\" (a positive whole number)";
+        } else if (arg == "--analog") {
+            const std::string range = "a number of analog inputs, 0 to " + ofToString(TOTAL_ANALOG_PINS);
+            if (!takeValue(argc, argv, i, value, error) ||
+                !parseNumber(arg, value, 0, TOTAL_ANALOG_PINS, range.c_str(), setup.analogInputs, error))
                 return false;
-            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -37,24 +91,39 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
             haveDevice = true;
         }
     }
-    return true;
+    return rolesDiffer(setup, error);
 }
 
 std::string monitorUsage() {
     return R"(Usage: firmata-monitor [DEVICE] [--baud N]
+         [--output PIN] [--input PIN] [--servo PIN|none] [--analog N] [--check]
 
 Opens a window that monitors and drives the Firmata board on the serial
-device DEVICE: a click in the left square toggles pin 48, a drag sets the
-servo on pin 0, and the column on the right shows analog inputs 0..7 and
-pin 8. Escape or closing the window quits.
+device DEVICE: a click in the left square toggles the output pin (48), a
+drag sets the servo (pin 0), and the column on the right shows analog inputs
+0..7, the input pin (8) and the servo angle. Escape or closing the window
+quits.
 
 DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2, that is
-/dev/COM2). When the board goes away (unplugged) the monitor waits for DEVICE
-to come back, then configures the board again.
+/dev/COM2). When DEVICE is missing at the start, or the board goes away
+(unplugged), the monitor waits for DEVICE to appear, then configures the
+board after the settle delay.
 
 Options:
-  --baud N      line speed (default 57600)
-  -h, --help    this text
+  --baud N          line speed (default 57600)
+  --output PIN      the digital output the left square switches (default 48)
+  --input PIN       the digital input the right square shows (default 8)
+  --servo PIN|none  the servo pin that is swept and dragged (default 0; on
+                    most boards pin 0 is the serial line, so try 9); none:
+                    no servo at all, no servo row
+  --analog N        report and show analog inputs 0..N-1, N from 0 to 16
+                    (default 8); the window grows taller when the rows need it
+  --check           first ask the board what its pins can do (for up to 5 s)
+                    and set up only what it can do, saying on the console
+                    what is left out and why
+  -h, --help        this text
+
+A PIN is 0 to 119; the output, input and servo pins must differ.
 
 Exit status: 0 when the window is closed, 64 bad command line.
 )";

@@ -1,13 +1,18 @@
 #pragma once
 // MonitorOptions: the command line of firmata-monitor,
 //
-//   firmata-monitor [DEVICE] [--baud N] [--help]
+//   firmata-monitor [DEVICE] [--baud N] [--output PIN] [--input PIN]
+//                   [--servo PIN|none] [--analog N] [--check] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
-// Without arguments the monitor opens "COM2" at 57600 baud, as it always has.
+// Without arguments the monitor opens "COM2" at 57600 baud and drives the
+// pins of MonitorSetup's defaults, as it always has. A PIN is 0..119 (the
+// client's pins), N 0..16; the three pins must differ.
 
 #include <string>
+
+#include "MonitorSetup.h"
 
 // Exit status for a bad command line (EX_USAGE).
 constexpr int MONITOR_USAGE_ERROR = 64;
@@ -15,11 +20,13 @@ constexpr int MONITOR_USAGE_ERROR = 64;
 struct MonitorOptions {
     std::string device = "COM2";
     int baud = 57600;
-    bool help = false;  // -h, --help
+    MonitorSetup setup;  // --output, --input, --servo, --analog
+    bool check = false;  // --check: ask the board first, set up only what it can do
+    bool help = false;   // -h, --help
 };
 
 // Parses argv into options. Returns false with `error` set for an unknown
-// option, a missing or bad --baud value, or a second DEVICE.
+// option, a missing or bad value, a pin given two roles, or a second DEVICE.
 bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& options, std::string& error);
 
 // The --help text.

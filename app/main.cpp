@@ -1,7 +1,7 @@
 // firmata-monitor: the program entry.
 //
 // Reads the command line (see MonitorOptions.h), opens the 800 by 300
-// window, creates the one application object and hands it to the frame,
+// window (taller when the column's rows need it), creates the one application object and hands it to the frame,
 // which never returns: escape or closing the window ends the process with
 // status 0 after deleting the application (which closes the serial link).
 // Without arguments the monitor opens "COM2" at 57600 baud.
@@ -26,12 +26,14 @@ int main(int argc, char** argv) {
     }
 
     ofAppGlutWindow window;
-    ofSetupOpenGL(&window, 800, 300, OF_WINDOW);
+    ofSetupOpenGL(&window, 800, testApp::windowHeight(options.setup), OF_WINDOW);
     // `new testApp()` value-initialises: every byte is zeroed before the
     // implicit constructor runs the members' constructors in place.
     testApp* app = new testApp();
     app->device = options.device;
     app->baud = options.baud;
+    app->setup = options.setup;
+    app->check = options.check;
     ofRunApp(app);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "testApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,10 +12,14 @@
 #include <firmata-client/ofTime.h>
 
 namespace {
-constexpr int OUTPUT_PIN = 48;
-constexpr int INPUT_PIN = 8;
-constexpr int SERVO_PIN = 0;
-constexpr int ANALOG_INPUTS = 8;
+// The right-hand column: left edge, first baseline and row spacing.
+constexpr int COLUMN_X = 400;
+constexpr int COLUMN_TOP = 20;
+constexpr int ROW_SPACING = 20;
+// The window's height when the column fits it.
+constexpr int MIN_WINDOW_HEIGHT = 300;
+
+int columnRows(const MonitorSetup& setup) { return setup.analogInputs + 1 + (setup.hasServo() ? 1 : 0); }
 
 // The reporting value that the monitor sends for its analog inputs. It is 2
 // (the number MODE_ANALOG also has), not REPORT_ON.
@@ -35,15 +40,24 @@ void drawSquare(int x, int y, int size, bool on) {
 }
 }  // namespace
 
+int testApp::windowHeight(const MonitorSetup& setup) {
+    // Below the last row as much room as above the first.
+    const int lastBaseline = COLUMN_TOP + ROW_SPACING * (columnRows(setup) - 1);
+    return std::max(MIN_WINDOW_HEIGHT, lastBaseline + COLUMN_TOP);
+}
+
 void testApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
 
-    // A link that fails to open shows only as a board that never becomes
-    // ready; the serial port logs why.
-    board.connect(device, baud);
-    consoleMidLine = !ofSerialPortNames().empty();
+    // A link that fails to open shows as a board that never becomes ready;
+    // the serial port logs why. A device that is not there yet (a board
+    // plugged in after the start) is looked for like one that went away.
+    if (!board.connect(device, baud) && board.getLinkOpenProblem() == ofSerialOpenProblem::missing) {
+        deviceAwaited = true;
+        nextLookAt = ofGetElapsedTimef() + RECONNECT_INTERVAL_S;
+    }
 
     configured = false;
     outputX = 20;
@@ -58,6 +72,15 @@ void testApp::onSetup() {
 }
 
 void testApp::onUpdate() {
+    if (deviceAwaited) {
+        // Nothing has been opened yet: as before any board is ready, nothing
+        // moves until it has appeared and settled.
+        if (deviceOpened()) {
+            deviceAwaited = false;
+            printStatus(ofSerialDevicePath(device) + " has appeared; configuring the board after the settle delay");
+        }
+        return;
+    }
     if (boardGone) {
         lookForBoard();
         advanceSweep();
@@ -69,17 +92,64 @@ void testApp::onUpdate() {
         return;
     }
     if (!configured) {
-        configureBoard();
+        if (check) {
+            if (!checkBoard()) return;
+        } else {
+            configureBoard(monitorParts(setup));
+        }
         configured = true;
+        configuredAt = ofGetElapsedTimef();
+        silenceChecked = false;
     }
     exchangeWithBoard();
 }
 
-void testApp::configureBoard() {
-    board.setPinMode(OUTPUT_PIN, MODE_OUTPUT);
-    board.setPinMode(INPUT_PIN, MODE_INPUT);
-    board.setPinMode(SERVO_PIN, MODE_SERVO);
-    for (int i = 0; i < ANALOG_INPUTS; ++i) board.setAnalogReporting(i, ANALOG_REPORT_VALUE);
+void testApp::configureBoard(const std::vector<MonitorPart>& parts) {
+    outputSetUp = false;
+    servoSetUp = false;
+    for (const MonitorPart& part : parts) {
+        if (!part.ok) continue;
+        if (part.analogInput >= 0) {
+            board.setAnalogReporting(part.analogInput, ANALOG_REPORT_VALUE);
+            continue;
+        }
+        board.setPinMode(part.pin, part.mode);
+        outputSetUp = outputSetUp || part.mode == MODE_OUTPUT;
+        servoSetUp = servoSetUp || part.mode == MODE_SERVO;
+    }
+}
+
+bool testApp::checkBoard() {
+    const double now = ofGetElapsedTimef();
+    if (!checkAsked) {
+        board.requestCapabilities();
+        board.requestAnalogMapping();
+        checkAsked = true;
+        checkUntil = now + CHECK_WAIT_S;
+    }
+    board.update();
+    if (board.isLinkLost()) {
+        boardWentAway();
+        advanceSweep();
+        return false;
+    }
+    reportIdentity();
+    const bool answered = board.getCapabilityPinCount() > 0 && board.getAnalogMappingPinCount() > 0;
+    if (!answered && now < checkUntil) {
+        advanceSweep();
+        return false;
+    }
+    if (!answered) {
+        printStatus("no answer to the pin queries in " + ofToString(CHECK_WAIT_S, 0) +
+                    " s; setting up everything without the check");
+        configureBoard(monitorParts(setup));
+        return true;
+    }
+    const std::vector<MonitorPart> parts = checkMonitorSetup(setup, board);
+    for (const MonitorPart& part : parts)
+        if (!part.ok && saidLeftOut.insert(part.name).second) printStatus("left out " + part.name + ": " + part.why);
+    configureBoard(parts);
+    return true;
 }
 
 void testApp::exchangeWithBoard() {
@@ -91,17 +161,30 @@ void testApp::exchangeWithBoard() {
         return;
     }
     reportIdentity();
+    reportSilence();
 
     // The client sends only when the value differs from the one it last
     // sent, except right after the board came back, which has forgotten.
-    board.writeDigital(OUTPUT_PIN, outputOn ? 1 : 0, resendOutputs);
-    inputOn = board.readDigital(INPUT_PIN) == 1;
+    // A part left out of the configuration gets no writes either.
+    if (outputSetUp) board.writeDigital(setup.outputPin, outputOn ? 1 : 0, resendOutputs);
+    inputOn = board.readDigital(setup.inputPin) == 1;
 
     // Written before it is advanced, so a dragged angle goes out unchanged.
-    board.writeAnalog(SERVO_PIN, int(servoAngle), resendOutputs);
+    if (servoSetUp) writeServoAngle();
     resendOutputs = false;
 
     advanceSweep();
+}
+
+void testApp::writeServoAngle() {
+    // The analog message's low nibble names pins 0..15 only; a servo on a
+    // higher pin is written with the servo sysex, which carries the whole
+    // pin number, rather than reaching pin (pin & 15).
+    if (setup.servoPin < 16) {
+        board.writeAnalog(setup.servoPin, int(servoAngle), resendOutputs);
+    } else {
+        board.writeServo(setup.servoPin, int(servoAngle), resendOutputs);
+    }
 }
 
 void testApp::advanceSweep() {
@@ -122,6 +205,16 @@ void testApp::reportIdentity() {
                 ofToString(board.getProtocolMinor()));
 }
 
+void testApp::reportSilence() {
+    if (silenceChecked || ofGetElapsedTimef() - configuredAt < SILENCE_S) return;
+    silenceChecked = true;
+    if (board.getBytesReceived() > 0) return;
+    const std::string path = ofSerialDevicePath(device);
+    const std::string probe = "firmata-probe " + path + (baud == 57600 ? "" : " --baud " + ofToString(baud));
+    printStatus("nothing answers on " + path + ": check the baud rate (" + ofToString(baud) +
+                "), that the board runs Firmata, and what `" + probe + "` says");
+}
+
 void testApp::boardWentAway() {
     // Closing at once also frees the device for the system to hand out
     // again under the same name when the board is plugged back in.
@@ -131,41 +224,50 @@ void testApp::boardWentAway() {
     printStatus("the board on " + ofSerialDevicePath(device) + " is gone; waiting for it to come back");
 }
 
-void testApp::lookForBoard() {
+bool testApp::deviceOpened() {
     const double now = ofGetElapsedTimef();
-    if (now < nextLookAt) return;
+    if (now < nextLookAt) return false;
     nextLookAt = now + RECONNECT_INTERVAL_S;
-    if (!ofSerialDevicePresent(device)) return;
+    if (!ofSerialDevicePresent(device)) return false;
     // A device that is there but cannot be opened is logged by the port.
-    if (!board.reconnect(device, baud)) return;
+    return board.reconnect(device, baud);
+}
+
+void testApp::lookForBoard() {
+    if (!deviceOpened()) return;
     boardGone = false;
     configured = false;
+    checkAsked = false;
     resendOutputs = true;
     identified = false;
     printStatus("the board on " + ofSerialDevicePath(device) + " is back; configuring it after the settle delay");
 }
 
 void testApp::printStatus(const std::string& line) {
-    std::printf("%sfirmata-monitor: %s\n", consoleMidLine ? "\n" : "", line.c_str());
+    std::printf("firmata-monitor: %s\n", line.c_str());
     std::fflush(stdout);
-    consoleMidLine = false;
 }
 
 void testApp::onDraw() {
     ofSetColor(255, 255, 255);
-    ofDrawBitmapString("Pin 48 OUTPUT", 20, 20);
+    ofDrawBitmapString("Pin " + ofToString(setup.outputPin) + " OUTPUT", 20, 20);
     drawSquare(outputX, outputY, outputSize, outputOn);
     drawSquare(inputX, inputY, inputSize, inputOn);
-    ofDrawBitmapString("Pin 8 INPUT", 150, 20);
+    ofDrawBitmapString("Pin " + ofToString(setup.inputPin) + " INPUT", 150, 20);
     ofDrawBitmapString("Pin 7 PWM", 280, 20);
     ofDrawBitmapString(ofToString(pwmValue), 280, 40);
 
-    for (int i = 0; i < ANALOG_INPUTS; ++i) {
+    int y = COLUMN_TOP;
+    for (int i = 0; i < setup.analogInputs; ++i, y += ROW_SPACING) {
         std::string row = "Analog " + ofToString(i) + " " + ofToString(board.readAnalog(i));
-        ofDrawBitmapString(row, 400, float(20 + 20 * i));
+        ofDrawBitmapString(row, COLUMN_X, float(y));
     }
-    ofDrawBitmapString("Digital " + ofToString(INPUT_PIN) + " " + ofToString(board.readDigital(INPUT_PIN)), 400, 180);
-    ofDrawBitmapString("Servo " + ofToString(SERVO_PIN) + " " + ofToString(double(servoAngle), 7), 400, 200);
+    ofDrawBitmapString("Digital " + ofToString(setup.inputPin) + " " + ofToString(board.readDigital(setup.inputPin)),
+                       COLUMN_X, float(y));
+    y += ROW_SPACING;
+    if (setup.hasServo())
+        ofDrawBitmapString("Servo " + ofToString(setup.servoPin) + " " + ofToString(double(servoAngle), 7), COLUMN_X,
+                           float(y));
 }
 
 void testApp::onMouseDragged(int x, int /*y*/, int /*button*/) { servoAngle = float(x); }

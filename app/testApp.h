@@ -5,12 +5,30 @@
 // `device` at `baud` ("COM2" at 57600 unless the entry was given others);
 // once the board client answers ready (the link is open and its settle delay
 // has passed) the first update sends the one-time pin configuration, and
-// every update then exchanges messages with the board:
+// every update then exchanges messages with the board. The pins are those
+// of `setup` (MonitorSetup.h), by default:
 //
 //   pin 48       digital output, switched by a press in the output square
 //   pin 8        digital input, shown in the input square and as a number
 //   pin 0        servo, swept 0..179 degrees and set by dragging (x = angle)
 //   analog 0..7  shown as numbers
+//
+// With `check` (--check), the first ready frame asks the board for its pin
+// capabilities and analog mapping instead of configuring it. The frames
+// after it pump the client (nothing else is written, the sweep goes on on
+// screen) until both answers are in the client's tables; then only the parts
+// of the set-up that the board can do are sent (MonitorCheck.h), and each
+// part left out is said once on the console with its reason. Without both
+// answers within CHECK_WAIT_S seconds the whole set-up is sent, as without
+// the check, and the console says so. A part left out gets no writes. After
+// the board went away and came back the queries go out again; answers the
+// client still holds from before count at once (the same device name
+// almost always means the same board).
+//
+// The labels and the right-hand column name the pins of `setup`: the column
+// holds one row per analog input, then the input pin's row and, unless
+// there is no servo, the servo's row, 20 pixels apart from y = 20. A window
+// of windowHeight(setup) pixels holds them all.
 //
 // onDraw only reads this state and the client's values.
 //
@@ -25,16 +43,36 @@
 // window keeps drawing meanwhile with the last values the board reported;
 // the toggle and the sweep go on on screen.
 //
+// A device that is missing at the start. After the port's one "unable to
+// open port" line the monitor looks for it about once a second, quietly, as
+// for a board that went away; when it appears it opens it, says so, and
+// starts as set-up would have: the settle delay, then the configuration.
+// Until then nothing moves (the sweep starts with the first ready frame).
+// A device that is there but cannot be opened (in use, no permission) is
+// not looked for again: the port has said why.
+//
+// A silent board. When not one byte has arrived SILENCE_S seconds after a
+// configuration (wrong baud rate, no Firmata on the board), the console says
+// once what to check. Nothing is sent to ask: the line carries only what the
+// monitor always sends.
+//
 // Console status lines, one each, plain standard output like the device
-// listing: the board identified itself (firmware name and version, protocol
-// version), the board is gone, the board is back. Nothing per frame.
+// listing: the device has appeared, nothing answers on it, the board
+// identified itself (firmware name and version, protocol version: said when
+// the board announces itself, which it does when it starts, so not for a
+// board that was already running when the port opened), the board is gone,
+// the board is back. Nothing per frame.
 //
 // The object must be created value-initialised (`new testApp()`), as the
 // entry does: there is no constructor of its own, so every member below that
 // set-up does not assign (pwmValue) starts, and stays, zero.
 
+#include <set>
 #include <string>
+#include <vector>
 
+#include "MonitorCheck.h"
+#include "MonitorSetup.h"
 #include "ofBaseApp.h"
 #include <firmata-client/ofQuorbel.h>
 
@@ -72,28 +110,52 @@ public:
     int pwmValue;      // shown under "Pin 7 PWM"; nothing assigns it
     float servoAngle;  // degrees; its integer part is written to pin 0
 
-    // The serial device and line speed that set-up connects to; the entry
-    // sets them from the command line before the run.
+    // The serial device and line speed that set-up connects to, and the
+    // pins; the entry sets them from the command line before the run.
     std::string device = "COM2";
     int baud = 57600;
+    MonitorSetup setup;
+    // Check the board's pins before the configuration (see above).
+    bool check = false;
 
-    // Seconds between looks for a device that has gone away.
+    // The window's height for `setup`: 300 pixels, taller only when the
+    // column's rows need it (the window is always 800 pixels wide).
+    static int windowHeight(const MonitorSetup& setup);
+
+    // Seconds between looks for a device that is missing or has gone away.
     static constexpr double RECONNECT_INTERVAL_S = 1.0;
+    // Seconds after the configuration before a board that has sent nothing
+    // is said to be silent.
+    static constexpr double SILENCE_S = 5.0;
+    // Seconds the check waits for the board's answers.
+    static constexpr double CHECK_WAIT_S = 5.0;
 
 private:
-    void configureBoard();
+    // Sends the set-up of the parts that are ok, in their order.
+    void configureBoard(const std::vector<MonitorPart>& parts);
+    // The check, one frame of it; true once the board is configured.
+    bool checkBoard();
     void exchangeWithBoard();
+    void writeServoAngle();
     void advanceSweep();
     void reportIdentity();
+    void reportSilence();
     void boardWentAway();
+    // About once a second: whether the device is there now and opened again.
+    bool deviceOpened();
     void lookForBoard();
     void printStatus(const std::string& line);
 
     bool boardGone = false;      // the line was lost; waiting for the device
     bool resendOutputs = false;  // opened again: the next exchange forces the outputs
     bool identified = false;     // the board's announcement has been reported
+    bool deviceAwaited = false;  // missing at the start; not opened yet
+    bool outputSetUp = false;    // the configuration set the output pin up
+    bool servoSetUp = false;     // ... and the servo pin
+    bool checkAsked = false;     // the check's queries went out for this configuration
+    double checkUntil = 0.0;     // elapsed seconds when the check stops waiting
+    std::set<std::string> saidLeftOut;  // parts left out, said on the console
     double nextLookAt = 0.0;     // elapsed seconds of the next look for the device
-    // The device listing ends without a line break when it names a port, so
-    // the first status line starts with one.
-    bool consoleMidLine = false;
+    double configuredAt = 0.0;   // elapsed seconds of the last configuration
+    bool silenceChecked = false; // the silence after it has been looked at
 };

@@ -51,6 +51,10 @@ bool ofQuorbel::isInitialized() const { return announced; }
 
 bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
 
+ofSerialOpenProblem ofQuorbel::getLinkOpenProblem() const { return link.openProblem(); }
+
+std::uint64_t ofQuorbel::getBytesReceived() const { return link.bytesReceived(); }
+
 void ofQuorbel::setAnalogHistoryMax(int n) {
     if (n > 1) analogHistoryMax = n;
 }
@@ -138,8 +142,8 @@ bool isPin(int pin) { return pin >= 0 && pin < TOTAL_PINS; }
 
 int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
 
-std::vector<PinCapability> ofQuorbel::getSupportedModes(int pin) const {
-    return isPin(pin) ? supportedModes[pin] : std::vector<PinCapability>{};
+const std::vector<PinCapability>& ofQuorbel::getSupportedModes(int pin) const {
+    return isPin(pin) ? supportedModes[pin] : noModes;
 }
 
 bool ofQuorbel::supportsMode(int pin, int mode) const {

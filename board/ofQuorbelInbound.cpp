@@ -137,7 +137,8 @@ void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
 }
 
 void ofQuorbel::applyAnalogReading(int analogPin, int reading) {
-    // Channels 8..15 name inputs this client has no table for.
+    // The message's nibble names channels 0..15, each with a table; the
+    // test keeps that so should the tables ever shrink.
     if (analogPin < 0 || analogPin >= TOTAL_ANALOG_PINS) return;
     std::list<int>& history = analogHistories[analogPin];
     const bool first = history.empty();

@@ -47,7 +47,6 @@ int main(int argc, char** argv) {
 
     ofQuorbel board;
     const bool opened = board.connect(device, 57600);
-    std::printf("\n");  // connect() lists the serial devices without a final line break
     if (!opened) {
         std::fprintf(stderr, "pins: cannot open %s\n", device.c_str());
         return 1;

@@ -64,7 +64,6 @@ CheckedClient::CheckedClient() {
     ofAddListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
     ofAddListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
     ofAddListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
-    acceptPinTables();
 }
 
 CheckedClient::~CheckedClient() {
@@ -145,10 +144,10 @@ void CheckedClient::check(bool everything, bool pins) {
     require(!firmwareRaised_, "initializedEvent follows firmwareReceivedEvent");
     if (everything || pinReplyCompleted_) {
         // Only a complete pin reply can change the tables, and only with
-        // its event, which took them as accepted.
-        readPinTables(currentTables_);
-        require(currentTables_ == acceptedTables_, "pin tables change only with their event");
-        if (everything) checkPinTables();
+        // its event, which took them as accepted. The accepted tables were
+        // checked when they were taken (a fresh client's hold by
+        // construction), so equal tables hold the invariants too.
+        require(pinTablesAre(acceptedTables_), "pin tables change only with their event");
         pinReplyCompleted_ = false;
     }
 }
@@ -240,10 +239,25 @@ void CheckedClient::onPinState(const void* sender, const int& pin) {
     acceptPinTables();
 }
 
-bool CheckedClient::PinTables::operator==(const PinTables& o) const {
-    return pinCount == o.pinCount && mappingPins == o.mappingPins && channelCount == o.channelCount &&
-           modes == o.modes && channels == o.channels && reportedModes == o.reportedModes &&
-           reportedStates == o.reportedStates && pinsForChannel == o.pinsForChannel;
+CheckedClient::PinTables::PinTables() {
+    channels.fill(-1);
+    reportedModes.fill(-1);
+    reportedStates.fill(-1);
+    pinsForChannel.fill(-1);
+}
+
+bool CheckedClient::pinTablesAre(const PinTables& t) const {
+    if (getCapabilityPinCount() != t.pinCount || getAnalogMappingPinCount() != t.mappingPins ||
+        getAnalogChannelCount() != t.channelCount)
+        return false;
+    for (int pin = 0; pin < TOTAL_PINS; ++pin) {
+        if (getAnalogChannel(pin) != t.channels[pin] || getReportedPinMode(pin) != t.reportedModes[pin] ||
+            getReportedPinState(pin) != t.reportedStates[pin] || getSupportedModes(pin) != t.modes[pin])
+            return false;
+    }
+    for (int c = 0; c < CAPABILITY_END; ++c)
+        if (getPinForAnalogChannel(c) != t.pinsForChannel[c]) return false;
+    return true;
 }
 
 void CheckedClient::readPinTables(PinTables& into) const {
@@ -259,8 +273,7 @@ void CheckedClient::readPinTables(PinTables& into) const {
     for (int c = 0; c < CAPABILITY_END; ++c) into.pinsForChannel[c] = getPinForAnalogChannel(c);
 }
 
-void CheckedClient::checkPinTables() const {
-    const PinTables& t = currentTables_;
+void CheckedClient::checkPinTables(const PinTables& t) {
     require(t.pinCount >= 0 && t.pinCount <= TOTAL_PINS, "capability pin count within 120");
     require(t.mappingPins >= 0 && t.mappingPins <= TOTAL_PINS, "mapping pin count within 120");
     require(t.pinCount == 0 || t.mappingPins == 0 || t.pinCount == t.mappingPins,
@@ -292,7 +305,6 @@ void CheckedClient::checkPinTables() const {
 }
 
 void CheckedClient::acceptPinTables() {
-    readPinTables(currentTables_);
-    checkPinTables();
-    acceptedTables_ = currentTables_;
+    readPinTables(acceptedTables_);
+    checkPinTables(acceptedTables_);
 }

@@ -108,20 +108,24 @@ private:
     void onAnalogMapping(const void* sender, const int& channels);
     void onPinState(const void* sender, const int& pin);
 
-    // Everything the pin table getters answer.
+    // Everything the pin table getters answer; as constructed, what a fresh
+    // client answers.
     struct PinTables {
+        PinTables();
         int pinCount = 0, mappingPins = 0, channelCount = 0;
         std::array<std::vector<PinCapability>, TOTAL_PINS> modes;
-        std::array<int, TOTAL_PINS> channels{}, reportedModes{};
-        std::array<long long, TOTAL_PINS> reportedStates{};
-        std::array<int, CAPABILITY_END> pinsForChannel{};
-        bool operator==(const PinTables& o) const;
+        std::array<int, TOTAL_PINS> channels, reportedModes;
+        std::array<long long, TOTAL_PINS> reportedStates;
+        std::array<int, CAPABILITY_END> pinsForChannel;
     };
     void readPinTables(PinTables& into) const;
-    // The invariants of the tables as they are now.
-    void checkPinTables() const;
-    // After a table event: checks the tables, then takes them as the state
-    // the tables must keep until the next event.
+    // Whether the client's tables answer exactly as `tables`. Reads no more
+    // than it must: an empty mode list costs no allocation.
+    bool pinTablesAre(const PinTables& tables) const;
+    // The invariants of a set of tables.
+    static void checkPinTables(const PinTables& tables);
+    // After a table event: reads and checks the tables, then takes them as
+    // the state the tables must keep until the next event.
     void acceptPinTables();
 
     int analogMax_ = 2;
@@ -136,5 +140,5 @@ private:
     std::size_t sysExSize_ = 0;
     std::size_t stringSize_ = 0;
     bool pinReplyCompleted_ = false;  // since the last look
-    PinTables acceptedTables_, currentTables_;
+    PinTables acceptedTables_;  // a fresh client's, then each table event's
 };

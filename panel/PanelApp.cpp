@@ -81,7 +81,6 @@ void PanelApp::open(bool again) {
     noAnswerSaid = false;
     // The device listing only with the first attempt.
     const bool opened = listed ? board.reconnect(device_, baud_) : board.connect(device_, baud_);
-    if (!listed) consoleMidLine = !ofSerialPortNames().empty();
     listed = true;
     nextLookAt = ofGetElapsedTimef() + RETRY_S;
     if (!opened) {
@@ -267,9 +266,8 @@ void PanelApp::reportIdentity() {
 }
 
 void PanelApp::say(const std::string& line) {
-    std::printf("%sfirmata-panel: %s\n", consoleMidLine ? "\n" : "", line.c_str());
+    std::printf("firmata-panel: %s\n", line.c_str());
     std::fflush(stdout);
-    consoleMidLine = false;
 }
 
 int PanelApp::shownMode(int pin) const {

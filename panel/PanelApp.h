@@ -147,5 +147,4 @@ private:
     bool noAnswerSaid = false;
     double queriesSentAt = 0, lastAskAt = 0, nextLookAt = 0;
     std::string problem;  // the reason shown on the status line, if any
-    bool consoleMidLine = false;
 };

@@ -11,6 +11,8 @@
 #include <limits.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <firmata-client/ofLog.h>
@@ -58,6 +60,17 @@ bool hungUp(int fd) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// Why `path` could not be opened (the open's errno is `error`): nothing
+// there, something that is no device at all (a directory, a file), or
+// another reason (permissions, a device that refuses).
+ofSerialOpenProblem openFailure(const std::string& path, int error) {
+    if (error == ENOENT || error == ENOTDIR) return ofSerialOpenProblem::missing;
+    struct stat info{};
+    if (error == EISDIR || (stat(path.c_str(), &info) == 0 && !S_ISCHR(info.st_mode)))
+        return ofSerialOpenProblem::notSerialPort;
+    return ofSerialOpenProblem::refused;
+}
+
 // The product name of the USB device a tty hangs off: the nearest of the
 // device's first few ancestors (interface, then device) with a "product".
 std::string usbProduct(const std::string& deviceLink) {
@@ -80,6 +93,11 @@ std::string ofSerialDevicePath(const std::string& device) {
 }
 
 bool ofSerialDevicePresent(const std::string& device) { return exists(ofSerialDevicePath(device)); }
+
+bool ofSerialBaudSupported(int baud) {
+    speed_t speed;
+    return speedFor(baud, speed);
+}
 
 std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty) {
     std::vector<std::string> ttys;
@@ -112,11 +130,11 @@ std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty) {
 
 ofSerial::~ofSerial() { close(); }
 
-int ofSerial::listDevices() {
-    const std::vector<std::string> ports = ofSerialPortNames();
+int ofSerial::listDevices(const std::string& sysClassTty) {
+    const std::vector<std::string> ports = ofSerialPortNames(sysClassTty);
     std::printf("ofSerial: listing devices (%i total)\n", int(ports.size()));
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        std::printf("device %i -- %s", int(i), ports[i].c_str());
+        std::printf("device %i -- %s\n", int(i), ports[i].c_str());
     }
     std::fflush(stdout);
     return int(ports.size());
@@ -124,11 +142,26 @@ int ofSerial::listDevices() {
 
 bool ofSerial::setup(const std::string& device, int baud) {
     close();
+    bytesReceived_ = 0;
+    const std::string path = ofSerialDevicePath(device);
     // O_NONBLOCK: the open does not wait for a carrier, and reads answer at
     // once with whatever is waiting.
-    fd_ = ::open(ofSerialDevicePath(device).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
+        openProblem_ = openFailure(path, errno);
         ofLog(OF_LOG_ERROR, "ofSerial: unable to open port");
+        return false;
+    }
+    openProblem_ = isatty(fd_) ? ofSerialOpenProblem::none : ofSerialOpenProblem::notSerialPort;
+    // One program per line: a second one would take half the bytes. The
+    // lock is the advisory one that other serial tools take too; it goes
+    // with the descriptor (close, or the process ending). Only a terminal
+    // is locked; a system that cannot lock it leaves it unlocked.
+    if (openProblem_ == ofSerialOpenProblem::none && flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd_);
+        fd_ = -1;
+        openProblem_ = ofSerialOpenProblem::inUse;
+        ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + path + " is in use by another program");
         return false;
     }
     readStart_ = readEnd_ = 0;
@@ -205,6 +238,7 @@ int ofSerial::fetchAndReadByte() {
     }
     readStart_ = 0;
     readEnd_ = std::size_t(n);
+    bytesReceived_ += std::uint64_t(n);
     return readBuffer_[readStart_++];
 }
 

@@ -144,14 +144,60 @@ void writeBody(std::ostream& out, const std::vector<std::string>& body) {
     flush();
 }
 
+// Where a section stands on a page, in the usual order of manual pages:
+// NAME, SYNOPSIS, DESCRIPTION, OPTIONS, then sections of the program's own
+// (any title not listed here), EXIT STATUS, ENVIRONMENT, FILES, NOTES,
+// BUGS, EXAMPLES, SEE ALSO.
+int rankOf(const std::string& title) {
+    static const char* const before[] = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS"};
+    static const char* const after[] = {"EXIT STATUS", "ENVIRONMENT", "FILES", "NOTES",
+                                        "BUGS", "EXAMPLE", "EXAMPLES", "SEE ALSO"};
+    int rank = 0;
+    for (const char* t : before) {
+        if (title == t) return rank;
+        ++rank;
+    }
+    const int own = rank++;
+    for (const char* t : after) {
+        if (title == t) return rank;
+        ++rank;
+    }
+    return own;
+}
+
+// The help's sections with the added ones: a section whose title the help
+// has extends it (a blank line, then its body); any other goes in after the
+// last section that ranks no later than it (at the top when none does), so
+// the help's sections keep their order, even an unusual one, and the added
+// ones keep theirs.
+std::vector<Section> mergeSections(std::vector<Section> sections, const std::vector<Section>& added) {
+    for (const Section& a : added) {
+        const auto same = std::find_if(sections.begin(), sections.end(),
+                                       [&](const Section& s) { return s.title == a.title; });
+        if (same != sections.end()) {
+            if (!same->body.empty() && !a.body.empty()) same->body.push_back("");
+            same->body.insert(same->body.end(), a.body.begin(), a.body.end());
+            continue;
+        }
+        const int rank = rankOf(a.title);
+        const auto last = std::find_if(sections.rbegin(), sections.rend(),
+                                       [&](const Section& s) { return rankOf(s.title) <= rank; });
+        sections.insert(last.base(), a);
+    }
+    return sections;
+}
+
 }  // namespace
 
 std::string helpToMan(const std::string& help, const ManPage& page) {
-    const std::vector<Section> sections = readSections(splitLines(help));
+    const std::vector<Section> sections =
+        mergeSections(readSections(splitLines(help)), readSections(splitLines(page.sections)));
     std::ostringstream out;
     out << ".\\\" Made from \"" << page.name << " --help\" by help-to-man: change the help text, not this page.\n";
     out << ".TH " << upper(page.name) << " 1 \"\" \"" << page.name << ' ' << page.version
         << "\" \"User Commands\"\n";
+    // No hyphenation: program names, options and paths copy as they read.
+    out << ".nh\n";
 
     const auto name = std::find_if(sections.begin(), sections.end(),
                                    [](const Section& s) { return s.title == "NAME"; });

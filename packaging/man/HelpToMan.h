@@ -15,6 +15,17 @@
 // from the program's name and the summary given. Each body loses the indent
 // its lines share.
 //
+// A page can say more than the help: the added sections (ManPage::sections,
+// from a file beside the program's sources) are a text in the same form,
+// usually headings in capitals with their bodies indented. An added section
+// whose title the help also has extends the help's one (its body follows the
+// help's, after a blank line). Any other goes where manual pages keep it, in
+// this order: NAME, SYNOPSIS, DESCRIPTION, OPTIONS, sections of the
+// program's own ("KEYS AND MOUSE", "SCRIPT FORMAT"), EXIT STATUS,
+// ENVIRONMENT, FILES, NOTES, BUGS, EXAMPLES, SEE ALSO: right after the last
+// section that comes no later in that order. The help's sections keep their
+// order, and so do the added ones among themselves.
+//
 // Bodies are made of paragraphs (runs of non-blank lines). A paragraph of
 // plain prose (every line at the same indent, no run of two spaces inside a
 // line, not starting with a dash) is filled, so it flows to the reader's
@@ -29,6 +40,7 @@ struct ManPage {
     std::string name;     // the program, e.g. "firmata-monitor"
     std::string summary;  // for NAME when the help has none
     std::string version;  // the package version, for the page's footer
+    std::string sections; // added sections (see above); may be empty
 };
 
 std::string helpToMan(const std::string& help, const ManPage& page);

@@ -242,14 +242,11 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     DeviceLink device(first->slavePath());
     testing::internal::CaptureStdout();
     auto app = setUpMonitor(device.path(), false);
-    const std::string listing = testing::internal::GetCapturedStdout();
-    // The board announces itself: protocol 2.5, firmware "Ab" 2.5. The line
-    // saying so is a line of its own, also after a listing entry (which has
-    // no line break).
+    testing::internal::GetCapturedStdout();
+    // The board announces itself: protocol 2.5, firmware "Ab" 2.5.
     first->send({0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0x62, 0x00, 0xF7});
     std::string said = updatesSaying(*app, 1);
-    const std::string identified = "firmata-monitor: board identified: firmware Ab 2.5, protocol 2.5\n";
-    EXPECT_EQ(listing + said, listing + (listing.back() == '\n' ? "" : "\n") + identified);
+    EXPECT_EQ(said, "firmata-monitor: board identified: firmware Ab 2.5, protocol 2.5\n");
     app->onMousePressed(50, 50, 0);
     EXPECT_EQ(updatesSaying(*app, 5), "");  // the identification is said once
     sentSoFar(*app, *first);
@@ -290,4 +287,199 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     EXPECT_EQ(sentSoFar(*app, second), expected);
     EXPECT_EQ(app->board.readAnalog(3), 0x11);
     EXPECT_TRUE(app->configured);
+}
+
+TEST(MonitorBehaviour, ADeviceMissingAtTheStartIsLookedForAndSetUpAfterTheSettleDelay) {
+    ofManualClock clock;
+    DeviceLink device;  // no board behind the name yet
+    testing::internal::CaptureStdout();
+    auto app = setUpMonitor(device.path(), true);
+    const std::string start = testing::internal::GetCapturedStdout();
+    EXPECT_NE(start.find("OF_ERROR: ofSerial: unable to open port\n"), std::string::npos) << start;
+
+    // Looked for about once a second, quietly; nothing moves meanwhile.
+    for (int ms = 0; ms < 3000; ms += 100) {
+        clock.advanceMillis(100);
+        EXPECT_EQ(updatesSaying(*app, 1), "") << "at " << ms + 100 << " ms";
+    }
+    EXPECT_EQ(app->servoAngle, 0.0f);
+
+    // Plugged in 3 s after the start: the next look opens it and says so.
+    PtyPair pty;
+    device.pointTo(pty.slavePath());
+    clock.advanceMillis(1000);
+    EXPECT_EQ(updatesSaying(*app, 1), "firmata-monitor: " + device.path() +
+                                          " has appeared; configuring the board after the settle delay\n");
+
+    // The settle delay counts from there: nothing is sent for 10 s, then the
+    // first ready frame configures the board and writes both outputs.
+    clock.advanceMillis(10000);
+    EXPECT_EQ(updatesSaying(*app, 3), "");
+    EXPECT_FALSE(app->configured);
+    EXPECT_EQ(sentSoFar(*app, pty), Bytes{});
+    clock.advanceMillis(1);
+    app->onUpdate();
+    EXPECT_TRUE(app->configured);
+    Bytes expected = kConfiguration;
+    expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
+    EXPECT_EQ(sentSoFar(*app, pty), expected);
+}
+
+TEST(MonitorBehaviour, ASilentBoardIsSaidOnceFiveSecondsAfterTheConfiguration) {
+    struct Case {
+        const char* what;
+        Bytes board;         // what the board sends before the configuration
+        std::string said;    // the monitor's line 5 s after it, "" for none
+    };
+    ofManualClock clock;
+    DeviceLink device;
+    const Case cases[] = {
+        {"silent", {}, "firmata-monitor: nothing answers on " + device.path() +
+                           ": check the baud rate (57600), that the board runs Firmata, and what `firmata-probe " +
+                           device.path() + "` says\n"},
+        // Any byte at all: the board talks, even if nothing is understood.
+        {"one stray byte", {0x42}, ""},
+    };
+    for (const Case& c : cases) {
+        PtyPair pty;
+        device.pointTo(pty.slavePath());
+        testing::internal::CaptureStdout();
+        auto app = setUpMonitor(device.path(), false);
+        testing::internal::GetCapturedStdout();
+        if (!c.board.empty()) pty.send(c.board);
+        app->onUpdate();  // configures
+        ASSERT_TRUE(app->configured) << c.what;
+        clock.advanceMillis(4999);
+        EXPECT_EQ(updatesSaying(*app, 3), "") << c.what << ": too early";
+        clock.advanceMillis(1);
+        EXPECT_EQ(updatesSaying(*app, 1), c.said) << c.what;
+        clock.advanceMillis(60000);
+        EXPECT_EQ(updatesSaying(*app, 3), "") << c.what << ": said twice";
+        // Nothing was sent to ask: only the configuration and the outputs
+        // (the sweep has not reached 1 degree).
+        Bytes expected = kConfiguration;
+        expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
+        EXPECT_EQ(sentSoFar(*app, pty), expected) << c.what;
+    }
+}
+
+// The first ready frame with other pins: the configuration and the first
+// writes name the set-up's pins; without a servo nothing is sent for one,
+// and a servo above pin 15 (beyond an analog message's nibble) is written
+// with the servo sysex, which names the whole pin.
+TEST(MonitorBehaviour, FirstReadyFrameFollowsThePinsOfTheSetUp) {
+    struct Case {
+        int output, input, servo, analog;
+        Bytes firstFrame;
+    };
+    const Bytes reportingOf6 = {0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02};
+    Bytes reportingOf16;
+    for (uint8_t a = 0; a < 16; ++a) reportingOf16.insert(reportingOf16.end(), {uint8_t(0xC0 | a), 0x02});
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Case cases[] = {
+        {13, 2, 9, 6,
+         join({{0xF4, 0x0D, 0x01, 0xD1, 0x00, 0xF4, 0x02, 0x00, 0xD0, 0x01, 0xF4, 0x09, 0x04, 0xD1, 0x00}, reportingOf6,
+               {0x91, 0x00, 0x00, 0xE9, 0x00, 0x00}})},
+        {48, 8, MonitorSetup::NO_SERVO, 0,
+         {0xF4, 0x30, 0x01, 0xD6, 0x00, 0xF4, 0x08, 0x00, 0xD1, 0x01, 0x96, 0x00, 0x00}},
+        {5, 6, 40, 16,
+         join({{0xF4, 0x05, 0x01, 0xD0, 0x00, 0xF4, 0x06, 0x00, 0xD0, 0x01, 0xF4, 0x28, 0x04, 0xD5, 0x00}, reportingOf16,
+               {0x90, 0x00, 0x00, 0xF0, 0x02, 0x28, 0x00, 0x00, 0xF7}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("servo " + std::to_string(c.servo));
+        PtyPair pty;
+        auto app = std::unique_ptr<testApp>(new testApp());
+        app->device = pty.slavePath();
+        app->setup.outputPin = c.output;
+        app->setup.inputPin = c.input;
+        app->setup.servoPin = c.servo;
+        app->setup.analogInputs = c.analog;
+        app->onSetup();
+        app->board.setUseSettleDelay(false);
+        app->onUpdate();
+        EXPECT_EQ(sentSoFar(*app, pty), c.firstFrame);
+
+        // Fifteen frames sweep 1.5 degrees: one more servo write, if any.
+        for (int i = 0; i < 15; ++i) app->onUpdate();
+        const Bytes later = sentSoFar(*app, pty);
+        if (c.servo == MonitorSetup::NO_SERVO) EXPECT_EQ(later, Bytes{});
+        else if (c.servo < 16) EXPECT_EQ(later, (Bytes{uint8_t(0xE0 | c.servo), 0x01, 0x00}));
+        else EXPECT_EQ(later, (Bytes{0xF0, 0x02, uint8_t(c.servo), 0x01, 0x00, 0xF7}));
+    }
+}
+
+namespace {
+// A monitor with the check on, its board `pty`, no settle delay.
+std::unique_ptr<testApp> checkingMonitor(const PtyPair& pty, const MonitorSetup& setup) {
+    auto app = std::unique_ptr<testApp>(new testApp());
+    app->device = pty.slavePath();
+    app->setup = setup;
+    app->check = true;
+    app->onSetup();
+    app->board.setUseSettleDelay(false);
+    return app;
+}
+}  // namespace
+
+// --check: the first ready frame asks the two pin queries and nothing else;
+// nothing more goes out until both answers are in; then only the parts the
+// board can do are set up and written. The board here has four pins: 0
+// SERIAL, 1 and 2 digital, 3 analog channel 0.
+TEST(MonitorBehaviour, CheckAsksFirstThenSetsUpOnlyWhatTheBoardCanDo) {
+    PtyPair pty;
+    MonitorSetup setup;
+    setup.outputPin = 1;
+    setup.inputPin = 2;
+    setup.servoPin = 0;
+    setup.analogInputs = 2;
+    auto app = checkingMonitor(pty, setup);
+    app->onUpdate();
+    EXPECT_EQ(sentSoFar(*app, pty), (Bytes{0xF0, 0x6B, 0xF7, 0xF0, 0x69, 0xF7}));
+    for (int i = 0; i < 5; ++i) app->onUpdate();
+    EXPECT_EQ(sentSoFar(*app, pty), Bytes{}) << "nothing while the answers are missing";
+    EXPECT_FALSE(app->configured);
+    EXPECT_GT(app->servoAngle, 0.0f) << "the sweep goes on on screen";
+
+    pty.send({0xF0, 0x6C, 0x0A, 0x01, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F, 0x02, 0x0A,
+              0x7F, 0xF7});
+    app->onUpdate();
+    EXPECT_EQ(sentSoFar(*app, pty), Bytes{}) << "the mapping is still missing";
+    pty.send({0xF0, 0x6A, 0x7F, 0x7F, 0x7F, 0x00, 0xF7});
+    app->onUpdate();
+    EXPECT_TRUE(app->configured);
+    // Pin 1 output, pin 2 input, analog input 0; pin 1 written 0. No servo
+    // on the serial pin 0, no analog input 1 (no pin has channel 1).
+    EXPECT_EQ(sentSoFar(*app, pty),
+              (Bytes{0xF4, 0x01, 0x01, 0xD0, 0x00, 0xF4, 0x02, 0x00, 0xD0, 0x01, 0xC0, 0x02, 0x90, 0x00, 0x00}));
+    app->onMousePressed(50, 50, 0);
+    for (int i = 0; i < 30; ++i) app->onUpdate();
+    EXPECT_EQ(sentSoFar(*app, pty), (Bytes{0x90, 0x02, 0x00})) << "the toggle, and no servo write";
+}
+
+// Without both answers within the check's wait, the whole set-up goes out,
+// as without the check.
+TEST(MonitorBehaviour, CheckWithoutAnswersSetsUpEverythingAfterItsWait) {
+    PtyPair pty;
+    auto app = checkingMonitor(pty, MonitorSetup{});
+    const double start = ofGetElapsedTimef();
+    app->onUpdate();
+    EXPECT_EQ(sentSoFar(*app, pty), (Bytes{0xF0, 0x6B, 0xF7, 0xF0, 0x69, 0xF7}));
+    while (!app->configured && ofGetElapsedTimef() - start < testApp::CHECK_WAIT_S + 2) {
+        app->onUpdate();
+        ofSleepMillis(16);
+    }
+    ASSERT_TRUE(app->configured);
+    EXPECT_GE(ofGetElapsedTimef() - start, testApp::CHECK_WAIT_S);
+    // Then the first writes: pin 48, and the servo at the angle the sweep
+    // reached on screen meanwhile.
+    Bytes expected = kConfiguration;
+    expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0});
+    const Bytes sent = sentSoFar(*app, pty);
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + long(expected.size())), expected);
 }

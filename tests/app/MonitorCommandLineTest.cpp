@@ -10,6 +10,7 @@
 
 #include "MonitorOptions.h"
 #include "MonitorProcess.h"
+#include "testApp.h"
 
 namespace {
 
@@ -39,19 +40,27 @@ const Case CASES[] = {
     {{""}, false, "", 0, false, "DEVICE is empty"},
 };
 
+// Parses `args` (after the program name) into `options`.
+bool parse(const std::vector<const char*>& args, MonitorOptions& options, std::string& error) {
+    std::vector<const char*> argv{"firmata-monitor"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return parseMonitorOptions(int(argv.size()), argv.data(), options, error);
+}
+
+std::string quoted(const std::vector<const char*>& args) {
+    std::string where = "args:";
+    for (const char* a : args) where += std::string(" \"") + a + "\"";
+    return where;
+}
+
 }  // namespace
 
 TEST(MonitorCommandLine, EachCaseParsesOrIsRefusedWithItsReason) {
     for (const Case& c : CASES) {
-        std::vector<const char*> argv{"firmata-monitor"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string where = "args:";
-        for (const char* a : c.args) where += std::string(" \"") + a + "\"";
-        SCOPED_TRACE(where);
-
+        SCOPED_TRACE(quoted(c.args));
         MonitorOptions options;
         std::string error;
-        ASSERT_EQ(parseMonitorOptions(int(argv.size()), argv.data(), options, error), c.ok) << error;
+        ASSERT_EQ(parse(c.args, options, error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(options.device, c.device);
             EXPECT_EQ(options.baud, c.baud);
@@ -84,4 +93,83 @@ TEST(MonitorCommandLine, TheProgramAnswersBadUsageWith64AndHelpWith0) {
         EXPECT_NE(console.find(usageLine), std::string::npos) << console;
         EXPECT_EQ(console.find("listing devices"), std::string::npos) << "no device was to be opened";
     }
+}
+
+namespace {
+
+// The pin options: what each sets, or why it is refused.
+struct PinCase {
+    std::vector<const char*> args;
+    bool ok;
+    MonitorSetup setup;  // when ok
+    std::string error;   // a part of the message, when not ok
+};
+
+MonitorSetup pins(int output, int input, int servo, int analog) {
+    MonitorSetup s;
+    s.outputPin = output;
+    s.inputPin = input;
+    s.servoPin = servo;
+    s.analogInputs = analog;
+    return s;
+}
+
+const PinCase PIN_CASES[] = {
+    {{}, true, pins(48, 8, 0, 8), ""},
+    {{"--output", "13", "--input", "2", "--servo", "9", "--analog", "6"}, true, pins(13, 2, 9, 6), ""},
+    {{"--servo", "none"}, true, pins(48, 8, MonitorSetup::NO_SERVO, 8), ""},
+    {{"--output", "0", "--input", "119", "--servo", "1", "--analog", "0"}, true, pins(0, 119, 1, 0), ""},
+    {{"--analog", "16", "/dev/ttyACM0"}, true, pins(48, 8, 0, 16), ""},
+    {{"--output", "120"}, false, {}, "bad value for --output: \"120\" (a pin 0 to 119)"},
+    {{"--input", "-1"}, false, {}, "bad value for --input: \"-1\""},
+    {{"--servo", "nine"}, false, {}, "bad value for --servo: \"nine\" (a pin 0 to 119 or none)"},
+    {{"--analog", "17"}, false, {}, "bad value for --analog: \"17\" (a number of analog inputs, 0 to 16)"},
+    {{"--analog"}, false, {}, "--analog needs a value"},
+    {{"--output", "8"}, false, {}, "pin 8 has two roles: --output and --input"},
+    {{"--servo", "13", "--output", "13"}, false, {}, "pin 13 has two roles: --output and --servo"},
+    {{"--input", "0"}, false, {}, "pin 0 has two roles: --input and --servo"},
+};
+
+}  // namespace
+
+TEST(MonitorCommandLine, PinOptionsSetTheirRolesOrAreRefusedWithTheirReason) {
+    for (const PinCase& c : PIN_CASES) {
+        SCOPED_TRACE(quoted(c.args));
+        MonitorOptions options;
+        std::string error;
+        ASSERT_EQ(parse(c.args, options, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(options.setup.outputPin, c.setup.outputPin);
+            EXPECT_EQ(options.setup.inputPin, c.setup.inputPin);
+            EXPECT_EQ(options.setup.servoPin, c.setup.servoPin);
+            EXPECT_EQ(options.setup.analogInputs, c.setup.analogInputs);
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(MonitorCommandLine, BadPinsExit64AndHelpNamesEveryOption) {
+    MonitorProcess bad(FIRMATA_MONITOR, {"--output", "2", "--input", "2"});
+    EXPECT_EQ(bad.finish(std::chrono::seconds(10)), MONITOR_USAGE_ERROR);
+    EXPECT_EQ(bad.output().rfind("firmata-monitor: pin 2 has two roles", 0), 0u) << bad.output();
+    EXPECT_NE(bad.output().find("Usage: firmata-monitor"), std::string::npos) << bad.output();
+
+    MonitorProcess help(FIRMATA_MONITOR, {"--help"});
+    EXPECT_EQ(help.finish(std::chrono::seconds(10)), 0);
+    for (const char* option : {"--baud N", "--output PIN", "--input PIN", "--servo PIN|none", "--analog N"})
+        EXPECT_NE(help.output().find(option), std::string::npos) << option;
+}
+
+// The window is 300 pixels high unless the column's rows need more: one row
+// per analog input, the input's row and the servo's, 20 pixels apart from
+// y = 20, with 20 pixels below the last.
+TEST(MonitorCommandLine, TheWindowGrowsOnlyWhenTheRowsNeedIt) {
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, 0, 8)), 300);
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, 0, 0)), 300);
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, 0, 12)), 300);  // the servo row at 280
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, 0, 13)), 320);
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, MonitorSetup::NO_SERVO, 13)), 300);
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, MonitorSetup::NO_SERVO, 14)), 320);
+    EXPECT_EQ(testApp::windowHeight(pins(48, 8, 0, 16)), 380);
 }

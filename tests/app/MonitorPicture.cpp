@@ -43,10 +43,10 @@ std::vector<std::string> columnWithNoValues(const std::string& servoText) {
 
 Picture expectedWindow(const MonitorView& view) {
     Picture p(800, 300, GREY);
-    drawText(p, "Pin 48 OUTPUT", 20, 20);
+    drawText(p, view.outputLabel, 20, 20);
     drawSquare(p, 20, 30, 100, view.outputCross);
     drawSquare(p, 150, 30, 100, view.inputCross);
-    drawText(p, "Pin 8 INPUT", 150, 20);
+    drawText(p, view.inputLabel, 150, 20);
     drawText(p, "Pin 7 PWM", 280, 20);
     drawText(p, "0", 280, 40);
     for (size_t row = 0; row < view.column.size(); ++row)

@@ -20,8 +20,12 @@ struct MonitorView {
     bool outputCross = false;
     bool inputCross = false;
     // The right-hand column, top to bottom: eight analog rows, the digital
-    // row and the servo row, exactly as drawn.
+    // row and the servo row, exactly as drawn (as many rows as the monitor's
+    // pins give it).
     std::vector<std::string> column;
+    // The labels over the two squares.
+    std::string outputLabel = "Pin 48 OUTPUT";
+    std::string inputLabel = "Pin 8 INPUT";
 };
 
 // The column of a monitor whose board has sent nothing and whose servo

@@ -26,7 +26,7 @@ struct MonitorWindow::Connection {
     ~Connection() { XCloseDisplay(display); }
 };
 
-MonitorWindow::MonitorWindow() {
+MonitorWindow::MonitorWindow(int height) : height_(height) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) throw std::runtime_error("no X display (run through with-xvfb)");
     x_.reset(new Connection{d});
@@ -44,7 +44,7 @@ bool MonitorWindow::find(std::chrono::milliseconds timeout) {
             for (unsigned i = 0; i < count && !window_; ++i) {
                 XWindowAttributes a{};
                 if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == WIDTH &&
-                    a.height == HEIGHT)
+                    a.height == height_)
                     window_ = children[i];
             }
             XFree(children);
@@ -59,11 +59,11 @@ bool MonitorWindow::find(std::chrono::milliseconds timeout) {
 }
 
 Picture MonitorWindow::grab() const {
-    Picture picture(WIDTH, HEIGHT, Rgb{0, 0, 0});
-    XImage* shot = XGetImage(x_->display, window_, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+    Picture picture(WIDTH, height_, Rgb{0, 0, 0});
+    XImage* shot = XGetImage(x_->display, window_, 0, 0, WIDTH, unsigned(height_), AllPlanes, ZPixmap);
     if (!shot) return picture;
     const int rs = shiftOf(shot->red_mask), gs = shiftOf(shot->green_mask), bs = shiftOf(shot->blue_mask);
-    for (int y = 0; y < HEIGHT; ++y)
+    for (int y = 0; y < height_; ++y)
         for (int x = 0; x < WIDTH; ++x) {
             const unsigned long p = XGetPixel(shot, x, y);
             picture.set(x, y,

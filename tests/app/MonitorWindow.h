@@ -16,20 +16,23 @@ class MonitorWindow {
 public:
     static constexpr int WIDTH = 800, HEIGHT = 300;
 
-    // Opens the display; throws std::runtime_error if there is none.
-    MonitorWindow();
+    // Opens the display; throws std::runtime_error if there is none. The
+    // window looked for is `height` pixels high (a monitor whose column
+    // needs more than 300).
+    explicit MonitorWindow(int height = HEIGHT);
     ~MonitorWindow();
     MonitorWindow(const MonitorWindow&) = delete;
     MonitorWindow& operator=(const MonitorWindow&) = delete;
 
-    // Waits up to `timeout` for a viewable top-level window of 800 by 300
-    // pixels (the only one on the private server) and moves it to the
+    // Waits up to `timeout` for a viewable top-level window of 800 by
+    // height() pixels (the only one on the private server) and moves it to the
     // screen's top-left corner, so all of it can be photographed (the window
     // is first placed partly off screen). False if none appears.
     bool find(std::chrono::milliseconds timeout);
 
-    // The window's content, 800 by 300 pixels.
+    // The window's content, 800 by height() pixels.
     Picture grab() const;
+    int height() const { return height_; }
 
     // Real input through xdotool, in window pixels; each true on success.
     // The pointer is moved first for every action, and the move waits until
@@ -44,4 +47,5 @@ private:
     struct Connection;
     std::unique_ptr<Connection> x_;
     unsigned long window_ = 0;
+    int height_;
 };

@@ -133,8 +133,12 @@ const std::vector<ParserCase>& parserCases() {
          [](const ofQuorbel& b) {
              for (int p = 112; p < 120; ++p) EXPECT_TRUE(history(b, p).empty()) << p;
          }},
-        {"analog channels 8..15 have no history", {}, {0xE8, 0x01, 0x00, 0xEF, 0x7F, 0x7F},
-         [](const ofQuorbel& b) { expectUntouched(b); }},
+        {"analog channels 8..15 have their own histories", {}, {0xE8, 0x01, 0x00, 0xEF, 0x7F, 0x7F},
+         [](const ofQuorbel& b) {
+             EXPECT_EQ(analog(b, 8), (std::list<int>{1}));
+             EXPECT_EQ(analog(b, 15), (std::list<int>{16383}));
+             for (int a = 0; a < 8; ++a) EXPECT_TRUE(analog(b, a).empty()) << a;
+         }},
         {"empty sysex is ignored", {}, {0xF0, 0xF7},
          [](const ofQuorbel& b) { expectUntouched(b); }},
         {"firmware report without version bytes is ignored", {}, {0xF0, 0x79, 0x02, 0xF7, 0xF0, 0x79, 0xF7},

@@ -195,8 +195,8 @@ TEST(Flood, ValidReportsAreAllParsed) {
     ofAddListener(rig.board.digitalPinChangedEvent, &counter, &Counter::onDigital);
 
     // One round: a reading for each analog input, a report for ports 1..14
-    // (all their pins inputs) with every bit flipped: 8 * 3 + 14 * 3 bytes.
-    constexpr size_t ROUND_BYTES = 66;
+    // (all their pins inputs) with every bit flipped.
+    constexpr size_t ROUND_BYTES = TOTAL_ANALOG_PINS * 3 + (TOTAL_PORTS - 1) * 3;
     long round = 0;
     auto next = [&](Bytes& chunk) {
         while (chunk.size() + ROUND_BYTES <= 4096) {

@@ -1,6 +1,6 @@
 // The real firmata-monitor when its serial device fails: the line hangs up
 // in the middle of a run and the device comes back later, the far end stops
-// reading, or the device is not there at start. Whatever happens, the
+// reading, the device is not there at start, or another program wants it. Whatever happens, the
 // window keeps running and drawing, and escape ends it with status 0.
 //
 // Each monitor is given a device of the test's own (a symlink in a private
@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -103,6 +105,15 @@ size_t fillLine(const std::string& slavePath, uint8_t filler) {
 const std::string TROUBLE_READING = "OF_ERROR: ofSerial: trouble reading from port\n";
 const std::string CANNOT_WRITE = "OF_ERROR: ofSerial: Can't write to com port\n";
 const std::string UNABLE_TO_OPEN = "OF_ERROR: ofSerial: unable to open port\n";
+
+// Whether a program holds the lock on `path` that the serial port takes.
+bool lockHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 class MonitorFaults : public testing::Test {
 protected:
@@ -285,4 +296,45 @@ TEST_F(MonitorFaults, AMissingDeviceShowsNoValuesAndEndsOnEscape) {
     EXPECT_EQ(monitor->finish(10s), 0);
     // The failed open is the one error: nothing is read or written later.
     EXPECT_EQ(count(monitor->output(), "OF_ERROR: "), 1u);
+}
+
+// A second monitor and the probe, on the device a monitor has open: each is
+// refused with the one in-use line, and the first monitor goes on as if they
+// had never tried.
+TEST_F(MonitorFaults, ASecondMonitorAndTheProbeAreRefusedWhileTheFirstKeepsWorking) {
+    PtyPair pty;
+    DeviceLink device(pty.slavePath());
+    start(device.path());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually([&] { return lockHeld(pty.slavePath()); }, 10s)) << "the monitor took no lock";
+    const std::string inUse =
+        "OF_ERROR: ofSerial: unable to open port: " + device.path() + " is in use by another program\n";
+
+    auto second = std::make_unique<MonitorProcess>(FIRMATA_MONITOR, std::vector<std::string>{device.path()});
+    ASSERT_TRUE(eventually([&] { return count(second->output(), inUse) == 1; }, 20s)) << second->output();
+
+    MonitorProcess probe(FIRMATA_PROBE, {device.path(), "--timeout", "20"});
+    EXPECT_EQ(probe.finish(10s), 2) << probe.output();  // at once, not after the time-out
+    EXPECT_EQ(count(probe.output(), inUse), 1u) << probe.output();
+    EXPECT_EQ(count(probe.output(), "firmata-probe: " + device.path() + " is in use by another program.\n"), 1u)
+        << probe.output();
+
+    // The first monitor configures the board after its settle delay, and no
+    // byte of the others came before: they never had the line.
+    const Bytes first = pty.receive(FIRST_READY_FRAME_BYTES, 40000);
+    ASSERT_EQ(first.size(), FIRST_READY_FRAME_BYTES);
+    EXPECT_TRUE(Bytes(first.begin(), first.begin() + 31) == CONFIGURATION);
+    // The second monitor was refused once and left it at that (the device
+    // is there: nothing to look for), without a line of its own.
+    EXPECT_EQ(count(second->output(), "OF_ERROR: "), 1u) << second->output();
+    EXPECT_EQ(count(second->output(), "firmata-monitor: "), 0u) << second->output();
+    ASSERT_EQ(second->finish(0ms), -1) << "the second monitor ended by itself";
+    // Its window lies over the first one's: closed before the first is read.
+    second.reset();
+
+    pty.send({0xE3, 0x7F, 0x07});
+    EXPECT_TRUE(eventually([&] { return row(window, 3) == "Analog 3 1023"; }, 10s)) << row(window, 3);
+    EXPECT_EQ(count(monitor->output(), "OF_ERROR: "), 0u);
+    ASSERT_TRUE(window.pressEscape());
+    EXPECT_EQ(monitor->finish(10s), 0);
 }

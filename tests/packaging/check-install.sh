@@ -78,6 +78,9 @@ check_expected() {
 # start_sim BINDIR: the simulator from BINDIR in the background, its log in
 # $scratch/sim.out; sets pty to its line.
 start_sim() {
+  # The log exists before the first look at it: the background job may open
+  # it only later.
+  : >"$scratch/sim.out"
   "$1/firmata-board-sim" >"$scratch/sim.out" 2>&1 </dev/null &
   sim_pid=$!
   local i

@@ -36,10 +36,9 @@ private:
     std::string root_;
 };
 
-}  // namespace
-
-TEST(SerialListing, ListsTtysWithHardwareAndNamesUsbProducts) {
-    TempTree t;
+// Two ports and two ttys that are not: a USB ACM board with a product name,
+// a fitted UART, a serial-core port with no UART, a virtual terminal.
+void makePorts(const TempTree& t) {
     // A USB ACM board: device -> interface, whose parent has the product.
     t.dir("devices/usb1/1-1/1-1:1.0");
     t.file("devices/usb1/1-1/product", "Mega Board");
@@ -56,7 +55,13 @@ TEST(SerialListing, ListsTtysWithHardwareAndNamesUsbProducts) {
     t.file("class/tty/ttyS1/type", "0");
     // A virtual terminal: no device.
     t.dir("class/tty/tty1");
+}
 
+}  // namespace
+
+TEST(SerialListing, ListsTtysWithHardwareAndNamesUsbProducts) {
+    TempTree t;
+    makePorts(t);
     EXPECT_EQ(ofSerialPortNames(t.root() + "/class/tty"),
               (std::vector<std::string>{"/dev/ttyACM0 (Mega Board)", "/dev/ttyS0"}));
 }
@@ -65,15 +70,20 @@ TEST(SerialListing, MissingTreeListsNothing) {
     EXPECT_TRUE(ofSerialPortNames("/nonexistent-sysfs/class/tty").empty());
 }
 
-TEST(SerialListing, PrintsHeaderWithCountThenEntriesWithoutLineBreaks) {
-    const std::vector<std::string> ports = ofSerialPortNames();
-    std::string expected = "ofSerial: listing devices (" + std::to_string(ports.size()) + " total)\n";
-    for (size_t i = 0; i < ports.size(); ++i) {
-        expected += "device " + std::to_string(i) + " -- " + ports[i];
-    }
+TEST(SerialListing, PrintsHeaderWithCountThenOneLinePerPort) {
+    TempTree t;
+    makePorts(t);
     ofSerial serial;
     testing::internal::CaptureStdout();
-    const int count = serial.listDevices();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
-    EXPECT_EQ(count, int(ports.size()));
+    const int count = serial.listDevices(t.root() + "/class/tty");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ofSerial: listing devices (2 total)\n"
+              "device 0 -- /dev/ttyACM0 (Mega Board)\n"
+              "device 1 -- /dev/ttyS0\n");
+    EXPECT_EQ(count, 2);
+
+    // No port: the header alone.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(serial.listDevices("/nonexistent-sysfs/class/tty"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ofSerial: listing devices (0 total)\n");
 }

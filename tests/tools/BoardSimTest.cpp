@@ -204,26 +204,38 @@ std::vector<std::vector<std::pair<int, int>>> capabilities(const Bytes& reply) {
     return pins;
 }
 
+// Sends the capability query and reads the reply up to its F7; fails the
+// test (and answers what came) if it stops short.
+Bytes askCapabilities(const HostLine& host) {
+    host.send({0xF0, 0x6B, 0xF7});
+    Bytes reply;
+    while (reply.empty() || reply.back() != 0xF7) {
+        Bytes more = host.receive(1, 5000);
+        if (more.size() != 1) {
+            ADD_FAILURE() << "the reply stops after " << reply.size() << " bytes";
+            break;
+        }
+        reply.push_back(more[0]);
+    }
+    return reply;
+}
+
+// The modes (and resolutions) of the kinds of pin both boards have.
+using Modes = std::vector<std::pair<int, int>>;
+const Modes SERIAL_PIN = {{10, 1}};
+const Modes DIGITAL_PIN = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
+const Modes PWM_PIN = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
+const Modes I2C_PIN = {{0, 1}, {1, 1}, {4, 14}, {6, 1}, {11, 1}};
+const Modes ANALOG_PIN = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {11, 1}};
+
 // What the board's pins can do: the serial port on 0 and 1, PWM on 2..13 and
 // 44..46, I2C on 20 and 21, analog inputs on 54..69 (channels 0..15), and the
 // digital modes everywhere else; each pin's state as last set.
 TEST(BoardSim, DescribesItsPinsLikeABoardOf70Pins) {
     Session s({});
-    s.host.send({0xF0, 0x6B, 0xF7});
-    Bytes reply;
-    while (reply.empty() || reply.back() != 0xF7) {
-        Bytes more = s.host.receive(1, 5000);
-        ASSERT_EQ(more.size(), 1u) << "the reply stops after " << reply.size() << " bytes";
-        reply.push_back(more[0]);
-    }
-    const auto pins = capabilities(reply);
+    const auto pins = capabilities(askCapabilities(s.host));
     ASSERT_EQ(pins.size(), 70u);
-    using Modes = std::vector<std::pair<int, int>>;
-    const Modes serial = {{10, 1}};
-    const Modes digital = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
-    const Modes pwm = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
-    const Modes i2c = {{0, 1}, {1, 1}, {4, 14}, {6, 1}, {11, 1}};
-    const Modes analog = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {11, 1}};
+    const Modes serial = SERIAL_PIN, digital = DIGITAL_PIN, pwm = PWM_PIN, i2c = I2C_PIN, analog = ANALOG_PIN;
     const std::map<int, Modes> expected = {{0, serial}, {1, serial},  {2, pwm},     {13, pwm},    {14, digital},
                                            {20, i2c},   {21, i2c},    {22, digital}, {44, pwm},    {46, pwm},
                                            {47, digital}, {53, digital}, {54, analog}, {69, analog}};
@@ -484,4 +496,51 @@ TEST(BoardSim, LinkReplacesOnlyAnOldPtyLink) {
         EXPECT_EQ(sim.waitExit(), 0);
     }
     EXPECT_EQ(readLink(path), "/dev/pts/4243");
+}
+
+// With --board uno the simulator is a 20-pin board: the serial port on 0
+// and 1, PWM on 3, 5, 6, 9, 10 and 11, I2C on 18 and 19, analog channels
+// 0..5 on pins 14..19. It refuses what lies beyond (pin 20, port 3, analog
+// input 6) and streams the six analog inputs as the large board streams
+// its sixteen.
+TEST(BoardSim, BoardUnoIsABoardOf20Pins) {
+    Session s({"--board", "uno", "--seed", "3"});
+    const auto pins = capabilities(askCapabilities(s.host));
+    ASSERT_EQ(pins.size(), 20u);
+    const Modes serial = SERIAL_PIN, digital = DIGITAL_PIN, pwm = PWM_PIN, analog = ANALOG_PIN;
+    const Modes analogI2c = {{0, 1}, {1, 1}, {2, 10}, {4, 14}, {6, 1}, {11, 1}};
+    const Modes expected[20] = {serial,  serial,  digital, pwm,    digital, pwm,    pwm,       digital,  digital,  pwm,
+                                pwm,     pwm,     digital, digital, analog, analog, analog,   analog,   analogI2c, analogI2c};
+    for (int pin = 0; pin < 20; ++pin) EXPECT_EQ(pins[pin], expected[pin]) << "pin " << pin;
+
+    Bytes mapping = {0xF0, 0x6A};
+    mapping.insert(mapping.end(), 14, 0x7F);
+    for (int channel = 0; channel < 6; ++channel) mapping.push_back(uint8_t(channel));
+    mapping.push_back(0xF7);
+    s.host.send({0xF0, 0x69, 0xF7});
+    EXPECT_EQ(s.host.receive(mapping.size(), 5000), mapping);
+
+    // After a reset the pins below 14 are outputs, the analog pins ANALOG.
+    s.host.send({0xF0, 0x6D, 0x0D, 0xF7, 0xF0, 0x6D, 0x0E, 0xF7});
+    EXPECT_EQ(s.host.receive(12, 5000), (Bytes{0xF0, 0x6E, 0x0D, 0x01, 0x00, 0xF7, 0xF0, 0x6E, 0x0E, 0x02, 0x00, 0xF7}));
+
+    s.host.send({0xF4, 0x14, 0x01});  // pin 20
+    EXPECT_FALSE(s.sim.waitLine("pin 20 mode OUTPUT ignored: no such pin").empty());
+    s.host.send({0xF4, 0x0D, 0x03});  // pin 13 has no PWM here
+    EXPECT_FALSE(s.sim.waitLine("pin 13 mode PWM ignored: pin 13 has no PWM mode").empty());
+    s.host.send({0xD3, 0x01});
+    EXPECT_FALSE(s.sim.waitLine("port 3 reporting on ignored: no such port").empty());
+    s.host.send({0xF0, 0x6D, 0x14, 0xF7});
+    EXPECT_FALSE(s.sim.waitLine("pin state query 20 ignored: no such pin").empty());
+
+    for (int a = 0; a < 7; ++a) s.host.send({uint8_t(0xC0 | a), 0x02});
+    EXPECT_FALSE(s.sim.waitLine("analog 6 reporting on ignored: no such analog input").empty());
+    ASSERT_TRUE(s.host.receiveUpToVersion().has_value());
+    std::map<int, std::set<int>> perInput;
+    for (auto [input, value] : analogReadings(s.host.receiveFor(1000))) perInput[input].insert(value);
+    ASSERT_EQ(perInput.size(), 6u) << "inputs 0..5 report, and only they";
+    for (const auto& [input, values] : perInput) {
+        EXPECT_LT(input, 6);
+        EXPECT_GT(values.size(), 3u) << "input " << input << " does not move";
+    }
 }

@@ -57,6 +57,7 @@ TEST(ProbeOptions, RefusesBadCommandLines) {
         {"--baud", "-9600"},
         {"--baud", "57600x"},       // trailing junk is not ignored
         {"--baud", "99999999999"},  // out of range, not wrapped
+        {"--baud", "12345"},        // a speed the system does not offer
         {"--timeout", ""},
         {"--timeout", "0"},
         {"--timeout", "abc"},

@@ -116,6 +116,51 @@ TEST(ProbePty, MissingDeviceExitsWithTwoAndSaysWhy) {
     EXPECT_LT(r.seconds, 20.0);
 }
 
+// What is no serial port at all is refused at once, whatever the time-out:
+// nothing there will ever answer.
+TEST(ProbePty, WhatIsNotASerialPortExitsWithTwoAtOnce) {
+    TempFile file("not a board\n");
+    char dir[] = "/tmp/probe-dir-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const std::string& path : {std::string("/dev/null"), file.path, std::string(dir)}) {
+        ProgramResult r = runProgram(kProbe, {path, "--timeout", "20"}, kRunLimitMs);
+        EXPECT_EQ(r.exitStatus, 2) << path << "\n" << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, "firmata-probe: " + path + " is not a serial port.\n")) << path << "\n" << r.err;
+        EXPECT_LT(r.seconds, 5.0) << path;
+    }
+    rmdir(dir);
+}
+
+// A second probe on a line a probe is watching: refused with the in-use
+// line; the first one watches on to the end.
+TEST(ProbePty, ASecondProbeOnTheSameLineIsRefusedWhileTheFirstWatchesOn) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    ProgramResult first;
+    std::thread watching([&] {
+        first = runProgram(kProbe, {sim.slavePath(), "--timeout", "20", "--watch", "3"}, kRunLimitMs);
+    });
+    // The first probe has the line once the simulator hears it ask.
+    const bool asked = !sim.waitLine("analog 0 reporting on", 20000).empty();
+    ProgramResult second;
+    if (asked) second = runProgram(kProbe, {sim.slavePath(), "--timeout", "20"}, kRunLimitMs);
+    watching.join();
+    ASSERT_TRUE(asked) << "the first probe never started watching";
+
+    EXPECT_EQ(second.exitStatus, 2) << second.out << second.err;
+    EXPECT_TRUE(contains(second.out, "OF_ERROR: ofSerial: unable to open port: " + sim.slavePath() +
+                                         " is in use by another program\n"))
+        << second.out;
+    EXPECT_TRUE(contains(second.err, "firmata-probe: " + sim.slavePath() + " is in use by another program.\n"))
+        << second.err;
+    EXPECT_LT(second.seconds, 5.0);
+
+    EXPECT_EQ(first.exitStatus, 0) << first.out << first.err;
+    EXPECT_TRUE(contains(first.out, "\nprotocol 2.5, firmware firmata-board-sim 2.5\n")) << first.out;
+    EXPECT_TRUE(contains(first.out, "\nanalog 0: ")) << first.out;
+    EXPECT_FALSE(contains(first.out, "OF_ERROR")) << first.out;
+}
+
 // A line that stays silent: the probe asks (again while waiting), waits the
 // whole time-out, then explains.
 TEST(ProbePty, SilentLineExitsWithThreeAfterTheTimeout) {
@@ -159,11 +204,17 @@ TEST(ProbePty, LosingTheLineDuringAWatchExitsWithFour) {
 }
 
 TEST(ProbePty, BadCommandLineExitsWith64AndHelpWithZero) {
-    ProgramResult bad = runProgram(kProbe, {"--baud", "fast"}, kRunLimitMs);
-    EXPECT_EQ(bad.exitStatus, 64);
-    EXPECT_TRUE(contains(bad.err, "firmata-probe: bad value for --baud")) << bad.err;
-    EXPECT_TRUE(contains(bad.err, "Usage: firmata-probe [DEVICE]")) << bad.err;
-    EXPECT_TRUE(bad.out.empty()) << "opened a port after a bad command line: " << bad.out;
+    const std::pair<const char*, std::string> cases[] = {
+        {"fast", "firmata-probe: bad value for --baud: \"fast\" (a positive whole number)\n"},
+        {"12345", "firmata-probe: --baud 12345: the system offers no such line speed (9600, 57600 and 115200 are)\n"},
+    };
+    for (const auto& [baud, line] : cases) {
+        ProgramResult bad = runProgram(kProbe, {"--baud", baud}, kRunLimitMs);
+        EXPECT_EQ(bad.exitStatus, 64) << baud;
+        EXPECT_EQ(bad.err.substr(0, bad.err.find('\n') + 1), line) << bad.err;
+        EXPECT_TRUE(contains(bad.err, "Usage: firmata-probe [DEVICE]")) << bad.err;
+        EXPECT_TRUE(bad.out.empty()) << "opened a port after a bad command line: " << bad.out;
+    }
 
     // The help reads like a manual page, every exit status explained.
     ProgramResult help = runProgram(kProbe, {"--help"}, kRunLimitMs);

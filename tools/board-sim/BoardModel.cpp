@@ -15,8 +15,10 @@ constexpr int kPwmBits = 8;
 constexpr int kServoBits = 14;
 constexpr int kAnalogBits = 10;
 
-bool isPwmPin(int pin) { return (pin >= 2 && pin <= 13) || (pin >= 44 && pin <= 46); }
-bool isI2cPin(int pin) { return pin == 20 || pin == 21; }
+bool largePwmPin(int pin) { return (pin >= 2 && pin <= 13) || (pin >= 44 && pin <= 46); }
+bool largeI2cPin(int pin) { return pin == 20 || pin == 21; }
+bool unoPwmPin(int pin) { return pin == 3 || pin == 5 || pin == 6 || pin == 9 || pin == 10 || pin == 11; }
+bool unoI2cPin(int pin) { return pin == 18 || pin == 19; }
 
 int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
 
@@ -64,9 +66,26 @@ std::string noSuchMode(int pin, int mode) {
 }
 }  // namespace
 
+const BoardLayout& largeBoardLayout() {
+    static const BoardLayout layout{"large", 70, 54, largePwmPin, largeI2cPin};
+    return layout;
+}
+
+const BoardLayout& unoBoardLayout() {
+    static const BoardLayout layout{"uno", 20, 14, unoPwmPin, unoI2cPin};
+    return layout;
+}
+
+const BoardLayout* findBoardLayout(const std::string& name) {
+    for (const BoardLayout* layout : {&largeBoardLayout(), &unoBoardLayout()})
+        if (name == layout->name) return layout;
+    return nullptr;
+}
+
 void BoardModel::reset() {
-    for (int pin = 0; pin < kDigitalPins; ++pin) {
-        modes_[pin] = pin < kSerialPins ? MODE_SERIAL : pin >= kFirstAnalogPin ? MODE_ANALOG : MODE_OUTPUT;
+    modes_.fill(0);
+    for (int pin = 0; pin < layout_.digitalPins; ++pin) {
+        modes_[pin] = pin < kSerialPins ? MODE_SERIAL : pin >= layout_.firstAnalogPin ? MODE_ANALOG : MODE_OUTPUT;
     }
     levels_.fill(0);
     values_.fill(0);
@@ -99,37 +118,37 @@ std::vector<uint8_t> BoardModel::portReport(int port) const {
     int bits = 0;
     for (int i = 0; i < 8; ++i) {
         int pin = port * 8 + i;
-        bool input = pin < kDigitalPins && (modes_[pin] == MODE_INPUT || modes_[pin] == MODE_PULLUP);
+        bool input = pin < layout_.digitalPins && (modes_[pin] == MODE_INPUT || modes_[pin] == MODE_PULLUP);
         if (input && levels_[pin]) bits |= 1 << i;
     }
     return {uint8_t(DIGITAL_MESSAGE | port), uint8_t(bits & 0x7F), uint8_t(bits >> 7)};
 }
 
-std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) {
-    if (pin < 0 || pin >= kDigitalPins) return {};
+std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) const {
+    if (pin < 0 || pin >= layout_.digitalPins) return {};
     if (pin < kSerialPins) return {{MODE_SERIAL, kDigitalBits}};
     std::vector<Capability> out = {{MODE_INPUT, kDigitalBits}, {MODE_OUTPUT, kDigitalBits}};
-    if (pin >= kFirstAnalogPin) out.push_back({MODE_ANALOG, kAnalogBits});
-    if (isPwmPin(pin)) out.push_back({MODE_PWM, kPwmBits});
+    if (pin >= layout_.firstAnalogPin) out.push_back({MODE_ANALOG, kAnalogBits});
+    if (layout_.isPwmPin(pin)) out.push_back({MODE_PWM, kPwmBits});
     out.push_back({MODE_SERVO, kServoBits});
-    if (isI2cPin(pin)) out.push_back({MODE_I2C, kDigitalBits});
+    if (layout_.isI2cPin(pin)) out.push_back({MODE_I2C, kDigitalBits});
     out.push_back({MODE_PULLUP, kDigitalBits});
     return out;
 }
 
-bool BoardModel::supports(int pin, int mode) {
+bool BoardModel::supports(int pin, int mode) const {
     for (const Capability& c : capabilities(pin))
         if (c.mode == mode) return true;
     return false;
 }
 
-int BoardModel::analogChannel(int pin) {
-    return pin >= kFirstAnalogPin && pin < kDigitalPins ? pin - kFirstAnalogPin : -1;
+int BoardModel::analogChannel(int pin) const {
+    return pin >= layout_.firstAnalogPin && pin < layout_.digitalPins ? pin - layout_.firstAnalogPin : -1;
 }
 
-std::vector<uint8_t> BoardModel::capabilityReport() {
+std::vector<uint8_t> BoardModel::capabilityReport() const {
     std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(CAPABILITY_RESPONSE)};
-    for (int pin = 0; pin < kDigitalPins; ++pin) {
+    for (int pin = 0; pin < layout_.digitalPins; ++pin) {
         for (const Capability& c : capabilities(pin)) {
             out.push_back(uint8_t(c.mode));
             out.push_back(uint8_t(c.resolution));
@@ -140,9 +159,9 @@ std::vector<uint8_t> BoardModel::capabilityReport() {
     return out;
 }
 
-std::vector<uint8_t> BoardModel::analogMappingReport() {
+std::vector<uint8_t> BoardModel::analogMappingReport() const {
     std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(ANALOG_MAPPING_RESPONSE)};
-    for (int pin = 0; pin < kDigitalPins; ++pin) {
+    for (int pin = 0; pin < layout_.digitalPins; ++pin) {
         int channel = analogChannel(pin);
         out.push_back(uint8_t(channel < 0 ? CAPABILITY_END : channel));
     }
@@ -181,13 +200,15 @@ BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
     case Kind::ReportAnalog: {
         bool on = m.data[0] != 0;
         std::string what = "analog " + std::to_string(m.channel) + " reporting " + (on ? "on" : "off");
-        analogReporting_[m.channel] = on;  // every nibble is an input of this board
+        // On the large board every nibble is an input.
+        if (m.channel >= layout_.analogInputs()) return ignored(what, "no such analog input");
+        analogReporting_[m.channel] = on;
         return {what, {}};
     }
     case Kind::ReportDigital: {
         bool on = m.data[0] != 0;
         std::string what = "port " + std::to_string(m.channel) + " reporting " + (on ? "on" : "off");
-        if (m.channel >= kPorts) return ignored(what, "no such port");
+        if (m.channel >= layout_.ports()) return ignored(what, "no such port");
         portReporting_[m.channel] = on;
         // A port that starts reporting tells its current state at once.
         return {what, on ? portReport(m.channel) : std::vector<uint8_t>{}};
@@ -203,7 +224,7 @@ BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
 BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
     int pin = m.data[0], mode = m.data[1];
     std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
-    if (pin >= kDigitalPins) return ignored(what, "no such pin");
+    if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
     if (!isNamedPinMode(mode)) return ignored(what, "unknown mode");
     if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     modes_[pin] = mode;
@@ -216,12 +237,12 @@ BoardModel::Outcome BoardModel::digitalWrite(const InboundMessage& m) {
     int port = m.channel;
     int bits = value14(m.data[0], m.data[1]) & 0xFF;
     std::string what = "port " + std::to_string(port) + " = " + bitsText(bits);
-    if (port >= kPorts) return ignored(what, "no such port");
+    if (port >= layout_.ports()) return ignored(what, "no such port");
     // Only output pins follow the message; the pins that changed are named.
     std::string changes;
     for (int i = 0; i < 8; ++i) {
         int pin = port * 8 + i;
-        if (pin >= kDigitalPins || modes_[pin] != MODE_OUTPUT) continue;
+        if (pin >= layout_.digitalPins || modes_[pin] != MODE_OUTPUT) continue;
         int level = (bits >> i) & 1;
         if (level == levels_[pin]) continue;
         levels_[pin] = level;
@@ -243,7 +264,7 @@ BoardModel::Outcome BoardModel::analogWrite(const InboundMessage& m) {
 
 BoardModel::Outcome BoardModel::servoValue(int pin, int value) {
     std::string what = "servo " + std::to_string(pin) + " = " + std::to_string(value);
-    if (pin >= kDigitalPins) return ignored(what, "no such pin");
+    if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
     if (modes_[pin] != MODE_SERVO) return ignored(what, "pin " + std::to_string(pin) + " is in mode " + modeName(modes_[pin]));
     values_[pin] = value;
     return {what, {}};
@@ -253,7 +274,7 @@ BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) con
     if (d.size() < 2) return ignored("pin state query", "no pin");
     int pin = d[1];
     std::string what = "pin state query " + std::to_string(pin);
-    if (pin >= kDigitalPins) return ignored(what, "no such pin");
+    if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
     return {what, pinStateReport(pin)};
 }
 
@@ -271,7 +292,7 @@ BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
         int pin = d[1];
         std::string what = "servo " + std::to_string(pin) + " attach";
         if (d.size() >= 6) what += " " + std::to_string(value14(d[2], d[3])) + ".." + std::to_string(value14(d[4], d[5]));
-        if (pin >= kDigitalPins) return ignored(what, "no such pin");
+        if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
         if (!supports(pin, MODE_SERVO)) return ignored(what, noSuchMode(pin, MODE_SERVO));
         modes_[pin] = MODE_SERVO;
         return {what, {}};
@@ -280,7 +301,7 @@ BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
         if (d.size() < 2) return ignored("servo detach", "no pin");
         int pin = d[1];
         std::string what = "servo " + std::to_string(pin) + " detach";
-        if (pin >= kDigitalPins) return ignored(what, "no such pin");
+        if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
         if (!supports(pin, MODE_OUTPUT)) return ignored(what, noSuchMode(pin, MODE_OUTPUT));
         modes_[pin] = MODE_OUTPUT;
         levels_[pin] = 0;

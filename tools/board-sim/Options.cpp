@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "BoardModel.h"
+
 namespace {
 bool parseNumber(const std::string& text, long low, long high, long& out) {
     if (text.empty()) return false;
@@ -21,7 +23,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }
-        bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" || arg == "--seed";
+        bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" || arg == "--seed" ||
+                          arg == "--board";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -38,6 +41,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         long n = 0;
         if (arg == "--link") options.link = value;
         else if (arg == "--script") options.script = value;
+        else if (arg == "--board" && findBoardLayout(value)) options.board = value;
         else if (arg == "--interval" && parseNumber(value, 1, 60000, n)) options.intervalMs = int(n);
         else if (arg == "--toggle" && parseNumber(value, 1, 3600000, n)) options.toggleMs = int(n);
         else if (arg == "--seed" && parseNumber(value, 0, 4294967295L, n)) options.seed = uint32_t(n);
@@ -61,8 +65,14 @@ INPUT, OUTPUT, PULLUP and SERVO, pins 2..13 and 44..46 also PWM, pins 20 and
 21 also I2C, pins 54..69 also ANALOG (channels 0..15). A pin takes only a
 mode of its own; any other SET_PIN_MODE is ignored (and printed as such).
 
+With --board uno it is a 20-pin board instead (ports 0..2): pins 0 and 1
+SERIAL, pins 2..19 INPUT, OUTPUT, PULLUP and SERVO, pins 3, 5, 6, 9, 10 and
+11 also PWM, pins 18 and 19 also I2C, pins 14..19 also ANALOG (channels
+0..5); a pin, port or analog input beyond these is ignored.
+
 When a host connects the board starts afresh (pins 0 and 1 SERIAL, 2..53
-OUTPUT, 54..69 ANALOG, nothing reporting) and announces itself with its
+OUTPUT, 54..69 ANALOG, or with --board uno 2..13 OUTPUT and 14..19 ANALOG;
+nothing reporting) and announces itself with its
 protocol version (F9 02 05) and firmware report (F0 79 02 05 name F7); it
 answers F9 and F0 79 F7 again whenever asked, and the capability query
 (F0 6B F7), the analog mapping query (F0 69 F7) and the pin state query
@@ -81,6 +91,8 @@ Options:
                   root). An existing PATH is replaced only if it is a symlink
                   into /dev/pts/; anything else is refused. The link is removed
                   on exit, if it still points to this simulator's pty.
+  --board NAME    the board's pins: large (the default, 70 pins) or uno
+                  (20 pins)
   --interval MS   analog sampling interval (default 19)
   --toggle MS     time between two toggles of pin 8 (default 1000)
   --seed N        picks the analog waves (default 1)

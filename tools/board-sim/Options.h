@@ -7,6 +7,7 @@
 struct Options {
     std::string link;            // --link PATH: also make PATH a symlink to the pty
     std::string script;          // --script FILE: send only this script's bytes
+    std::string board = "large"; // --board NAME: the board's layout (BoardModel.h)
     int intervalMs = 19;         // --interval MS: analog sampling interval
     int toggleMs = 1000;         // --toggle MS: half-period of digital pin 8
     uint32_t seed = 1;           // --seed N: picks the analog waveforms

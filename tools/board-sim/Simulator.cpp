@@ -38,6 +38,7 @@ Simulator::Simulator(const Options& options, PtyLink& link, const Console& conso
       console_(console),
       scripted_(!options.script.empty()),
       script_(std::move(script)),
+      board_(*findBoardLayout(options.board)),
       waves_(options.seed) {}
 
 int Simulator::run(SignalWatch& signals) {
@@ -137,7 +138,7 @@ void Simulator::produce(Clock::time_point now) {
 
 void Simulator::sendAnalogRound(Clock::time_point now) {
     double seconds = std::chrono::duration<double>(now - sessionStart_).count();
-    for (int input = 0; input < BoardModel::kAnalogInputs; ++input) {
+    for (int input = 0; input < board_.layout().analogInputs(); ++input) {
         if (board_.analogReporting(input)) sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
     }
 }

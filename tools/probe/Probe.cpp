@@ -14,6 +14,8 @@
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
+// --watch shows analog inputs 0..7, as the monitor does by default.
+constexpr int WATCHED_ANALOG_INPUTS = 8;
 
 using Clock = ProbeClock;
 
@@ -84,7 +86,7 @@ public:
 
     // Prints the first reading of inputs that have not been shown yet.
     void afterPump() {
-        for (int pin = 0; pin < TOTAL_ANALOG_PINS; ++pin) {
+        for (int pin = 0; pin < WATCHED_ANALOG_INPUTS; ++pin) {
             int value = board_.readAnalog(pin);
             if (!shown_[pin] && value >= 0) show(pin, value);
         }
@@ -92,7 +94,7 @@ public:
 
 private:
     void onChanged(const void*, const int& pin) {
-        if (pin < 0 || pin >= TOTAL_ANALOG_PINS) return;
+        if (pin < 0 || pin >= WATCHED_ANALOG_INPUTS) return;
         const std::list<int>& history = *board_.getAnalogHistory(pin);
         if (!shown_[pin] && history.size() >= 2) show(pin, *std::next(history.begin()));
         show(pin, history.front());
@@ -107,11 +109,11 @@ private:
 
     ofQuorbel& board_;
     std::vector<std::pair<int, int>>& log_;
-    std::array<bool, TOTAL_ANALOG_PINS> shown_{};
+    std::array<bool, WATCHED_ANALOG_INPUTS> shown_{};
 };
 
 void setAllAnalogReporting(ofQuorbel& board, int value) {
-    for (int pin = 0; pin < TOTAL_ANALOG_PINS; ++pin) board.setAnalogReporting(pin, value);
+    for (int pin = 0; pin < WATCHED_ANALOG_INPUTS; ++pin) board.setAnalogReporting(pin, value);
 }
 
 void explainLinkLost(const ProbeOptions& o) {
@@ -121,7 +123,7 @@ void explainLinkLost(const ProbeOptions& o) {
 
 // Returns false when the line was lost during the watch.
 bool watch(ofQuorbel& board, double seconds, std::vector<std::pair<int, int>>& readings) {
-    std::printf("watching analog inputs 0..%d for %g s\n", TOTAL_ANALOG_PINS - 1, seconds);
+    std::printf("watching analog inputs 0..%d for %g s\n", WATCHED_ANALOG_INPUTS - 1, seconds);
     std::fflush(stdout);
     AnalogWatch analog(board, readings);
     setAllAnalogReporting(board, REPORT_ON);
@@ -142,6 +144,18 @@ void explainNoPort(const ProbeOptions& o) {
               << "  A name without \"/\" is looked up under /dev/: give a USB board the name COM2 with\n"
               << "  the udev rule shipped in share/firmata-monitor/, or pass its tty path (/dev/ttyACM0).\n"
               << "  Permission denied? Join the group that owns the device (often dialout).\n";
+}
+
+void explainNotSerialPort(const ProbeOptions& o) {
+    std::cerr << "firmata-probe: " << probeDevicePath(o.device) << " is not a serial port.\n"
+              << "  A board is reached through a terminal device such as /dev/ttyACM0 or /dev/ttyUSB0;\n"
+              << "  the ports present are listed above.\n";
+}
+
+void explainInUse(const ProbeOptions& o) {
+    std::cerr << "firmata-probe: " << probeDevicePath(o.device) << " is in use by another program.\n"
+              << "  One program at a time talks to a board (a monitor or another probe has it open):\n"
+              << "  close that one first.\n";
 }
 
 void explainNoAnswer(const ProbeOptions& o) {
@@ -225,13 +239,19 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
     ofQuorbel board;
     board.setUseSettleDelay(o.settle);
     const bool opened = board.connect(o.device, o.baud);
+    // A file or /dev/null may open, but nothing there will ever answer.
+    if (board.getLinkOpenProblem() == ofSerialOpenProblem::notSerialPort) {
+        explainNotSerialPort(o);
+        return fail(PROBE_NO_PORT, report.device + " is not a serial port");
+    }
+    if (!opened && board.getLinkOpenProblem() == ofSerialOpenProblem::inUse) {
+        explainInUse(o);
+        return fail(PROBE_NO_PORT, report.device + " is in use by another program");
+    }
     if (!opened) {
         explainNoPort(o);
         return fail(PROBE_NO_PORT, "cannot open " + report.device);
     }
-    // The port's listing leaves its last entry without a line break (when
-    // the open fails, the port's error line follows it on the same line).
-    if (!ofSerialPortNames().empty()) std::printf("\n");
     std::printf("probing %s at %d baud\n", report.device.c_str(), o.baud);
     std::fflush(stdout);
 
@@ -285,7 +305,8 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         }
         if (o.checkMonitor) {
             report.checked = true;
-            report.monitorCheck = checkMonitor(s.pins);
+            // The monitor's default set-up, the one it has without options.
+            report.monitorCheck = checkMonitorSetup(MonitorSetup{}, board);
             monitorCan = printMonitorCheck(report.monitorCheck);
         }
     }

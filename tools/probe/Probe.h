@@ -4,8 +4,10 @@
 // The run, in order:
 //   1. The client's connect() lists the serial ports present on standard
 //      output and opens the device (settle delay off unless --settle).
-//   2. If the device cannot be opened: a message on standard error naming
-//      the device path and the usual causes; PROBE_NO_PORT.
+//   2. If the device is not a serial port (a file, a directory, /dev/null),
+//      is in use by another program or cannot be opened: a message on
+//      standard error naming the device path and the cause (or the usual
+//      causes); PROBE_NO_PORT, at once.
 //   3. The probe asks for the protocol version and the firmware report, and
 //      pumps the client until both answers arrived or the time-out passed,
 //      asking again while an answer is missing (ProbePacing.h; the board's

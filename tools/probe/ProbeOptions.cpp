@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <firmata-client/ofSerial.h>
+
 namespace {
 
 // Whole text must be a number: "5x" or "" is refused, not read as 5 or 0.
@@ -60,6 +62,12 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
             if (!ok) {
                 error = "bad value for " + arg + ": \"" + value + "\"" +
                         (arg == "--baud" ? " (a positive whole number)" : " (seconds, more than 0)");
+                return false;
+            }
+            // The port would keep the line's old speed and the probe would
+            // ask at a rate nobody chose.
+            if (arg == "--baud" && !ofSerialBaudSupported(options.baud)) {
+                error = "--baud " + value + ": the system offers no such line speed (9600, 57600 and 115200 are)";
                 return false;
             }
             continue;
@@ -123,10 +131,10 @@ OPTIONS
                     mode as its number), its analog channel ("-" for none),
                     its current mode and its state ("?" if the board did not
                     say)
-    --check-monitor compare the monitor's fixed set-up (pin 48 OUTPUT, pin 8
+    --check-monitor compare the monitor's default set-up (pin 48 OUTPUT, pin 8
                     INPUT, pin 0 SERVO, analog inputs 0..7) with the board's
                     answers and print, for each part the board cannot do,
-                    what and why
+                    what and why (firmata-monitor --check says the same)
     --json          print one JSON document on standard output instead of
                     the text, which goes to standard error (port listing and
                     messages included):
@@ -143,7 +151,8 @@ OPTIONS
 EXIT STATUS
     0   the board answered (and, with --check-monitor, all of the monitor's
         set-up can work on it)
-    2   DEVICE could not be opened
+    2   DEVICE could not be opened, is in use by another program, or is not
+        a serial port
     3   nothing answered within the time-out: the version requests, or with
         --pins or --check-monitor the capability or analog mapping query
     4   the line was lost (board unplugged)

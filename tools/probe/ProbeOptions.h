@@ -13,7 +13,8 @@
 // Exit statuses of the probe, distinct so scripts can tell the cases apart.
 enum ProbeExit {
     PROBE_ANSWERED = 0,         // the board answered (also after --help)
-    PROBE_NO_PORT = 2,          // the device could not be opened
+    PROBE_NO_PORT = 2,          // the device could not be opened, is in use
+                                // or is not a serial port
     PROBE_NO_ANSWER = 3,        // the device opened but nothing answered in time
                                 // (the version requests, or a pin query)
     PROBE_LINK_LOST = 4,        // the line hung up or the device went away

@@ -73,7 +73,8 @@ constexpr int CAPABILITY_END = 0x7F;
 // Table sizes of the client's picture of the board.
 constexpr int TOTAL_PINS = 120;        // digital pins 0..119
 constexpr int TOTAL_PORTS = 15;        // port p holds pins 8p..8p+7
-constexpr int TOTAL_ANALOG_PINS = 8;   // analog inputs 0..7 (their own numbering)
+constexpr int TOTAL_ANALOG_PINS = 16;  // analog inputs 0..15 (their own numbering): every
+                                       // channel an analog message can name
 
 // "INPUT", "OUTPUT", "ANALOG", "PWM", "SERVO", "SHIFT", "I2C", "ONEWIRE",
 // "STEPPER", "ENCODER", "SERIAL", "PULLUP" for modes 0..11; any other mode as

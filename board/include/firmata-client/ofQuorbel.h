@@ -7,7 +7,7 @@
 // read back from the board), the recent values the board reported, the
 // board's protocol and firmware versions and firmware name, and the state of
 // the inbound parser. Tables are fixed-size: 120 pins (0..119), 15 ports of
-// 8 pins (port p = pins 8p..8p+7) and 8 analog inputs (0..7, their own
+// 8 pins (port p = pins 8p..8p+7) and 16 analog inputs (0..15, their own
 // numbering). The public operations do not check their indices: callers keep
 // to these ranges. Nothing that arrives from the board can index outside a
 // table.
@@ -73,8 +73,11 @@
 // states survive both. connect() clears none of these tables.
 //
 // Choices this client makes where the protocol leaves room:
-//   - A digital message for port 15 (pins 120..127) and analog messages for
-//     channels 8..15 are dropped silently: no table, no list, no event.
+//   - A digital message for port 15 (pins 120..127) is dropped silently: no
+//     table, no list, no event.
+//   - There are 16 analog tables, one for every channel an analog message
+//     can name (0..15), so a board with more than eight analog inputs (the
+//     large boards have 16) is shown whole; no analog message is dropped.
 //   - The first state reported for an input pin with an empty history raises
 //     no digitalPinChangedEvent, just as an analog input's first reading
 //     raises no analogPinChangedEvent: there is no previous state to differ
@@ -113,6 +116,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -162,6 +166,14 @@ public:
     // its answer); it is for callers that want to stop talking to a board
     // that is gone, rather than pumping a dead line.
     bool isLinkLost() const;
+    // What the serial port found when connect() or reconnect() last opened
+    // it (ofSerial.h): a device that is missing, in use by another program,
+    // no serial port at all, or refused; none when a terminal opened.
+    ofSerialOpenProblem getLinkOpenProblem() const;
+    // Bytes received from the board since the last connect() or
+    // reconnect(), parsed or not: tells a silent line from a board that
+    // talks, whatever it says.
+    std::uint64_t getBytesReceived() const;
 
     // --- Limits of the histories and logs (other values are ignored) ---
 
@@ -207,8 +219,10 @@ public:
     // Pins the last capability reply listed (pins 0 to n-1); 0 until one.
     int getCapabilityPinCount() const;
     // The modes of a pin in the capability reply's order, each with its
-    // resolution in bits; empty when unknown or when it listed none.
-    std::vector<PinCapability> getSupportedModes(int pin) const;
+    // resolution in bits; empty when unknown or when it listed none. The
+    // list itself, like the histories: valid for the client's lifetime, it
+    // changes when the next capability reply is taken in.
+    const std::vector<PinCapability>& getSupportedModes(int pin) const;
     // Whether the capability reply lists `mode` for `pin`.
     bool supportsMode(int pin, int mode) const;
     // The analog channel of a pin from the analog mapping reply; -1 when the
@@ -373,6 +387,7 @@ private:
     // are empty / -1.
     int capabilityPinCount = 0;
     std::array<std::vector<PinCapability>, TOTAL_PINS> supportedModes;
+    const std::vector<PinCapability> noModes;  // for a pin outside the tables
     int analogChannelCount = 0;
     int mappingPinCount = 0;  // entries of the mapping held; 0: none
     std::array<int, TOTAL_PINS> analogChannels;

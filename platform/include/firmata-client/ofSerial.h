@@ -48,9 +48,18 @@
 // left: the owner is leaving, and waiting for a stalled line would hold it
 // up, but bytes that were accepted and never sent are not lost silently.
 //
+// One program per device. setup() takes an exclusive advisory lock (flock)
+// on a terminal it opens, the kind other serial tools honour, and holds it
+// until close(). When another program (or another ofSerial) holds it, the
+// open fails like that of a device that cannot be opened: false, one line
+// "ofSerial: unable to open port: <path> is in use by another program".
+// Other descriptors on the device, which take no lock, are not affected.
+//
 // Log lines, all through ofLog (OF_ERROR lines appear at the fixed warning
 // threshold, the verbose one does not):
 //   error    "ofSerial: unable to open port"                   open failed
+//   error    "ofSerial: unable to open port: <path> is in use by another
+//            program"                                          locked
 //   error    "ofSerial: Can't build comm dcb; <settings text>" the system has
 //            no such baud rate: the line keeps its previous settings, the
 //            port still counts as open
@@ -69,10 +78,22 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <termios.h>
+
+// What setup() found about the device it was asked to open, for a caller
+// that explains a failure in its own words (the log says it in the port's).
+enum class ofSerialOpenProblem {
+    none,           // opened, and it is a terminal
+    missing,        // nothing there (or a symlink to nothing)
+    inUse,          // another program holds the device's lock
+    notSerialPort,  // a file, a directory, or a device that is no terminal
+                    // (/dev/null); such a device may still have opened
+    refused,        // there, but the system refused to open it (permissions)
+};
 
 class ofSerial {
 public:
@@ -89,10 +110,10 @@ public:
     ofSerial& operator=(const ofSerial&) = delete;
 
     // Prints the serial ports present to standard output (no log level):
-    // "ofSerial: listing devices (N total)\n", then one "device %i -- %s"
-    // entry per port, its index and descriptive name, with no line break of
-    // its own. Returns N.
-    int listDevices();
+    // "ofSerial: listing devices (N total)\n", then one "device %i -- %s\n"
+    // line per port, its index and descriptive name. Returns N. The ports
+    // are those of ofSerialPortNames(sysClassTty) (below).
+    int listDevices(const std::string& sysClassTty = "/sys/class/tty");
 
     // Opens `device` at `baud` (see above). False only when the device cannot
     // be opened.
@@ -103,6 +124,15 @@ public:
     void close();
 
     bool isInitialized() const { return fd_ >= 0; }
+
+    // What the last setup() found (see ofSerialOpenProblem): none when it
+    // opened a terminal. notSerialPort with the port open is a device that
+    // opened but whose line settings cannot be set ("Can't set comm state").
+    ofSerialOpenProblem openProblem() const { return openProblem_; }
+
+    // Bytes received since the last setup(), counted as they are fetched
+    // from the system (some may still wait for readByte()).
+    std::uint64_t bytesReceived() const { return bytesReceived_; }
 
     // True once a read on this handle has failed ("trouble reading from
     // port"): the line hung up or the device went away. A new setup() or
@@ -142,6 +172,8 @@ private:
     int fd_ = -1;
     bool settingsSaved_ = false;
     bool readFailed_ = false;
+    ofSerialOpenProblem openProblem_ = ofSerialOpenProblem::none;
+    std::uint64_t bytesReceived_ = 0;
     termios savedSettings_{};
     unsigned char readBuffer_[4096];
     std::size_t readStart_ = 0;  // next byte to hand out
@@ -170,3 +202,7 @@ bool ofSerialDevicePresent(const std::string& device);
 // The name is the device path ("/dev/ttyACM0") followed, for a USB device,
 // by its product name in parentheses.
 std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty = "/sys/class/tty");
+
+// Whether the system offers the line speed `baud` (setup() at another rate
+// keeps the line's previous settings: "Can't build comm dcb").
+bool ofSerialBaudSupported(int baud);

@@ -1,0 +1,98 @@
+#include "MonitorCheck.h"
+
+#include <firmata-client/firmataProtocol.h>
+
+namespace {
+
+// A pin part: what of the monitor stays dead without it.
+struct DigitalPart {
+    int pin;
+    int mode;
+    const char* use;
+};
+
+std::vector<DigitalPart> digitalParts(const MonitorSetup& setup) {
+    std::vector<DigitalPart> parts = {
+        {setup.outputPin, MODE_OUTPUT, "the on-screen toggle drives nothing"},
+        {setup.inputPin, MODE_INPUT, "the input square shows nothing"},
+    };
+    if (setup.hasServo()) parts.push_back({setup.servoPin, MODE_SERVO, "the monitor's servo sweep moves nothing"});
+    return parts;
+}
+
+std::string modeList(const std::vector<PinCapability>& modes) {
+    std::string out;
+    for (const PinCapability& c : modes) {
+        if (!out.empty()) out += ", ";
+        out += pinModeName(c.mode);
+    }
+    return out;
+}
+
+// Why `pin` cannot be `mode`.
+std::string lacking(int pin, const std::vector<PinCapability>& modes, int mode) {
+    const std::string name = "pin " + std::to_string(pin);
+    if (modes.empty()) return "the board lists no mode at all for " + name;
+    std::string why = "the board lists " + name + " as " + modeList(modes) + ", not " + pinModeName(mode);
+    if (modes.size() == 1 && modes.front().mode == MODE_SERIAL)
+        why += " (it is a serial port pin, which may carry this very line)";
+    return why;
+}
+
+// The part, checked against `board` unless that is null.
+MonitorPart checkDigital(const ofQuorbel* board, const DigitalPart& want) {
+    MonitorPart part;
+    part.name = "pin " + std::to_string(want.pin) + " " + pinModeName(want.mode);
+    part.pin = want.pin;
+    part.mode = want.mode;
+    part.ok = !board;
+    if (part.ok) return part;
+    const int pins = board->getCapabilityPinCount();
+    if (want.pin >= pins) {
+        part.why = "the board has no pin " + std::to_string(want.pin) + " (it lists pins 0 to " +
+                   std::to_string(pins - 1) + ")";
+    } else if (!board->supportsMode(want.pin, want.mode)) {
+        part.why = lacking(want.pin, board->getSupportedModes(want.pin), want.mode);
+    } else {
+        part.ok = true;
+        return part;
+    }
+    part.why += ", so " + std::string(want.use);
+    return part;
+}
+
+MonitorPart checkAnalog(const ofQuorbel* board, int input) {
+    MonitorPart part;
+    part.name = "analog input " + std::to_string(input);
+    part.mode = MODE_ANALOG;
+    part.analogInput = input;
+    part.ok = !board;
+    if (part.ok) return part;
+    part.pin = board->getPinForAnalogChannel(input);
+    if (part.pin < 0) {
+        part.why = "no pin of the board is analog channel " + std::to_string(input);
+    } else if (board->supportsMode(part.pin, MODE_ANALOG)) {
+        part.ok = true;
+        return part;
+    } else {
+        part.why = "pin " + std::to_string(part.pin) + " is analog channel " + std::to_string(input) +
+                   " but the board lists no ANALOG mode for it";
+    }
+    part.why += ", so row " + std::to_string(input) + " of the analog column stays empty";
+    return part;
+}
+
+std::vector<MonitorPart> partsOf(const MonitorSetup& setup, const ofQuorbel* board) {
+    std::vector<MonitorPart> parts;
+    for (const DigitalPart& want : digitalParts(setup)) parts.push_back(checkDigital(board, want));
+    for (int input = 0; input < setup.analogInputs; ++input) parts.push_back(checkAnalog(board, input));
+    return parts;
+}
+
+}  // namespace
+
+std::vector<MonitorPart> monitorParts(const MonitorSetup& setup) { return partsOf(setup, nullptr); }
+
+std::vector<MonitorPart> checkMonitorSetup(const MonitorSetup& setup, const ofQuorbel& board) {
+    return partsOf(setup, &board);
+}
