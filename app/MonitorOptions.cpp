@@ -109,6 +109,18 @@ DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2, that is
 (unplugged), the monitor waits for DEVICE to appear, then configures the
 board after the settle delay.
 
+A board on the network is named instead (the baud rate does not apply):
+  tcp://HOST:PORT           connect to a board or serial server listening on
+                            HOST:PORT (a name, an IPv4 address, or an IPv6
+                            address in brackets: tcp://[::1]:3030); when the
+                            connection is lost, connect again about once a
+                            second
+  tcp-listen://[ADDR]:PORT  wait for a board that connects out, one at a
+                            time (a second one is refused); without ADDR on
+                            every interface, tcp-listen://127.0.0.1:PORT for
+                            this machine only; when the board goes, wait for
+                            the next one
+
 Options:
   --baud N          line speed (default 57600)
   --output PIN      the digital output the left square switches (default 48)

@@ -4,8 +4,9 @@
 //   firmata-monitor [DEVICE] [--baud N] [--output PIN] [--input PIN]
 //                   [--servo PIN|none] [--analog N] [--check] [--help]
 //
-// DEVICE is a serial device name as the serial port takes it: a name with a
-// "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
+// DEVICE is a device name as the serial port takes it: a name with a "/" is
+// a path (/dev/ttyACM0), any other name is looked up under /dev/, and
+// tcp://HOST:PORT and tcp-listen://[ADDR]:PORT name a board on the network.
 // Without arguments the monitor opens "COM2" at 57600 baud and drives the
 // pins of MonitorSetup's defaults, as it always has. A PIN is 0..119 (the
 // client's pins), N 0..16; the three pins must differ.

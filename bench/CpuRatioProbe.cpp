@@ -142,7 +142,7 @@ void run(const Config& c) {
         // device absent).
         auto onLink = [&](auto measureWith) {
             if (withBoard) {
-                Simulator board({c.sim, c.link, c.ptyList, 19, 250});
+                Simulator board({c.sim, c.link, c.ptyList, 19, 250, ""});
                 measureWith(&board);
             } else {
                 if (exists(c.link)) throw std::runtime_error(c.link + " exists: the no-board run would open it");

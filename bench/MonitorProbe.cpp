@@ -12,6 +12,10 @@
 //      cross changes on screen), peak RSS.
 //   2. The board streams at full line rate (analog inputs every 1 ms, more
 //      than the 5,760 bytes/s line carries). Measured: CPU use, frame rate.
+//   3. As run 1, with the board on the network: the simulator listens on a
+//      free loopback port (--tcp-listen) and the monitor connects to it
+//      (tcp://127.0.0.1:PORT). Measured: frame rate, CPU, click-to-wire and
+//      board-to-screen latency, beside run 1's serial figures.
 //
 // Usage: monitor-probe SIM MONITOR SWAP_STAMP_LIB LINK PTY_LIST_FILE
 // Each simulator's pty path is appended to PTY_LIST_FILE as soon as it is
@@ -30,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,10 +165,24 @@ void stopWithEscape(MonitorWindow& window, StampedProgram& monitor) {
     std::printf("  peak resident memory             %ld KiB\n", p.usage().ru_maxrss);
 }
 
+// A loopback port nothing listens on now.
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        throw std::runtime_error("no loopback port");
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
 void run(const Paths& paths) {
     const int clicks = 60, changes = 60;
     {
-        Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250});
+        Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250, ""});
         StampedProgram monitor(paths.monitor, paths.stampLib);
         if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
         const double firstFrame = monitor.firstFrameMs();
@@ -178,7 +198,7 @@ void run(const Paths& paths) {
         stopWithEscape(window, monitor);
     }
     {
-        Simulator sim({paths.sim, paths.link, paths.ptyList, 1, 250});
+        Simulator sim({paths.sim, paths.link, paths.ptyList, 1, 250, ""});
         StampedProgram monitor(paths.monitor, paths.stampLib);
         if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
         MonitorWindow window;
@@ -186,6 +206,21 @@ void run(const Paths& paths) {
         sim.waitConfigured();
         std::this_thread::sleep_for(seconds(2));
         measureFrames(monitor, sim, seconds(10), "run 2: full line rate (analog every 1 ms, 5,760 bytes/s)");
+        stopWithEscape(window, monitor);
+    }
+    {
+        const std::string address = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+        Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250, address});
+        StampedProgram monitor(paths.monitor, paths.stampLib, {"tcp://" + address});
+        if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
+        MonitorWindow window;
+        if (!window.find(800, 300, seconds(10))) throw std::runtime_error("no 800x300 window");
+        std::printf("[run 3: as run 1, the board on the network: tcp://%s over loopback]\n", address.c_str());
+        sim.waitConfigured();
+        std::this_thread::sleep_for(seconds(1));
+        measureFrames(monitor, sim, seconds(10), "run 3: ready, default streams, over TCP");
+        printLatency("  click to wire", measureClicks(window, sim, clicks), clicks);
+        printLatency("  board to screen", measureBoardToScreen(window, sim, changes), changes);
         stopWithEscape(window, monitor);
     }
 }

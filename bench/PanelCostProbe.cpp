@@ -49,7 +49,9 @@ struct Pair {
 Pair measure(const std::string& panelPath, const Config& c) {
     int width = 0, height = 0;
     PanelLayout::preferredSize(BOARD_PINS, width, height);
-    Simulator board({c.sim, "", "", 19, 250});
+    Simulator::Options simulator;
+    simulator.program = c.sim;  // on a pty of its own, no link
+    Simulator board(simulator);
     StampedProgram bare(c.bare, c.stampLib, {std::to_string(width), std::to_string(height)});
     if (!bare.waitFirstFrame(seconds(20))) throw std::runtime_error(c.bare + " drew no frame");
     {

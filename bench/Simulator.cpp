@@ -10,7 +10,8 @@ namespace {
 ChildProcess::Options simulatorOptions(const Simulator::Options& o) {
     ChildProcess::Options options;
     options.argv = {o.program, "--interval", std::to_string(o.intervalMs), "--toggle", std::to_string(o.toggleMs)};
-    if (!o.link.empty()) options.argv.insert(options.argv.end(), {"--link", o.link});
+    if (!o.listenOn.empty()) options.argv.insert(options.argv.end(), {"--tcp-listen", o.listenOn});
+    else if (!o.link.empty()) options.argv.insert(options.argv.end(), {"--link", o.link});
     return options;
 }
 }  // namespace
@@ -20,6 +21,11 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 Simulator::Simulator(const Options& o)
     : child_(simulatorOptions(o)), lines(child_.stdoutFd()) {
     LineReader::Line line;
+    if (!o.listenOn.empty()) {
+        if (!lines.waitFor([](const std::string& s) { return contains(s, "waiting for a host"); }, seconds(5), line))
+            throw std::runtime_error("the simulator does not listen on " + o.listenOn);
+        return;
+    }
     if (!lines.waitFor([](const std::string& s) { return contains(s, "] pty "); }, seconds(5), line))
         throw std::runtime_error("the simulator did not start");
     pty_ = line.text.substr(line.text.find("] pty ") + 6);

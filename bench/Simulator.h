@@ -1,6 +1,7 @@
 #pragma once
 // Simulator: firmata-board-sim on a pty of its own, linked at a device name
-// (e.g. /dev/COM2, which needs root), for the whole-program probes.
+// (e.g. /dev/COM2, which needs root), for the whole-program probes; or, with
+// `listenOn`, as a board that listens on the network (--tcp-listen).
 //
 // The constructor returns once the simulator waits for a host; its pty path
 // is appended to a list file first, so that a calling script can remove a
@@ -20,6 +21,7 @@ public:
         std::string ptyList;  // file that its pty path is appended to; empty: none
         int intervalMs = 19;  // analog report interval
         int toggleMs = 250;   // pin 8 toggle interval
+        std::string listenOn;  // ADDR:PORT: on the network instead of a pty
     };
 
     explicit Simulator(const Options& options);  // throws when it does not come up

@@ -1,9 +1,9 @@
 #include "StampedProgram.h"
 
+#include <stdexcept>
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 #include "CpuTime.h"
 

@@ -19,7 +19,8 @@ class StampedProgram {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts `program` with the arguments `args` and `stampLib` preloaded.
+    // Starts `program` with `args` (none: its defaults) and `stampLib`
+    // preloaded.
     StampedProgram(const std::string& program, const std::string& stampLib,
                    const std::vector<std::string>& args = {});  // throws when it cannot
     ~StampedProgram();

@@ -32,7 +32,7 @@ bool ofQuorbel::openLink(const std::string& device, int baud, bool listDevices) 
     connectedAt = ofGetElapsedTimef();
     announced = false;
     if (listDevices) link.listDevices();
-    linkOpen = link.setup(device, baud);
+    linkOpen = listDevices ? link.setup(device, baud) : link.reopen(device, baud);
     return linkOpen;
 }
 

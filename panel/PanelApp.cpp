@@ -25,6 +25,10 @@ bool isReadingMode(int mode) { return mode == MODE_INPUT || mode == MODE_PULLUP;
 
 // Why `device` could not be opened, as far as the system tells.
 std::string openFailure(const std::string& device) {
+    // A network name has no file to look at; the port's log line names the
+    // problem.
+    const ofNetworkName name = ofParseNetworkName(device);
+    if (name.kind != ofNetworkName::SERIAL) return name.problem.empty() ? "see the line above" : name.problem;
     if (!ofSerialDevicePresent(device)) return "no such device";
     if (access(ofSerialDevicePath(device).c_str(), R_OK | W_OK) != 0) {
         const int error = errno;
@@ -84,6 +88,10 @@ void PanelApp::open(bool again) {
     listed = true;
     nextLookAt = ofGetElapsedTimef() + RETRY_S;
     if (!opened) {
+        // A network board is looked for by the reconnect itself (a connect
+        // attempt, or the listening socket): not there yet is the look's
+        // quiet answer, and the board is still gone.
+        if (again && ofParseNetworkName(device_).kind != ofNetworkName::SERIAL) return;
         // Said once; the looks that follow are quiet until it opens.
         if (stage_ != Stage::Unopened) {
             problem = "cannot open " + ofSerialDevicePath(device_) + ": " + openFailure(device_);

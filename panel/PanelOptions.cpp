@@ -50,7 +50,9 @@ and its value, live.
 
 Without DEVICE the window lists the serial ports present (refreshed once a
 second); a click on one opens it. DEVICE is a path (/dev/ttyACM0) or a name
-under /dev/ (COM2 is /dev/COM2).
+under /dev/ (COM2 is /dev/COM2), or a board on the network: tcp://HOST:PORT
+for one that listens, tcp-listen://[ADDR]:PORT to wait for one that
+connects out (the baud rate does not apply to those).
 
 In the window: a click on a pin's mode opens a menu of exactly the modes
 that pin lists; choosing one sets it (inputs then report). OUTPUT: a click

@@ -52,10 +52,11 @@ std::string readAttribute(const std::string& path) {
     return line;
 }
 
-// The line has hung up or failed: poll reports it without waiting.
+// The line has hung up or failed: poll reports it without waiting. A
+// socket whose peer has closed its end reports POLLRDHUP (a tty never does).
 bool hungUp(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP));
 }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -92,7 +93,11 @@ std::string ofSerialDevicePath(const std::string& device) {
     return "/dev/" + device;
 }
 
-bool ofSerialDevicePresent(const std::string& device) { return exists(ofSerialDevicePath(device)); }
+bool ofSerialDevicePresent(const std::string& device) {
+    const ofNetworkName name = ofParseNetworkName(device);
+    if (name.kind != ofNetworkName::SERIAL) return name.problem.empty();
+    return exists(ofSerialDevicePath(device));
+}
 
 bool ofSerialBaudSupported(int baud) {
     speed_t speed;
@@ -143,6 +148,8 @@ int ofSerial::listDevices(const std::string& sysClassTty) {
 bool ofSerial::setup(const std::string& device, int baud) {
     close();
     bytesReceived_ = 0;
+    const ofNetworkName name = ofParseNetworkName(device);
+    if (name.kind != ofNetworkName::SERIAL) return openNetwork(name, device);
     const std::string path = ofSerialDevicePath(device);
     // O_NONBLOCK: the open does not wait for a carrier, and reads answer at
     // once with whatever is waiting.
@@ -203,13 +210,19 @@ void ofSerial::applyLineSettings(int baud) {
 }
 
 void ofSerial::close() {
-    if (fd_ < 0) return;
+    if (!isInitialized()) {
+        net_.close();  // what a look by reopen() left
+        return;
+    }
     drainQueue();
     if (queuedBytes() > 0) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
     outputQueue_.clear();
     outputStart_ = 0;
     if (settingsSaved_) tcsetattr(fd_, TCSANOW, &savedSettings_);
-    ::close(fd_);
+    // A network line's socket belongs to the network link.
+    if (networkOpen_) net_.close();
+    else ::close(fd_);
+    networkOpen_ = false;
     fd_ = -1;
     settingsSaved_ = false;
     readFailed_ = false;
@@ -219,10 +232,11 @@ void ofSerial::close() {
 // The buffer is empty here (close() empties it too, so a closed port
 // always comes this way and logs).
 int ofSerial::fetchAndReadByte() {
-    if (fd_ < 0) {
+    if (!isInitialized()) {
         ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
         return -1;
     }
+    if (networkOpen_ && !stepNetwork()) return -1;
     ssize_t n;
     do {
         n = ::read(fd_, readBuffer_, sizeof readBuffer_);
@@ -247,8 +261,10 @@ bool ofSerial::stalled(Clock::time_point now) const {
 }
 
 void ofSerial::drainQueue() {
+    // A network line with no board on it yet: the queue waits for one.
+    if (fd_ < 0) return;
     while (queuedBytes() > 0) {
-        const ssize_t n = ::write(fd_, outputQueue_.data() + outputStart_, queuedBytes());
+        const ssize_t n = writeToLine(outputQueue_.data() + outputStart_, queuedBytes());
         if (n > 0) {
             for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
             outputStart_ += std::size_t(n);
@@ -273,15 +289,17 @@ void ofSerial::drainQueue() {
 }
 
 std::size_t ofSerial::flush() {
+    if (networkOpen_) stepNetwork();
     if (fd_ >= 0) drainQueue();
     return queuedBytes();
 }
 
 bool ofSerial::writeByte(unsigned char byte) {
-    if (fd_ < 0) {
+    if (!isInitialized()) {
         ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
         return false;
     }
+    if (networkOpen_ && !stepNetwork()) return queueUntilConnected(byte);
     drainQueue();
     // Bytes are waiting: this one goes behind them, unless the line has
     // stood still for longer than the time-out.
@@ -306,7 +324,7 @@ bool ofSerial::writeByte(unsigned char byte) {
         drainQueue();
     }
     for (;;) {
-        const ssize_t n = ::write(fd_, &byte, 1);
+        const ssize_t n = writeToLine(&byte, 1);
         if (n == 1) {
             ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
             return true;

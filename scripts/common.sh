@@ -16,7 +16,8 @@ BUILD_PACKAGES=(
 # What the tests need on top: a headless X server, real input, screenshots,
 # the sanitizer and fuzzer runtime, the Debian package tools (dpkg-shlibdeps),
 # groff for the manual pages' check, XTest for the whole-program benchmark,
-# and lintian and desktop-file-validate for the packages' checks.
+# lintian and desktop-file-validate for the packages' checks, and ser2net for
+# the monitor's test through a serial-to-network server.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
@@ -24,6 +25,7 @@ TEST_PACKAGES=(
   dpkg-dev groff-base libxtst-dev
   procps psmisc
   lintian desktop-file-utils
+  ser2net
 )
 
 # ensure_packages PKG...: installs the missing ones with apt-get when root,

@@ -20,6 +20,7 @@
 
 #include "Com2Link.h"
 #include "LinkRecorder.h"
+#include "MonitorChecks.h"
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "MonitorWindow.h"
@@ -30,18 +31,8 @@ using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<LinkRecorder::Message>;
 
 namespace {
-// The first ready frame: pin modes for pins 48 (output), 8 (input) and 0
-// (servo), each with the port reporting switch it implies; analog reporting
-// with the value 2 for inputs 0..7; then, after the pump, pin 48 (port 6)
-// written 0 and the servo on pin 0 written 0.
-const Bytes CONFIGURATION{
-    0xF4, 0x30, 0x01, 0xD6, 0x00,  //
-    0xF4, 0x08, 0x00, 0xD1, 0x01,  //
-    0xF4, 0x00, 0x04, 0xD0, 0x00,  //
-    0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02, 0xC6, 0x02, 0xC7, 0x02,
-    0x96, 0x00, 0x00,  //
-    0xE0, 0x00, 0x00,
-};
+// The first ready frame, byte for byte.
+const Bytes& CONFIGURATION = MONITOR_FIRST_FRAME;
 // Messages in CONFIGURATION; the last one is the sweep's first write.
 constexpr size_t CONFIGURATION_MESSAGES = 16;
 

@@ -26,19 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The raw bytes the simulator appends to each received message's line
-// ("pin 13 mode OUTPUT  [F4 0D 01]"), in the order of the lines.
-std::string tracedBytes(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        const size_t open = line.rfind("  [");
-        if (open == std::string::npos || line.back() != ']') continue;
-        if (!out.empty()) out += ' ';
-        out += line.substr(open + 3, line.size() - open - 4);
-    }
-    return out;
-}
-
 // The column and labels as read from a screenshot: rows 0..9.
 std::vector<std::string> columnOf(const Picture& shot) {
     std::vector<std::string> rows;
@@ -113,7 +100,7 @@ TEST_F(MonitorOnUno, ShowsConfiguresAndDrivesThePinsOfItsCommandLine) {
     // 0..5 with the value 2; then pin 13 (port 1) written 0 and the servo
     // written 0.
     ASSERT_FALSE(sim.waitLine("] servo 9 = 0", 40000).empty()) << "the configuration did not arrive";
-    EXPECT_EQ(tracedBytes(sim.lines()),
+    EXPECT_EQ(hexText(tracedBytes(sim.lines())),
               "F4 0D 01 D1 00 F4 02 00 D0 01 F4 09 04 D1 00 "
               "C0 02 C1 02 C2 02 C3 02 C4 02 C5 02 91 00 00 E9 00 00");
     for (const std::string& line : sim.lines()) EXPECT_EQ(line.find("ignored"), std::string::npos) << line;
@@ -150,7 +137,7 @@ TEST_F(MonitorOnUno, WithoutServoOrAnalogInputsTheColumnHoldsTheInputAlone) {
     start({"--servo", "none", "--analog", "0", "--output", "13"});
     ASSERT_TRUE(window.find(20s)) << "no 800x300 window appeared";
     ASSERT_FALSE(sim.waitLine("] port 1 = 00000000", 40000).empty()) << "the first write did not arrive";
-    EXPECT_EQ(tracedBytes(sim.lines()), "F4 0D 01 D1 00 F4 08 00 D1 01 91 00 00");
+    EXPECT_EQ(hexText(tracedBytes(sim.lines())), "F4 0D 01 D1 00 F4 08 00 D1 01 91 00 00");
     MonitorView view{false, false, {"Digital 8 0"}};
     view.outputLabel = "Pin 13 OUTPUT";
     const Picture want = expectedWindow(view);
@@ -181,7 +168,7 @@ TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
         std::snprintf(b, sizeof b, " C%X 02", a);
         expected += b;
     }
-    EXPECT_EQ(tracedBytes(sim.lines()), expected + " 96 00 00");
+    EXPECT_EQ(hexText(tracedBytes(sim.lines())), expected + " 96 00 00");
 
     // The readings of all sixteen inputs, the input pin and the angle on
     // screen; the sweep goes on on screen but never reaches the board.

@@ -26,6 +26,7 @@
 
 #include "DeviceLink.h"
 #include "LinkRecorder.h"
+#include "MonitorChecks.h"
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "MonitorWindow.h"
@@ -37,44 +38,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The first ready frame: the pin configuration (31 bytes), then pin 48
-// written 0 and the servo written its angle (3 bytes each). The end-to-end
-// tests check the first one byte by byte.
-const Bytes CONFIGURATION{
-    0xF4, 0x30, 0x01, 0xD6, 0x00,  //
-    0xF4, 0x08, 0x00, 0xD1, 0x01,  //
-    0xF4, 0x00, 0x04, 0xD0, 0x00,  //
-    0xC0, 0x02, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x02, 0xC4, 0x02, 0xC5, 0x02, 0xC6, 0x02, 0xC7, 0x02,
-};
-constexpr size_t FIRST_READY_FRAME_BYTES = 31 + 3 + 3;
-
-// Polls `holds` every 50 ms until it is true or `timeout` has passed.
-bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (holds()) return true;
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-size_t count(const std::string& text, const std::string& line) {
-    size_t n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
-}
-
-std::string row(const MonitorWindow& window, int r) {
-    return readText(window.grab(), COLUMN_X, columnBaseline(r), 24);
-}
-
-// The angle in the servo row ("Servo 0 12.3000002"); -1 if unreadable.
-double shownAngle(const MonitorWindow& window) {
-    const std::string text = row(window, 9);
-    const std::string prefix = "Servo 0 ";
-    if (text.compare(0, prefix.size(), prefix) != 0) return -1;
-    return std::atof(text.c_str() + prefix.size());
-}
+// The pin configuration of the first ready frame (the end-to-end tests
+// check the whole frame byte by byte).
+const Bytes CONFIGURATION(MONITOR_FIRST_FRAME.begin(), MONITOR_FIRST_FRAME.begin() + MONITOR_PIN_CONFIGURATION_BYTES);
+const size_t FIRST_READY_FRAME_BYTES = MONITOR_FIRST_FRAME.size();
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

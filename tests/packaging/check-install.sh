@@ -58,7 +58,7 @@ dev_files=(
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
   include/firmata-client/pinReplies.h
   include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
-  include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h
+  include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h include/firmata-client/ofNetworkLink.h
   include/firmata-client/ofFormat.h include/firmata-client/ofLog.h
   include/firmata-client/ofTime.h
   "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake

@@ -31,31 +31,10 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 constexpr Rgb BACKGROUND{120, 120, 120}, WHITE{255, 255, 255}, GREY{180, 180, 180};
 
-std::string hex(const Bytes& bytes) {
-    std::string s;
-    char b[4];
-    for (uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", v);
-        s += b;
-    }
-    if (!s.empty()) s.pop_back();
-    return s;
-}
+std::string hex(const Bytes& bytes) { return hexText(bytes); }
 
-// The raw bytes of the messages the simulator printed from line `from` on
-// (each line it prints for a received message ends in "  [F4 0D 01]").
-Bytes receivedSince(SimProcess& sim, std::size_t from) {
-    Bytes bytes;
-    const std::vector<std::string>& lines = sim.lines();
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const std::size_t open = line.rfind("  [");
-        if (open == std::string::npos || line.back() != ']') continue;
-        for (std::size_t at = open + 3; at + 1 < line.size(); at += 3)
-            bytes.push_back(uint8_t(std::stoi(line.substr(at, 2), nullptr, 16)));
-    }
-    return bytes;
-}
+// The raw bytes of the messages the simulator printed from line `from` on.
+Bytes receivedSince(SimProcess& sim, std::size_t from) { return tracedBytes(sim.lines(), from); }
 
 // Waits until `holds` is true of the bytes received from line `from` on.
 bool waitReceived(SimProcess& sim, std::size_t from, const std::function<bool(const Bytes&)>& holds,

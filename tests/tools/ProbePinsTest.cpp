@@ -223,6 +223,8 @@ TEST(ProbePins, BadRepliesGetTheirMessageAndStatus) {
          "the analog mapping reply has 3 entries for the 2 pins of the capability reply", false},
         {"mapping cut into", step(0, capabilityReply(twoPins)) + step(0, {0xF0, 0x6A, 0x7F, 0x85, 0xF7}), 9,
          "the analog mapping reply gives pin 1 the byte 0x85", false},
+        {"mapping first, for other pins", step(0, mappingReply(3, 1)) + step(0, capabilityReply(twoPins)), 9,
+         "the analog mapping reply has 3 entries for the 2 pins of the capability reply", false},
         {"no capability reply", "", 3, "no answer to the capability query (F0 6B F7)", true},
         {"capability reply never ends", step(0, {0xF0, 0x6C, 0x00, 0x01, 0x7F}), 3,
          "no answer to the capability query", true},

@@ -1,6 +1,7 @@
 #include "SimHarness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -26,9 +27,10 @@ ChildProcess::Options simOptions(const std::vector<std::string>& args) {
 }
 }  // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& args) : process_(simOptions(args)) {
-    std::string line = waitLine("] pty ");
-    if (!line.empty()) slavePath_ = line.substr(line.rfind(' ') + 1);
+SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& readyLine)
+    : process_(simOptions(args)) {
+    std::string line = waitLine(readyLine);
+    if (!line.empty() && readyLine == "] pty ") slavePath_ = line.substr(line.rfind(' ') + 1);
 }
 
 bool SimProcess::readSome(int timeoutMs) {
@@ -68,6 +70,29 @@ std::string SimProcess::waitLine(const std::string& text, int timeoutMs) {
 }
 
 void SimProcess::signal(int sig) const { kill(process_.pid(), sig); }
+
+std::vector<uint8_t> tracedBytes(const std::vector<std::string>& lines, size_t from) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t open = line.rfind("  [");
+        if (open == std::string::npos || line.back() != ']') continue;
+        for (size_t at = open + 3; at + 1 < line.size(); at += 3)
+            bytes.push_back(uint8_t(std::stoi(line.substr(at, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string hexText(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    char b[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", v);
+        s += b;
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
 
 int SimProcess::waitExit(int timeoutMs) {
     // The output ends when the simulator does; read it to its end first, so

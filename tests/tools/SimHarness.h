@@ -17,8 +17,10 @@
 
 class SimProcess {
 public:
-    // Starts the simulator with these arguments and waits for its "pty" line.
-    explicit SimProcess(const std::vector<std::string>& args);
+    // Starts the simulator with these arguments and waits for its "pty" line
+    // (or, on the network, for the first line containing `readyLine`, such
+    // as "listening on"; slavePath() is then empty).
+    explicit SimProcess(const std::vector<std::string>& args, const std::string& readyLine = "] pty ");
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
@@ -79,6 +81,14 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The raw bytes of the messages the simulator printed, with --trace-bytes,
+// from line `from` of `lines` on (each line it prints for a received message
+// ends in "  [F4 0D 01]"): what the host sent, in order.
+std::vector<uint8_t> tracedBytes(const std::vector<std::string>& lines, size_t from = 0);
+
+// "F4 0D 01": bytes as the simulator's trace and test messages show them.
+std::string hexText(const std::vector<uint8_t>& bytes);
 
 using SteadyClock = std::chrono::steady_clock;
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <firmata-client/ofNetworkLink.h>
+
 #include "BoardModel.h"
 
 namespace {
@@ -15,6 +17,23 @@ bool parseNumber(const std::string& text, long low, long high, long& out) {
     out = v;
     return true;
 }
+
+// --tcp-listen [ADDR:]PORT and --tcp-connect HOST:PORT as the network
+// device names a host would use for the other end; false with `error` set
+// for a value that does not make one.
+bool networkName(const std::string& option, const std::string& value, std::string& name, std::string& error) {
+    if (option == "--tcp-listen") {
+        // A bare port listens on every interface.
+        const bool portOnly = value.find_first_not_of("0123456789") == std::string::npos;
+        name = "tcp-listen://" + (portOnly ? ":" + value : value);
+    } else {
+        name = "tcp://" + value;
+    }
+    const ofNetworkName parsed = ofParseNetworkName(name);
+    if (parsed.problem.empty()) return true;
+    error = "bad value for " + option + ": " + value + ": " + parsed.problem;
+    return false;
+}
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -24,7 +43,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" || arg == "--seed" ||
-                          arg == "--board";
+                          arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -39,6 +58,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
         long n = 0;
+        if (arg == "--tcp-listen" || arg == "--tcp-connect") {
+            if (!options.network.empty()) {
+                error = "only one of --tcp-listen and --tcp-connect, once";
+                return false;
+            }
+            if (!networkName(arg, value, options.network, error)) return false;
+            continue;
+        }
         if (arg == "--link") options.link = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
@@ -50,13 +77,18 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
     }
+    if (!options.network.empty() && !options.link.empty()) {
+        error = "--link names a pty; a board on the network has none";
+        return false;
+    }
     return true;
 }
 
 std::string usage() {
     return R"(Usage: firmata-board-sim [options]
 
-A simulated Firmata board on a pseudo-terminal: 70 digital pins (ports 0..8),
+A simulated Firmata board on a pseudo-terminal (or on the network, below):
+70 digital pins (ports 0..8),
 16 analog inputs on pins 54..69. Prints the pty's slave path; a host opens it
 as its serial device. Sends at most 5760 bytes/s (a 57600-baud line).
 
@@ -86,6 +118,11 @@ Every message received is printed decoded on one line with a timestamp;
 malformed input is reported and skipped. When the host closes the line the
 simulator says so and waits for the next host (or exits with --once).
 
+On the network instead of a pty, the same board over one TCP connection
+(--tcp-listen or --tcp-connect; the host names it tcp://HOST:PORT or
+tcp-listen://[ADDR]:PORT). Nothing else changes: the session runs from the
+connection to its end.
+
 Options:
   --link PATH     also make PATH a symlink to the pty (e.g. /dev/COM2, as
                   root). An existing PATH is replaced only if it is a symlink
@@ -93,6 +130,16 @@ Options:
                   on exit, if it still points to this simulator's pty.
   --board NAME    the board's pins: large (the default, 70 pins) or uno
                   (20 pins)
+  --tcp-listen [ADDR:]PORT
+                  be a board that listens, as a Wi-Fi board does: on PORT of
+                  every interface, or of ADDR only (127.0.0.1:3030,
+                  [::1]:3030). One host at a time: a host that connects while
+                  another is on the line is refused and named
+  --tcp-connect HOST:PORT
+                  be a board that connects out to a host listening on
+                  HOST:PORT, as an Ethernet board set up as a client does,
+                  trying again every second until it gets through and after
+                  each hang-up
   --interval MS   analog sampling interval (default 19)
   --toggle MS     time between two toggles of pin 8 (default 1000)
   --seed N        picks the analog waves (default 1)
@@ -112,7 +159,8 @@ Example:
   0    F0 79 02 05 41 00 F7
   500  E3 7F 07
 
-Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty or the
-link cannot be set up, 2 for a bad command line or script.
+Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty, the
+link or the network endpoint (a port in use, an unknown host) cannot be set
+up, 2 for a bad command line or script.
 )";
 }

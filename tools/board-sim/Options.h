@@ -6,6 +6,9 @@
 
 struct Options {
     std::string link;            // --link PATH: also make PATH a symlink to the pty
+    std::string network;         // --tcp-listen / --tcp-connect, as a network
+                                 // device name (tcp-listen://..., tcp://...);
+                                 // empty: the board is on a pty
     std::string script;          // --script FILE: send only this script's bytes
     std::string board = "large"; // --board NAME: the board's layout (BoardModel.h)
     int intervalMs = 19;         // --interval MS: analog sampling interval

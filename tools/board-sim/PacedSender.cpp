@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PtyLink.h"
+#include "BoardLink.h"
 
 PacedSender::PacedSender(double bytesPerSecond, double burstBytes)
     : rate_(bytesPerSecond), burst_(burstBytes), credit_(burstBytes), last_(Clock::now()) {}
@@ -15,7 +15,7 @@ void PacedSender::refill(Clock::time_point now) {
     last_ = now;
 }
 
-void PacedSender::pump(Clock::time_point now, PtyLink& link) {
+void PacedSender::pump(Clock::time_point now, BoardLink& link) {
     refill(now);
     size_t allowed = std::min(queue_.size(), size_t(credit_));
     if (allowed == 0) return;

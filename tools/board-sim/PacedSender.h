@@ -13,7 +13,7 @@
 #include <deque>
 #include <vector>
 
-class PtyLink;
+class BoardLink;
 
 class PacedSender {
 public:
@@ -32,7 +32,7 @@ public:
     void clear() { queue_.clear(); }
 
     // Writes to the link what the credit allows by now.
-    void pump(Clock::time_point now, PtyLink& link);
+    void pump(Clock::time_point now, BoardLink& link);
 
     // How long until the next byte may go (zero if now), when bytes wait.
     Clock::duration untilNextByte(Clock::time_point now) const;

@@ -35,7 +35,7 @@ PtyLink::PtyLink() {
 
 PtyLink::~PtyLink() { ::close(master_); }
 
-bool PtyLink::hostConnected() const {
+bool PtyLink::hostConnected() {
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, 0) < 0) return false;
     return (p.revents & POLLHUP) == 0;

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-class PtyLink {
+#include "BoardLink.h"
+
+class PtyLink : public BoardLink {
 public:
     PtyLink();  // throws std::runtime_error when no pseudo-terminal can be had
     ~PtyLink();
@@ -23,23 +25,17 @@ public:
     PtyLink& operator=(const PtyLink&) = delete;
 
     const std::string& slavePath() const { return slavePath_; }
-    int fd() const { return master_; }
+    int fd() const override { return master_; }
 
     // True while some process holds the slave open.
-    bool hostConnected() const;
+    bool hostConnected() override;
 
-    // Appends every byte the host has written and not yet been read; never
-    // waits. Also drains what a host wrote just before it hung up.
-    void readAvailable(std::vector<uint8_t>& out);
+    void readAvailable(std::vector<uint8_t>& out) override;
+    size_t write(const uint8_t* data, size_t size) override;
 
-    // Writes up to size bytes without waiting; returns how many were taken
-    // (0 when the line's buffer is full).
-    size_t write(const uint8_t* data, size_t size);
-
-    // Drops bytes sent to a host that hung up before reading them, so the
-    // next host does not start with stale output. Call only while no host is
-    // connected: it opens the slave for a moment.
-    void discardUnread();
+    // Drops bytes sent to a host that hung up before reading them. Call only
+    // while no host is connected: it opens the slave for a moment.
+    void discardUnread() override;
 
 private:
     int master_ = -1;

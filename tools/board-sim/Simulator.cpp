@@ -32,7 +32,7 @@ std::string hexText(const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
-Simulator::Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script)
+Simulator::Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script)
     : options_(options),
       link_(link),
       console_(console),

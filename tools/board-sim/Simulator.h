@@ -1,5 +1,6 @@
 #pragma once
-// Simulator: the board's main loop over one pty, host after host.
+// Simulator: the board's main loop over one link (a pty or a TCP
+// connection, see BoardLink.h), host after host.
 //
 // A session runs from a host opening the line to its hang-up. At its start
 // the board is reset and (in live mode) announces itself; during it the
@@ -17,14 +18,14 @@
 #include "InboundDecoder.h"
 #include "Options.h"
 #include "PacedSender.h"
-#include "PtyLink.h"
+#include "BoardLink.h"
 #include "Script.h"
 #include "SignalWatch.h"
 #include "Waveform.h"
 
 class Simulator {
 public:
-    Simulator(const Options& options, PtyLink& link, const Console& console, std::vector<ScriptStep> script);
+    Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script);
 
     // Runs until a stop signal arrives or, with --once, the first host hangs
     // up. Returns the exit status (0).
@@ -42,7 +43,7 @@ private:
     int waitMs(Clock::time_point now) const;
 
     const Options& options_;
-    PtyLink& link_;
+    BoardLink& link_;
     const Console& console_;
     bool scripted_;
     ScriptPlayer script_;

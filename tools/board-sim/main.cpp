@@ -1,4 +1,5 @@
-// firmata-board-sim: a simulated Firmata board on a pseudo-terminal.
+// firmata-board-sim: a simulated Firmata board on a pseudo-terminal, or on a
+// TCP connection.
 // See Options.cpp (--help) for what it does and how to drive it.
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "Script.h"
 #include "SignalWatch.h"
 #include "Simulator.h"
+#include "TcpLink.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -34,6 +36,12 @@ int main(int argc, char** argv) {
         // process through the destructors below.
         SignalWatch signals;
         Console console;
+        if (!options.network.empty()) {
+            TcpLink link(options.network, console);
+            console.line(link.describe());
+            Simulator simulator(options, link, console, std::move(script));
+            return simulator.run(signals);
+        }
         PtyLink link;
         console.line("pty " + link.slavePath());
         std::unique_ptr<LinkName> name;

@@ -116,9 +116,15 @@ void setAllAnalogReporting(ofQuorbel& board, int value) {
     for (int pin = 0; pin < WATCHED_ANALOG_INPUTS; ++pin) board.setAnalogReporting(pin, value);
 }
 
+bool isNetworkName(const std::string& device) { return ofParseNetworkName(device).kind != ofNetworkName::SERIAL; }
+
 void explainLinkLost(const ProbeOptions& o) {
-    std::cerr << "firmata-probe: lost the line to " << probeDevicePath(o.device) << ".\n"
-              << "  The device hung up or went away: was the board unplugged or reset?\n";
+    std::cerr << "firmata-probe: lost the line to " << probeDevicePath(o.device) << ".\n";
+    if (isNetworkName(o.device))
+        std::cerr << "  The connection failed or was closed (the line above says how): is the board, or the\n"
+                  << "  serial server in front of it, running and listening at that address and port?\n";
+    else
+        std::cerr << "  The device hung up or went away: was the board unplugged or reset?\n";
 }
 
 // Returns false when the line was lost during the watch.
@@ -139,6 +145,12 @@ bool watch(ofQuorbel& board, double seconds, std::vector<std::pair<int, int>>& r
 }
 
 void explainNoPort(const ProbeOptions& o) {
+    if (isNetworkName(o.device)) {
+        std::cerr << "firmata-probe: cannot open " << o.device << ": the line above names the problem.\n"
+                  << "  Network names are tcp://HOST:PORT (a board that listens) and\n"
+                  << "  tcp-listen://[ADDR]:PORT (a board that connects out); PORT is 1 to 65535.\n";
+        return;
+    }
     std::cerr << "firmata-probe: cannot open " << probeDevicePath(o.device) << ".\n"
               << "  Is the board plugged in, and is this its device? The ports present are listed above.\n"
               << "  A name without \"/\" is looked up under /dev/: give a USB board the name COM2 with\n"

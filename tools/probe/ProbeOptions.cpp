@@ -109,7 +109,10 @@ DESCRIPTION
     A part that did not arrive reads "not reported".
 
     DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2,
-    that is /dev/COM2).
+    that is /dev/COM2), or a board on the network: tcp://HOST:PORT for a
+    board or serial server that listens, tcp-listen://[ADDR]:PORT to wait
+    for a board that connects out (within --timeout). The baud rate does
+    not apply to those.
 
     With --pins or --check-monitor the probe then asks the board to describe
     its pins: the capability query (the modes of every pin, each with its

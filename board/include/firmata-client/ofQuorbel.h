@@ -109,7 +109,9 @@
 // destructor. An override receives every complete sysex message (the bytes
 // between START_SYSEX and END_SYSEX, command byte first) and may call
 // ofQuorbel::handleSysEx() to keep the standard handling. It reaches the
-// client only through the public operations; the state stays private.
+// client only through the public operations; the state stays private. The
+// pin tables do not depend on it: the client decodes the pin replies itself
+// once the handler returns, whatever the override did.
 //
 // One thread: the client takes no lock and must not be used from two
 // threads at once.
@@ -151,7 +153,10 @@ public:
     // same device again after the line was lost: a new settle delay starts,
     // isInitialized() is cleared, nothing else changes (the tables still
     // hold what was last sent, so a caller that wants the board to get it
-    // again sends it forced).
+    // again sends it forced). The port opens the device only when it is
+    // there, and answers false quietly while it is not (ofSerial::reopen(),
+    // which for a network board is itself the look: a connect attempt, or
+    // the listening socket waiting for the board).
     bool reconnect(const std::string& device, int baud);
     // Closes the link; nothing else changes, so isReady() keeps its answer.
     void disconnect();

@@ -6,6 +6,25 @@
 // "/dev/", so "COM2" opens /dev/COM2. On Linux a board is given that name
 // by a udev rule (SYMLINK+="COM2") or by a symlink to its tty device.
 //
+// Network names. "tcp://HOST:PORT" and "tcp-listen://[ADDR]:PORT" name a
+// board on the network (ofNetworkLink.h says how they are written and
+// resolved); everything below holds for them as for a serial line, with the
+// socket as the line. setup() makes the endpoint without waiting (a
+// non-blocking connect, or a listening socket) and the baud rate is ignored.
+// Until a board is on the line (the connect has completed, a board has
+// connected) reads answer -1 silently and written bytes wait in the output
+// queue, without the stall clock running, and go out in order once it is
+// there. A connect that fails is a lost line: "ofSerial: unable to open port;
+// NAME: why" once, and hasReadFailed() answers true. A peer that closes or
+// resets the connection is a hang-up, as on a serial line. A listening link
+// takes one board at a time: each further board that connects meanwhile is
+// refused and named once, "ofSerial: NAME: refused a second board from
+// ADDRESS; one board at a time" (warning). A bad network name (no port, a
+// port outside 1 to 65535, an unknown host, an address in use) fails like an
+// unopenable device, with the problem named in the same one line:
+// "ofSerial: unable to open port: NAME: PROBLEM" (openProblem() answers
+// unusableName).
+//
 // Line settings. setup() opens the device (O_NOCTTY, so it never becomes
 // the process's controlling terminal), saves its terminal settings and puts
 // the line in raw mode, 8 data bits, no parity, 1 stop bit, at the baud rate
@@ -60,6 +79,10 @@
 //   error    "ofSerial: unable to open port"                   open failed
 //   error    "ofSerial: unable to open port: <path> is in use by another
 //            program"                                          locked
+//   error    "ofSerial: unable to open port: NAME: PROBLEM"    a network
+//            name that cannot be used, or a connect that failed
+//   warning  "ofSerial: NAME: refused a second board from ADDRESS; one
+//            board at a time"                                  (listening)
 //   error    "ofSerial: Can't build comm dcb; <settings text>" the system has
 //            no such baud rate: the line keeps its previous settings, the
 //            port still counts as open
@@ -84,6 +107,8 @@
 
 #include <termios.h>
 
+#include <firmata-client/ofNetworkLink.h>
+
 // What setup() found about the device it was asked to open, for a caller
 // that explains a failure in its own words (the log says it in the port's).
 enum class ofSerialOpenProblem {
@@ -93,6 +118,8 @@ enum class ofSerialOpenProblem {
     notSerialPort,  // a file, a directory, or a device that is no terminal
                     // (/dev/null); such a device may still have opened
     refused,        // there, but the system refused to open it (permissions)
+    unusableName,   // a network name that cannot be used: malformed, an
+                    // unknown host, a port in use (ofNetworkLink.h)
 };
 
 class ofSerial {
@@ -119,11 +146,28 @@ public:
     // be opened.
     bool setup(const std::string& device, int baud);
 
-    // Restores the saved line settings and releases the device. Does nothing
-    // when the port is not open.
+    // setup() for a caller that waits for a device to come back, quietly:
+    // false, with no log line, while it is not there. A serial device is
+    // there when ofSerialDevicePresent() says so, and is then opened as by
+    // setup() (logging why it cannot be opened). A network board is looked
+    // for by the handle itself, which keeps what it made between calls
+    // while the port is closed: for tcp:// one connect attempt, started by a
+    // call and checked by the next ones (a failed one is started again at
+    // the next call); for tcp-listen:// the listening socket, until a board
+    // has connected to it. True when the board is on the line: the port is
+    // then open on it as after setup().
+    bool reopen(const std::string& device, int baud);
+
+    // Restores the saved line settings and releases the device (for a
+    // network name, the connection and the listening socket). Does nothing
+    // when the port is not open, except release what reopen() kept.
     void close();
 
-    bool isInitialized() const { return fd_ >= 0; }
+    bool isInitialized() const { return fd_ >= 0 || networkOpen_; }
+
+    // How network names are resolved: the system's resolver unless replaced
+    // (tests give one that never asks the name server).
+    void setResolver(ofResolver resolver) { resolver_ = std::move(resolver); }
 
     // What the last setup() found (see ofSerialOpenProblem): none when it
     // opened a terminal. notSerialPort with the port open is a device that
@@ -168,8 +212,24 @@ private:
     // One non-blocking attempt to move the queue into the driver.
     void drainQueue();
     bool stalled(Clock::time_point now) const;
+    // Every write to the line: a socket is written without SIGPIPE, so a
+    // peer that has gone shows as a failed write, as a hung-up tty does.
+    ssize_t writeToLine(const unsigned char* data, std::size_t size);
 
+    // Network names (ofSerialNetwork.cpp).
+    bool openNetwork(const ofNetworkName& name, const std::string& device);
+    // Moves the network link on: a board coming on the line, a failed
+    // connect, second boards refused. True while a board is on the line.
+    bool stepNetwork();
+    // A byte written while no board is on the network line yet.
+    bool queueUntilConnected(unsigned char byte);
+
+    // The line: the device, or the connected socket (owned by net_).
     int fd_ = -1;
+    bool networkOpen_ = false;  // the port is open on a network name
+    std::string device_;        // that name, for the log lines
+    ofNetworkLink net_;         // also the look of reopen() while closed
+    ofResolver resolver_ = ofResolveWithSystem;
     bool settingsSaved_ = false;
     bool readFailed_ = false;
     ofSerialOpenProblem openProblem_ = ofSerialOpenProblem::none;
@@ -192,7 +252,8 @@ std::string ofSerialDevicePath(const std::string& device);
 
 // Whether that path leads to something now (a dangling symlink does not).
 // Lets a caller wait quietly for a device to appear instead of logging a
-// failed open each time it looks.
+// failed open each time it looks. A network name has no path: it answers
+// true when the name can be used, and ofSerial::reopen() makes the look.
 bool ofSerialDevicePresent(const std::string& device);
 
 // The serial ports present, as the descriptive names that listDevices()
