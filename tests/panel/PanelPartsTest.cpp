@@ -53,7 +53,7 @@ TEST(PanelLayout, RowsFillColumnsTopToBottomAndReflowWithTheHeight) {
     EXPECT_EQ(layout.hit(L + 10, T - 1).row, -1);                         // the status line
     EXPECT_EQ(layout.hit(L + PanelLayout::COLUMN_WIDTH + 2, T).row, -1);  // between columns
     EXPECT_EQ(layout.hit(L + 2 * C + 10, T).row, -1);                     // past the last row
-    EXPECT_EQ(layout.hit(L + 10, T).part, PanelLayout::Part::None);       // the pin number
+    EXPECT_EQ(layout.hit(L + 10, T).part, PanelLayout::Part::Elsewhere);       // the pin number
 }
 
 TEST(Plot, NewestReadingOnTheRightScaledAndJoined) {
