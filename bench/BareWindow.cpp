@@ -7,6 +7,8 @@
 // cost of the monitor's drawing and board exchange. Escape or closing the
 // window ends it, like the monitor.
 
+#include <cstdlib>
+
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
@@ -22,9 +24,11 @@ public:
 };
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int width = argc == 3 ? std::atoi(argv[1]) : 800, height = argc == 3 ? std::atoi(argv[2]) : 300;
+    if (width <= 0 || height <= 0) return 64;
     ofAppGlutWindow window;
-    ofSetupOpenGL(&window, 800, 300, OF_WINDOW);
+    ofSetupOpenGL(&window, width, height, OF_WINDOW);
     ofRunApp(new BareApp());
     return 0;
 }

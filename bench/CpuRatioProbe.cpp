@@ -59,21 +59,6 @@ struct Run {
     double firstFrameMs = 0;
 };
 
-// CPU of running programs over one `span`, in percent of one core each.
-std::vector<double> cpuOver(const std::vector<StampedProgram*>& programs, std::chrono::seconds span) {
-    std::vector<double> before;
-    for (StampedProgram* p : programs) before.push_back(cpuSecondsOf(p->process().pid()));
-    const auto t0 = StampedProgram::Clock::now();
-    std::this_thread::sleep_for(span);
-    const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
-    std::vector<double> percent;
-    for (std::size_t i = 0; i < programs.size(); ++i)
-        percent.push_back(100.0 * (cpuSecondsOf(programs[i]->process().pid()) - before[i]) / wall);
-    for (StampedProgram* p : programs)
-        if (p->process().waitExit(0)) throw std::runtime_error("a program ended during its measurement");
-    return percent;
-}
-
 // One program on its own: first frame, a settling second, then the span.
 Run measure(const std::string& path, const Config& c, Simulator* board) {
     StampedProgram program(path, c.stampLib);
@@ -85,7 +70,7 @@ Run measure(const std::string& path, const Config& c, Simulator* board) {
         board->lines.discard();
     }
     std::this_thread::sleep_for(seconds(2));
-    run.cpuPercent = cpuOver({&program}, seconds(c.seconds))[0];
+    run.cpuPercent = cpuPercentOver({&program}, seconds(c.seconds))[0];
     if (board) board->lines.discard();
     return run;
 }
@@ -112,7 +97,7 @@ std::pair<Run, Run> measureTogether(const std::string& path, const Config& c, Si
     }
     std::this_thread::sleep_for(seconds(2));
     const std::size_t bareFrames0 = bare.frames().size(), monitorFrames0 = monitor.frames().size();
-    const std::vector<double> percent = cpuOver({&bare, &monitor}, seconds(c.seconds));
+    const std::vector<double> percent = cpuPercentOver({&bare, &monitor}, seconds(c.seconds));
     b.cpuPercent = percent[0];
     m.cpuPercent = percent[1];
     // Both must have kept drawing at their cap (60 a second) for the span to

@@ -17,8 +17,8 @@ class Simulator {
 public:
     struct Options {
         std::string program;  // path of firmata-board-sim
-        std::string link;     // device name to link its pty at
-        std::string ptyList;  // file that its pty path is appended to
+        std::string link;     // device name to link its pty at; empty: none
+        std::string ptyList;  // file that its pty path is appended to; empty: none
         int intervalMs = 19;  // analog report interval
         int toggleMs = 250;   // pin 8 toggle interval
         std::string listenOn;  // ADDR:PORT: on the network instead of a pty
@@ -32,9 +32,16 @@ public:
     // Waits until the monitor has sent its one-time configuration (the
     // first ready frame); throws after 30 seconds.
     void waitConfigured();
+    // Waits until the simulator prints a line containing `text`; throws
+    // after 30 seconds.
+    void waitForLine(const std::string& text);
+
+    // The slave path of its pty, which a program opens as its device.
+    const std::string& pty() const { return pty_; }
 
 private:
     ChildProcess child_;
+    std::string pty_;
 
 public:
     LineReader lines;  // what the simulator prints, stamped on arrival

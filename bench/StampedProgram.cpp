@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "CpuTime.h"
+
 StampedProgram::StampedProgram(const std::string& program, const std::string& stampLib,
                                const std::vector<std::string>& args) {
     int fds[2];
@@ -59,4 +61,18 @@ void StampedProgram::readStamps() {
         frames_.push_back(Clock::time_point(std::chrono::nanoseconds(ns)));
         stamped_.notify_all();
     }
+}
+
+std::vector<double> cpuPercentOver(const std::vector<StampedProgram*>& programs, std::chrono::seconds span) {
+    std::vector<double> before;
+    for (StampedProgram* p : programs) before.push_back(cpuSecondsOf(p->process().pid()));
+    const auto t0 = StampedProgram::Clock::now();
+    std::this_thread::sleep_for(span);
+    const double wall = std::chrono::duration<double>(StampedProgram::Clock::now() - t0).count();
+    std::vector<double> percent;
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        percent.push_back(100.0 * (cpuSecondsOf(programs[i]->process().pid()) - before[i]) / wall);
+    for (StampedProgram* p : programs)
+        if (p->process().waitExit(0)) throw std::runtime_error("a program ended during its measurement");
+    return percent;
 }

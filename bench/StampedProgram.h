@@ -49,3 +49,7 @@ private:
     std::condition_variable stamped_;  // a frame was stamped
     std::vector<Clock::time_point> frames_;
 };
+
+// CPU (user + system, all threads) of running programs over one `span`, in
+// percent of one core each; throws if one of them ends meanwhile.
+std::vector<double> cpuPercentOver(const std::vector<StampedProgram*>& programs, std::chrono::seconds span);

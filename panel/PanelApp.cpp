@@ -74,7 +74,7 @@ void PanelApp::onSetup() {
         stage_ = Stage::Picking;
         picker.refresh(ofGetElapsedTimef());
     } else {
-        open(false);
+        stage_ = Stage::Starting;
     }
 }
 
@@ -118,6 +118,9 @@ void PanelApp::onUpdate() {
     switch (stage_) {
     case Stage::Picking:
         picker.refresh(now);
+        return;
+    case Stage::Starting:
+        if (ofGetFrameNum() > 0) open(false);
         return;
     case Stage::Unopened:
     case Stage::Gone:
@@ -405,6 +408,7 @@ void PanelApp::drawStatus() const {
                 ofToString(board.getFirmwareMinor()) + "  protocol " + ofToString(board.getProtocolMajor()) + "." +
                 ofToString(board.getProtocolMinor());
     switch (stage_) {
+    case Stage::Starting: line += "  opening"; break;
     case Stage::Unopened: line += "  closed, retrying"; break;
     case Stage::Waiting: line += cameBack ? "  back" : "  waiting for the board"; break;
     case Stage::Querying: line += cameBack ? "  back" : "  asking for its pins"; break;

@@ -3,8 +3,10 @@
 // says it has.
 //
 // Start. Without a device the window shows the port picker (PortPicker.h);
-// a click on a port opens it. With one (or once picked) the panel opens it
-// and pumps the link every frame. When the board has identified itself
+// a click on a port opens it. With one, the panel opens it right after the
+// first frame is on screen (so the window shows at once, whatever the device
+// listing and the open cost); with one or once picked it pumps the link
+// every frame. When the board has identified itself
 // (firmware report) or the client's settle delay has passed, whichever
 // comes first, it asks the capability and analog mapping queries; when both
 // replies are in it builds one row per pin the board listed (PanelLayout.h)
@@ -86,7 +88,7 @@ public:
         bool live = false;
     };
 
-    enum class Stage { Picking, Unopened, Waiting, Querying, Ready, Gone };
+    enum class Stage { Picking, Starting, Unopened, Waiting, Querying, Ready, Gone };
     Stage stage() const { return stage_; }
     const std::vector<Row>& rows() const { return rows_; }
     ofQuorbel& client() { return board; }

@@ -53,10 +53,10 @@ struct PanelLayout {
     int rowLeft(int index) const { return MARGIN + (index / rowsPerColumn) * (COLUMN_WIDTH + COLUMN_GAP); }
     int rowTop(int index) const { return TOP + (index % rowsPerColumn) * ROW_HEIGHT; }
 
-    enum class Part { None, Mode, Control };
+    enum class Part { Elsewhere, Mode, Control };
     struct Hit {
         int row = -1;  // -1: no row
-        Part part = Part::None;
+        Part part = Part::Elsewhere;
         int controlX = 0;  // Control: x from the control's left edge
     };
     // What the window point (x, y) lies on.

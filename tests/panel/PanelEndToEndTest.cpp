@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -65,15 +66,33 @@ std::string rowWith(int pin, const std::string& mode, int value) {
     return rowStart(pin, -1, pad(mode, 7, false)) + " " + pad(std::to_string(value), 5, true);
 }
 
-// One board the simulator can play: its pins' modes after a reset, as the
-// capability reply lists them and the pin state replies report them.
+// One board the simulator can play: its pins after a reset (SERIAL, then
+// OUTPUT, then ANALOG pins with channels from 0), and some of its menus, as
+// its capability reply lists them.
 struct Board {
     std::vector<std::string> simArgs;
     int pins;
     int firstAnalogPin;
-    std::vector<std::string> pwmModes;  // the menu of a PWM pin
+    struct Menu {
+        int pin;
+        std::vector<std::string> modes;
+    };
+    std::vector<Menu> menus;
 };
-const Board MEGA{{}, 70, 54, {"INPUT", "OUTPUT", "PWM", "SERVO", "PULLUP"}};
+const std::vector<std::string> PWM_MENU = {"INPUT", "OUTPUT", "PWM", "SERVO", "PULLUP"};
+const Board MEGA{{},
+                 70,
+                 54,
+                 {{13, PWM_MENU},
+                  {20, {"INPUT", "OUTPUT", "SERVO", "I2C", "PULLUP"}},
+                  {30, {"INPUT", "OUTPUT", "SERVO", "PULLUP"}},
+                  {54, {"INPUT", "OUTPUT", "ANALOG", "SERVO", "PULLUP"}}}};
+const Board UNO{{"--board", "uno"},
+                20,
+                14,
+                {{3, PWM_MENU},
+                 {4, {"INPUT", "OUTPUT", "SERVO", "PULLUP"}},
+                 {18, {"INPUT", "OUTPUT", "ANALOG", "SERVO", "I2C", "PULLUP"}}}};
 
 class PanelTest : public testing::Test {
 protected:
@@ -138,25 +157,71 @@ protected:
     int controlX(int pin, int dx) const { return layout.rowLeft(pin) + PanelLayout::CONTROL_X + dx; }
     int rowMiddle(int pin) const { return layout.rowTop(pin) + PanelLayout::ROW_HEIGHT / 2; }
 
-    // The names the open menu of `pin` lists, read from the screen, until the
-    // item rows end (an item is black with white text inside a white frame).
-    std::vector<std::string> menuItems(const Picture& p, int pin) const {
-        const int left = layout.rowLeft(pin) + PanelLayout::MODE_X - 4;
-        const int top = layout.rowTop(pin) + PanelLayout::ROW_HEIGHT;
+    // Where the menu of `count` modes of `pin` lies: below the row, or
+    // above it when the window has no room below.
+    int menuTop(int pin, int count) const {
+        const int rowTop = layout.rowTop(pin), rowBottom = rowTop + PanelLayout::ROW_HEIGHT;
+        const int height = count * ModeMenu::ITEM_HEIGHT;
+        return rowBottom + height <= window.height() || rowTop - height < 0 ? rowBottom : rowTop - height;
+    }
+    // The names in the menu of `count` modes of `pin` as the screen shows
+    // them: black items with white text inside a white frame whose bottom
+    // edge follows the last item. Empty when no such menu is open.
+    std::vector<std::string> menuItems(const Picture& p, int pin, int count) const {
+        const int left = layout.rowLeft(pin) + PanelLayout::MODE_X - 4, top = menuTop(pin, count);
+        const int bottom = top + count * ModeMenu::ITEM_HEIGHT;
+        if (p.at(left + 2, top + 2) != Rgb{0, 0, 0} || p.at(left + 2, bottom) != WHITE ||
+            p.at(left + 2, bottom - 1) != Rgb{0, 0, 0})
+            return {};
         std::vector<std::string> items;
-        for (int i = 0; i < 20; ++i) {
-            const int itemTop = top + i * ModeMenu::ITEM_HEIGHT;
-            if (itemTop + ModeMenu::ITEM_HEIGHT >= p.height || p.at(left + 2, itemTop + 2) != Rgb{0, 0, 0}) break;
-            items.push_back(readText(p, left + ModeMenu::TEXT_LEFT, itemTop + ModeMenu::BASELINE, 9));
-        }
+        for (int i = 0; i < count; ++i)
+            items.push_back(readText(p, left + ModeMenu::TEXT_LEFT,
+                                     top + i * ModeMenu::ITEM_HEIGHT + ModeMenu::BASELINE, 9));
         return items;
     }
-    // Opens the menu of `pin`, chooses `mode` (its index in the menu).
-    void choose(int pin, int index) {
+    // Opens the menu of a pin that takes PWM (PWM_MENU) and chooses `mode`.
+    void choose(int pin, const std::string& mode) {
+        const int count = int(PWM_MENU.size());
         ASSERT_TRUE(window.click(modeX(pin), rowMiddle(pin)));
-        ASSERT_TRUE(showsSoon([&](const Picture& p) { return int(menuItems(p, pin).size()) > index; }));
-        const int top = layout.rowTop(pin) + PanelLayout::ROW_HEIGHT + index * ModeMenu::ITEM_HEIGHT;
-        ASSERT_TRUE(window.click(modeX(pin), top + ModeMenu::ITEM_HEIGHT / 2));
+        ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, pin, count) == PWM_MENU; }));
+        const int index = int(std::find(PWM_MENU.begin(), PWM_MENU.end(), mode) - PWM_MENU.begin());
+        ASSERT_TRUE(window.click(modeX(pin), menuTop(pin, count) + index * ModeMenu::ITEM_HEIGHT + 9));
+    }
+
+    // The rows of `board` on screen, one per pin in order: its number, its
+    // channel, its mode; the serial port's pins grey with nothing in the
+    // control column and no menu; and the board's menus, each listing
+    // exactly its pin's modes in the reply's order (a click outside closes
+    // it).
+    void checkRowsAndMenus(const Board& board) {
+        ASSERT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 2, 22) == rowWith(2, "OUTPUT", 0); }))
+            << rowText(shot, 2, 22);
+        for (int pin = 0; pin < board.pins; ++pin) {
+            const bool serial = pin < 2, analog = pin >= board.firstAnalogPin;
+            const std::string mode = serial ? "SERIAL" : analog ? "ANALOG" : "OUTPUT";
+            EXPECT_EQ(rowText(shot, pin, 14, serial ? GREY : WHITE),
+                      rowStart(pin, analog ? pin - board.firstAnalogPin : -1, mode))
+                << pin;
+        }
+        EXPECT_EQ(rowText(shot, board.pins, 14), "") << "a row after the last pin";
+        for (int pin : {0, 1})
+            for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx)
+                for (int y = layout.rowTop(pin); y < layout.rowTop(pin) + PanelLayout::ROW_HEIGHT; ++y)
+                    ASSERT_EQ(shot.at(controlX(pin, dx), y), BACKGROUND) << "pin " << pin << " at " << dx << ", " << y;
+
+        // A menu of any length would start with a black item under the row.
+        ASSERT_TRUE(window.click(modeX(0), rowMiddle(0)));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(window.grab().at(modeX(0), layout.rowTop(1) + 2), Rgb({0, 0, 0})) << "a serial pin's menu";
+
+        for (const Board::Menu& m : board.menus) {
+            ASSERT_TRUE(window.click(modeX(m.pin), rowMiddle(m.pin)));
+            const int count = int(m.modes.size());
+            EXPECT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, m.pin, count) == m.modes; }))
+                << "pin " << m.pin << ": " << testing::PrintToString(menuItems(shot, m.pin, count));
+            ASSERT_TRUE(window.click(4, window.height() - 4));
+            ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, m.pin, count).empty(); }));
+        }
     }
 
     // Declared in the order of set-up, torn down in reverse: the panel goes
@@ -175,50 +240,13 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
     EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
 
-    // One row per pin, in order: its number, its channel, its mode. The
-    // serial port's pins are grey and have nothing in the control column.
-    ASSERT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 2, 22) == rowWith(2, "OUTPUT", 0); }))
-        << rowText(shot, 2, 22);
-    for (int pin = 0; pin < MEGA.pins; ++pin) {
-        const bool serial = pin < 2, analog = pin >= MEGA.firstAnalogPin;
-        const std::string mode = serial ? "SERIAL" : analog ? "ANALOG" : "OUTPUT";
-        EXPECT_EQ(rowText(shot, pin, 14, serial ? GREY : WHITE), rowStart(pin, analog ? pin - 54 : -1, mode)) << pin;
-    }
-    for (int pin : {0, 1})
-        for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx)
-            for (int y = layout.rowTop(pin); y < layout.rowTop(pin) + PanelLayout::ROW_HEIGHT; ++y)
-                ASSERT_EQ(shot.at(controlX(pin, dx), y), BACKGROUND) << "pin " << pin << " at " << dx << ", " << y;
-
-    // A serial pin's mode opens no menu.
-    ASSERT_TRUE(window.click(modeX(0), rowMiddle(0)));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(menuItems(window.grab(), 0).empty());
-
-    // Each menu lists exactly its pin's modes, in the reply's order; a click
-    // outside closes it.
-    struct MenuCase {
-        int pin;
-        std::vector<std::string> modes;
-    };
-    const MenuCase menus[] = {
-        {13, MEGA.pwmModes},
-        {20, {"INPUT", "OUTPUT", "SERVO", "I2C", "PULLUP"}},
-        {30, {"INPUT", "OUTPUT", "SERVO", "PULLUP"}},
-        {54, {"INPUT", "OUTPUT", "ANALOG", "SERVO", "PULLUP"}},
-    };
-    for (const MenuCase& m : menus) {
-        ASSERT_TRUE(window.click(modeX(m.pin), rowMiddle(m.pin)));
-        EXPECT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, m.pin) == m.modes; }))
-            << "pin " << m.pin << ": " << testing::PrintToString(menuItems(shot, m.pin));
-        ASSERT_TRUE(window.click(4, window.height() - 4));
-        ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, m.pin).empty(); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(MEGA));
 
     // OUTPUT chosen for pin 13, then a click on its toggle: SET_PIN_MODE, the
     // client's port reporting rule (port 1 off: none of its pins reports),
     // then the digital message with pin 13 (port 1, bit 5) high.
     std::size_t mark = sim->lines().size();
-    ASSERT_NO_FATAL_FAILURE(choose(13, 1));
+    ASSERT_NO_FATAL_FAILURE(choose(13, "OUTPUT"));
     ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 5; }, 5s));
     ASSERT_TRUE(window.click(controlX(13, 6), rowMiddle(13)));
     const Bytes toggled{0xF4, 0x0D, 0x01, 0xD1, 0x00, 0x91, 0x20, 0x00};
@@ -233,7 +261,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     // analog messages for pin 9, the last with the value where the drag
     // ended.
     mark = sim->lines().size();
-    ASSERT_NO_FATAL_FAILURE(choose(9, 2));
+    ASSERT_NO_FATAL_FAILURE(choose(9, "PWM"));
     ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 5; }, 5s));
     const int dragTo = 120, value = sliderValueAt(dragTo, 255);
     ASSERT_TRUE(window.drag(controlX(9, 0), rowMiddle(9), controlX(9, dragTo), rowMiddle(9)));
@@ -275,6 +303,14 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     EXPECT_EQ(panel->finish(5s), 0);
 }
 
+TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
+    ASSERT_NO_FATAL_FAILURE(startSim(UNO));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
+    EXPECT_EQ(layout.rowsPerColumn, UNO.pins) << "one column";
+    ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(UNO));
+}
+
 TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
     ASSERT_NO_FATAL_FAILURE(startSim(MEGA));
     DeviceLink device(sim->slavePath());
@@ -282,9 +318,9 @@ TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
     ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
 
     // INPUT for pin 7; PWM for pin 10, set by a click on its slider.
-    ASSERT_NO_FATAL_FAILURE(choose(7, 0));
+    ASSERT_NO_FATAL_FAILURE(choose(7, "INPUT"));
     ASSERT_FALSE(sim->waitLine("pin 7 mode INPUT").empty());
-    ASSERT_NO_FATAL_FAILURE(choose(10, 2));
+    ASSERT_NO_FATAL_FAILURE(choose(10, "PWM"));
     ASSERT_FALSE(sim->waitLine("pin 10 mode PWM").empty());
     const int value = sliderValueAt(50, 255);
     ASSERT_TRUE(window.click(controlX(10, 50), rowMiddle(10)));
