@@ -51,6 +51,15 @@ void ofMessageFramer::emitAlone(std::vector<uint8_t> raw, std::string problem, s
     out.push_back(std::move(m));
 }
 
+void ofMessageFramer::endSysEx(uint8_t end, const char* emptyProblem, std::vector<ofFirmataMessage>& out) {
+    current_.raw.push_back(end);
+    if (current_.data.empty()) {
+        current_.kind = Kind::Malformed;
+        current_.problem = emptyProblem;
+    }
+    emit(out);
+}
+
 void ofMessageFramer::cutShort(uint8_t byte, std::vector<ofFirmataMessage>& out) {
     const std::string what = state_ == State::SysEx ? "sysex" : "message " + hexByte(current_.raw.front());
     ofFirmataMessage m;
@@ -101,12 +110,7 @@ void ofMessageFramer::feedHostByte(uint8_t byte, std::vector<ofFirmataMessage>& 
         return;
     case State::SysEx:
         if (byte == END_SYSEX) {
-            current_.raw.push_back(byte);
-            if (current_.data.empty()) {
-                current_.kind = Kind::Malformed;
-                current_.problem = "empty sysex";
-            }
-            emit(out);
+            endSysEx(byte, "empty sysex", out);
         } else if (isStatus(byte)) {
             cutShort(byte, out);
             startHost(byte, out);
@@ -164,12 +168,7 @@ void ofMessageFramer::startHost(uint8_t status, std::vector<ofFirmataMessage>& o
 void ofMessageFramer::feedBoardByte(uint8_t byte, std::vector<ofFirmataMessage>& out) {
     if (state_ == State::SysEx) {
         if (byte == END_SYSEX) {
-            current_.raw.push_back(byte);
-            if (current_.data.empty()) {
-                current_.kind = Kind::Malformed;
-                current_.problem = "empty sysex (the client ignores it)";
-            }
-            emit(out);
+            endSysEx(byte, "empty sysex (the client ignores it)", out);
         } else if (current_.data.size() < ofQuorbel::SYSEX_BUFFER_MAX) {
             if (isStatus(byte) && current_.problem.empty()) {
                 current_.problem = "holds status byte " + hexByte(byte) + ": another message cut into it";

@@ -30,6 +30,30 @@ const char* const kDamaged =
     "2.007000 close\n"
     "2.008000 board E3";
 
+// What firmata-decode prints for it, line by line.
+const std::vector<std::string> kDecoded = {
+    "   0.000 link   open /dev/pts/3 at 57600 baud\n",
+    "   0.002 board  REPORT_VERSION 2.5\n",
+    "   0.002 board  E3 7F  error: message 0xE3 cut short by 0xF9\n",
+    "   1.004 board  REPORT_VERSION 2.5\n",
+    "   1.004 board  42  error: stray data byte 0x42\n",
+    "   1.005 host   SET_PIN_MODE 48 OUTPUT\n",
+    "   2.006 file   line 8 skipped: not a byte in hexadecimal: \"zz\"\n",
+    "   1.005 host   C3  cut off: message 0xC3 cut off by the link closing\n",
+    "   2.007 link   close\n",
+    "   2.008 file   line 10 skipped: cut off: the last line has no line break (the recording ended while writing "
+    "it)\n",
+};
+
+// The lines of kDecoded from `first` to `last`, those of the board's left out
+// when `withBoard` is false.
+std::string decodedLines(size_t first, size_t last, bool withBoard = true) {
+    std::string text;
+    for (size_t i = first; i <= last; ++i)
+        if (withBoard || kDecoded[i].find(" board ") == std::string::npos) text += kDecoded[i];
+    return text;
+}
+
 ProgramResult decode(const std::vector<std::string>& args) { return runProgram(FIRMATA_DECODE, args, 20000); }
 }  // namespace
 
@@ -37,38 +61,18 @@ TEST(Decode, ADamagedCaptureIsPrintedWithEveryFaultMarked) {
     TempFile capture(kDamaged);
     const ProgramResult r = decode({capture.path});
     EXPECT_EQ(r.exitStatus, 1) << r.err;
-    EXPECT_EQ(r.out,
-              "   0.000 link   open /dev/pts/3 at 57600 baud\n"
-              "   0.002 board  REPORT_VERSION 2.5\n"
-              "   0.002 board  E3 7F  error: message 0xE3 cut short by 0xF9\n"
-              "   1.004 board  REPORT_VERSION 2.5\n"
-              "   1.004 board  42  error: stray data byte 0x42\n"
-              "   1.005 host   SET_PIN_MODE 48 OUTPUT\n"
-              "   2.006 file   line 8 skipped: not a byte in hexadecimal: \"zz\"\n"
-              "   1.005 host   C3  cut off: message 0xC3 cut off by the link closing\n"
-              "   2.007 link   close\n"
-              "   2.008 file   line 10 skipped: cut off: the last line has no line break (the recording ended "
-              "while writing it)\n");
+    EXPECT_EQ(r.out, decodedLines(0, kDecoded.size() - 1));
 }
 
 TEST(Decode, OneEndOrATimeRangeIsKeptAndJsonHasTheSameMessages) {
     TempFile capture(kDamaged);
     const ProgramResult host = decode({capture.path, "--from", "host"});
     EXPECT_EQ(host.exitStatus, 1);  // the file's bad lines are shown whatever the end
-    EXPECT_EQ(host.out,
-              "   0.000 link   open /dev/pts/3 at 57600 baud\n"
-              "   1.005 host   SET_PIN_MODE 48 OUTPUT\n"
-              "   2.006 file   line 8 skipped: not a byte in hexadecimal: \"zz\"\n"
-              "   1.005 host   C3  cut off: message 0xC3 cut off by the link closing\n"
-              "   2.007 link   close\n"
-              "   2.008 file   line 10 skipped: cut off: the last line has no line break (the recording ended "
-              "while writing it)\n");
+    EXPECT_EQ(host.out, decodedLines(0, kDecoded.size() - 1, false));
 
     const ProgramResult range = decode({capture.path, "--since", "1", "--until", "1.0045"});
     EXPECT_EQ(range.exitStatus, 1);
-    EXPECT_EQ(range.out,
-              "   1.004 board  REPORT_VERSION 2.5\n"
-              "   1.004 board  42  error: stray data byte 0x42\n");
+    EXPECT_EQ(range.out, decodedLines(3, 4));
 
     const ProgramResult json = decode({capture.path, "--json", "--until", "1.0045"});
     std::istringstream lines(json.out);

@@ -86,7 +86,7 @@ SYNOPSIS
 
 DESCRIPTION
     Reads the capture FILE ("-" for standard input) that firmata-monitor,
-    firmata-probe or another program of this family wrote with --record,
+    firmata-panel or firmata-probe wrote with --record,
     and prints every message that crossed the link, in order, both ways,
     one line each: its time in seconds since the link opened, which end
     sent it, and what it says, in the protocol's names:
@@ -129,13 +129,13 @@ CAPTURE FILE FORMAT
         0.012031 board F9 02 05
         10.016822 host F4 30 01
         15.002310 close
+
     "open": the baud rate (0 for a network link), then the device (the rest
-    of the line). "board":
-    bytes from the board exactly as one read() of the port returned them;
-    "host": bytes to the board as one write() took them; two hexadecimal
-    digits each. A message may be split over lines and a line may hold
-    several. A link that opens again adds an "open" line; times go on
-    counting from the first. Lines starting with "#" are comments.
+    of the line). "board": bytes from the board exactly as one read() of the
+    port returned them; "host": bytes to the board as one write() took them;
+    two hexadecimal digits each. A message may be split over lines and a
+    line may hold several. A link that opens again adds an "open" line;
+    times go on counting from the first. Lines starting with "#" are comments.
 
     Old captures stay readable and new ones readable by old readers: the
     version number grows when kinds or fields are added, and readers read

@@ -103,6 +103,9 @@ private:
     void emit(std::vector<ofFirmataMessage>& out);
     void emitAlone(std::vector<uint8_t> raw, std::string problem, std::vector<ofFirmataMessage>& out);
     void cutShort(uint8_t byte, std::vector<ofFirmataMessage>& out);
+    // The sysex under way ends with `end`; one without a command byte is
+    // Malformed with `emptyProblem`.
+    void endSysEx(uint8_t end, const char* emptyProblem, std::vector<ofFirmataMessage>& out);
     void idle();
 
     ofLinkEnd from_;
