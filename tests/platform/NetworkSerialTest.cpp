@@ -295,3 +295,56 @@ TEST(NetworkSerial, APeerThatStopsReadingLosesNothingAndFramesKeepTheirPace) {
     EXPECT_EQ(serial.queuedBytes(), 0u);
     std::printf("the line stood still after %zu bytes; at most %zu queued\n", accepted - mostQueued, mostQueued);
 }
+
+namespace {
+// A connection from [::1] to [::1]:port; an invalid socket when refused.
+LoopbackSocket connectFromIpv6Loopback(int port) {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    a.sin6_port = htons(uint16_t(port));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0) ::close(fd);
+        return LoopbackSocket();
+    }
+    return LoopbackSocket(fd);
+}
+}  // namespace
+
+// Without an address the port listens on every interface, IPv4 and IPv6
+// alike, and names each peer in its own family's form; and two ports talk
+// to each other over IPv6 by bracketed addresses.
+TEST(NetworkSerial, WithoutAnAddressItListensOnEveryInterfaceOfBothFamilies) {
+    const int port = freeLoopbackPort();
+    const std::string name = "tcp-listen://:" + std::to_string(port);
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(name, 57600));
+    LoopbackSocket four = LoopbackSocket::connectTo(port);
+    ASSERT_TRUE(four.ok());
+    EXPECT_EQ(captured([&] { readBytes(serial, 1, 200); }), "");  // takes the IPv4 board
+    LoopbackSocket six = connectFromIpv6Loopback(port);
+    ASSERT_TRUE(six.ok());
+    sockaddr_in6 local{};
+    socklen_t length = sizeof local;
+    getsockname(six.fd(), reinterpret_cast<sockaddr*>(&local), &length);
+    const std::string log = captured([&] {
+        for (int i = 0; i < 20; ++i) {
+            serial.flush();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    EXPECT_EQ(log, "OF_WARNING: ofSerial: " + name + ": refused a second board from [::1]:" +
+                       std::to_string(ntohs(local.sin6_port)) + "; one board at a time\n");
+    ASSERT_TRUE(serial.writeByte(0x11));
+    EXPECT_EQ(four.receive(1, 2000), Bytes{0x11});
+
+    const int sixPort = freeLoopbackPort();
+    ofSerial host, board;
+    ASSERT_TRUE(host.setup("tcp-listen://[::1]:" + std::to_string(sixPort), 57600));
+    ASSERT_TRUE(board.setup("tcp://[::1]:" + std::to_string(sixPort), 57600));
+    ASSERT_TRUE(board.writeByte(0xF9));
+    EXPECT_EQ(readBytes(host, 1, 2000), Bytes{0xF9});
+    ASSERT_TRUE(host.writeByte(0x05));
+    EXPECT_EQ(readBytes(board, 1, 2000), Bytes{0x05});
+}
