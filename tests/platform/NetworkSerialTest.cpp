@@ -150,15 +150,49 @@ TEST(NetworkSerial, APeerThatClosesOrResetsIsALostLine) {
     }
 }
 
-TEST(NetworkSerial, AFailedConnectIsALostLineNamedOnce) {
+// Nothing listens: the open fails as for a device that is not there, said
+// once, and a caller can wait for it as for a device plugged in later.
+TEST(NetworkSerial, ARefusedConnectFailsLikeAMissingDevice) {
     const int port = freeLoopbackPort();
     ofSerial serial;
-    std::string log = captured([&] {
-        EXPECT_TRUE(serial.setup(connectName(port), 57600));
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(serial.readByte(), -1);
-    });
-    EXPECT_TRUE(serial.hasReadFailed());
+    const std::string log = captured([&] { EXPECT_FALSE(serial.setup(connectName(port), 57600)); });
     EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port: " + connectName(port) + ": Connection refused\n");
+    EXPECT_FALSE(serial.isInitialized());
+    EXPECT_EQ(serial.openProblem(), ofSerialOpenProblem::missing);
+}
+
+// A board whose host does not answer the connect (here: a listener whose
+// queue is full, so the system drops the connect's packets): the port is
+// open meanwhile, reads answer nothing, and after the connect time-out it is
+// a lost line, said once.
+TEST(NetworkSerial, AConnectNotAnsweredInTimeIsALostLineSaidOnce) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a = LoopbackSocket::loopback(0);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const int port = ntohs(a.sin_port);
+    LoopbackSocket fills = LoopbackSocket::connectTo(port);  // never accepted
+    ASSERT_TRUE(fills.ok());
+
+    ofSerial serial;
+    std::string log = captured([&] { EXPECT_TRUE(serial.setup(connectName(port), 57600)); });
+    EXPECT_EQ(log, "");
+    const auto start = Clock::now();
+    log = captured([&] {
+        while (!serial.hasReadFailed() && Clock::now() - start < 10s) {
+            EXPECT_EQ(serial.readByte(), -1);
+            std::this_thread::sleep_for(10ms);
+        }
+        for (int i = 0; i < 3; ++i) serial.readByte();
+    });
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(listener);
+    EXPECT_TRUE(serial.hasReadFailed());
+    EXPECT_GE(waited, ofNetworkLink::CONNECT_TIMEOUT_MS / 1000.0);
+    EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port: " + connectName(port) + ": no answer within 3 s\n");
 }
 
 // Bad names fail as a device that cannot be opened does, each with one line
