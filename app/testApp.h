@@ -49,7 +49,8 @@
 // starts as set-up would have: the settle delay, then the configuration.
 // Until then nothing moves (the sweep starts with the first ready frame).
 // A device that is there but cannot be opened (in use, no permission) is
-// not looked for again: the port has said why.
+// not looked for again: the port has said why. (One that appears but cannot
+// be opened is logged by the port at each look, as for a lost board.)
 //
 // A silent board. When not one byte has arrived SILENCE_S seconds after a
 // configuration (wrong baud rate, no Firmata on the board), the console says
