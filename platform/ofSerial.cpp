@@ -151,6 +151,7 @@ int ofSerial::listDevices(const std::string& sysClassTty) {
 bool ofSerial::setup(const std::string& device, int baud) {
     close();
     bytesReceived_ = 0;
+    openProblem_ = ofSerialOpenProblem::none;
     const ofNetworkName name = ofParseNetworkName(device);
     if (name.kind != ofNetworkName::SERIAL) return openNetwork(name, device);
     const std::string path = ofSerialDevicePath(device);
