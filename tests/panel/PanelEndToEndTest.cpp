@@ -21,7 +21,7 @@
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "PanelLayout.h"
-#include "PanelWindow.h"
+#include "TestWindow.h"
 #include "SimHarness.h"
 #include <firmata-client/firmataProtocol.h>
 
@@ -227,7 +227,7 @@ protected:
     // Declared in the order of set-up, torn down in reverse: the panel goes
     // before its board.
     std::unique_ptr<SimProcess> sim;
-    PanelWindow window;
+    TestWindow window;
     std::unique_ptr<MonitorProcess> panel;
     PanelLayout layout;
     Picture shot;
@@ -299,7 +299,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "OUTPUT"); }))
         << rowText(shot, 20, 14);
 
-    ASSERT_TRUE(window.pressEscape());
+    ASSERT_TRUE(window.pressEscape(4, 4));
     EXPECT_EQ(panel->finish(5s), 0);
 }
 
