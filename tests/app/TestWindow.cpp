@@ -77,6 +77,14 @@ int TestWindow::height() const {
     return h;
 }
 
+std::string TestWindow::title() const {
+    char* name = nullptr;
+    if (!XFetchName(x_->display, window_, &name) || !name) return "";
+    const std::string title = name;
+    XFree(name);
+    return title;
+}
+
 bool TestWindow::waitForSize(int width, int height, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -34,6 +34,7 @@ public:
 
     int width() const;
     int height() const;
+    std::string title() const;  // the window's name as the server has it
     // The window's content at its current size.
     Picture grab() const;
 

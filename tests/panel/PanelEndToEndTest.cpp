@@ -240,6 +240,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
     ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
     EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
+    EXPECT_EQ(window.title(), "firmata-panel");
 
     ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(MEGA));
 
