@@ -77,6 +77,13 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
             if (!takeValue(argc, argv, i, value, error) ||
                 !parseNumber(arg, value, 0, TOTAL_ANALOG_PINS, range.c_str(), setup.analogInputs, error))
                 return false;
+        } else if (arg == "--record") {
+            if (!takeValue(argc, argv, i, value, error)) return false;
+            if (value.empty()) {
+                error = "--record needs a file name";
+                return false;
+            }
+            options.record = value;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -97,6 +104,7 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
 std::string monitorUsage() {
     return R"(Usage: firmata-monitor [DEVICE] [--baud N]
          [--output PIN] [--input PIN] [--servo PIN|none] [--analog N] [--check]
+         [--record FILE]
 
 Opens a window that monitors and drives the Firmata board on the serial
 device DEVICE: a click in the left square toggles the output pin (48), a
@@ -133,10 +141,16 @@ Options:
   --check           first ask the board what its pins can do (for up to 5 s)
                     and set up only what it can do, saying on the console
                     what is left out and why
+  --record FILE     write every byte that crosses the line, both ways, with
+                    its time, to the capture FILE as it happens (read it with
+                    firmata-decode, play it back with firmata-board-sim
+                    --replay); a full disk stops the recording with one line,
+                    and the monitor goes on
   -h, --help        this text
 
 A PIN is 0 to 119; the output, input and servo pins must differ.
 
-Exit status: 0 when the window is closed, 64 bad command line.
+Exit status: 0 when the window is closed, 64 bad command line, 73 the
+--record FILE cannot be created.
 )";
 }

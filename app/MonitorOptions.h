@@ -2,7 +2,8 @@
 // MonitorOptions: the command line of firmata-monitor,
 //
 //   firmata-monitor [DEVICE] [--baud N] [--output PIN] [--input PIN]
-//                   [--servo PIN|none] [--analog N] [--check] [--help]
+//                   [--servo PIN|none] [--analog N] [--check] [--record FILE]
+//                   [--help]
 //
 // DEVICE is a device name as the serial port takes it: a name with a "/" is
 // a path (/dev/ttyACM0), any other name is looked up under /dev/, and
@@ -17,12 +18,15 @@
 
 // Exit status for a bad command line (EX_USAGE).
 constexpr int MONITOR_USAGE_ERROR = 64;
+// Exit status when the --record file cannot be created (EX_CANTCREAT).
+constexpr int MONITOR_CAPTURE_ERROR = 73;
 
 struct MonitorOptions {
     std::string device = "COM2";
     int baud = 57600;
     MonitorSetup setup;  // --output, --input, --servo, --analog
     bool check = false;  // --check: ask the board first, set up only what it can do
+    std::string record;  // --record: the capture file ("": none)
     bool help = false;   // -h, --help
 };
 

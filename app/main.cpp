@@ -7,6 +7,9 @@
 // Without arguments the monitor opens "COM2" at 57600 baud.
 
 #include <cstdio>
+#include <memory>
+
+#include <firmata-client/ofCaptureWriter.h>
 
 #include "MonitorOptions.h"
 #include "ofAppGlutWindow.h"
@@ -25,6 +28,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Before the window: a capture that cannot be made stops the program
+    // before it shows anything.
+    auto capture = std::make_unique<ofCaptureWriter>();
+    if (!options.record.empty() && !capture->open(options.record, error)) {
+        std::fprintf(stderr, "firmata-monitor: %s\n", error.c_str());
+        return MONITOR_CAPTURE_ERROR;
+    }
+
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, 800, testApp::windowHeight(options.setup), OF_WINDOW);
     // `new testApp()` value-initialises: every byte is zeroed before the
@@ -34,6 +45,7 @@ int main(int argc, char** argv) {
     app->baud = options.baud;
     app->setup = options.setup;
     app->check = options.check;
+    if (!options.record.empty()) app->board.setLinkCapture(std::move(capture));
     ofRunApp(app);
     return 0;
 }

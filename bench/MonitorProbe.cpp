@@ -179,24 +179,30 @@ int freeLoopbackPort() {
     return ntohs(a.sin_port);
 }
 
-void run(const Paths& paths) {
+// Run 1 and run 3: the default streams, the frames, both latencies. `listenOn`
+// empty: the board on its pty at the link; else on the network there.
+void runDefaultStreams(const Paths& paths, const std::string& listenOn, const std::string& title, const char* label) {
     const int clicks = 60, changes = 60;
-    {
-        Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250, ""});
-        StampedProgram monitor(paths.monitor, paths.stampLib);
-        if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
-        const double firstFrame = monitor.firstFrameMs();
-        MonitorWindow window;
-        if (!window.find(800, 300, seconds(10))) throw std::runtime_error("no 800x300 window");
-        std::printf("[run 1: default streams: 8 analog inputs every 19 ms, pin 8 toggling every 250 ms]\n");
-        std::printf("  exec to first frame              %6.1f ms\n", firstFrame);
-        sim.waitConfigured();
-        std::this_thread::sleep_for(seconds(1));
-        measureFrames(monitor, sim, seconds(10), "run 1: ready, default streams");
-        printLatency("  click to wire", measureClicks(window, sim, clicks), clicks);
-        printLatency("  board to screen", measureBoardToScreen(window, sim, changes), changes);
-        stopWithEscape(window, monitor);
-    }
+    Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250, listenOn});
+    const std::vector<std::string> device = listenOn.empty() ? std::vector<std::string>{} : std::vector<std::string>{"tcp://" + listenOn};
+    StampedProgram monitor(paths.monitor, paths.stampLib, device);
+    if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
+    const double firstFrame = monitor.firstFrameMs();
+    MonitorWindow window;
+    if (!window.find(800, 300, seconds(10))) throw std::runtime_error("no 800x300 window");
+    std::printf("[%s]\n", title.c_str());
+    std::printf("  exec to first frame              %6.1f ms\n", firstFrame);
+    sim.waitConfigured();
+    std::this_thread::sleep_for(seconds(1));
+    measureFrames(monitor, sim, seconds(10), label);
+    printLatency("  click to wire", measureClicks(window, sim, clicks), clicks);
+    printLatency("  board to screen", measureBoardToScreen(window, sim, changes), changes);
+    stopWithEscape(window, monitor);
+}
+
+void run(const Paths& paths) {
+    runDefaultStreams(paths, "", "run 1: default streams: 8 analog inputs every 19 ms, pin 8 toggling every 250 ms",
+                      "run 1: ready, default streams");
     {
         Simulator sim({paths.sim, paths.link, paths.ptyList, 1, 250, ""});
         StampedProgram monitor(paths.monitor, paths.stampLib);
@@ -208,21 +214,9 @@ void run(const Paths& paths) {
         measureFrames(monitor, sim, seconds(10), "run 2: full line rate (analog every 1 ms, 5,760 bytes/s)");
         stopWithEscape(window, monitor);
     }
-    {
-        const std::string address = "127.0.0.1:" + std::to_string(freeLoopbackPort());
-        Simulator sim({paths.sim, paths.link, paths.ptyList, 19, 250, address});
-        StampedProgram monitor(paths.monitor, paths.stampLib, {"tcp://" + address});
-        if (!monitor.waitFirstFrame(seconds(20))) throw std::runtime_error("the monitor drew no frame");
-        MonitorWindow window;
-        if (!window.find(800, 300, seconds(10))) throw std::runtime_error("no 800x300 window");
-        std::printf("[run 3: as run 1, the board on the network: tcp://%s over loopback]\n", address.c_str());
-        sim.waitConfigured();
-        std::this_thread::sleep_for(seconds(1));
-        measureFrames(monitor, sim, seconds(10), "run 3: ready, default streams, over TCP");
-        printLatency("  click to wire", measureClicks(window, sim, clicks), clicks);
-        printLatency("  board to screen", measureBoardToScreen(window, sim, changes), changes);
-        stopWithEscape(window, monitor);
-    }
+    const std::string address = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    runDefaultStreams(paths, address, "run 3: as run 1, the board on the network: tcp://" + address + " over loopback",
+                      "run 3: ready, default streams, over TCP");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofTime.h>
 
 ofQuorbel::ofQuorbel() {
@@ -54,6 +55,8 @@ bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
 ofSerialOpenProblem ofQuorbel::getLinkOpenProblem() const { return link.openProblem(); }
 
 std::uint64_t ofQuorbel::getBytesReceived() const { return link.bytesReceived(); }
+
+void ofQuorbel::setLinkCapture(std::unique_ptr<ofCaptureWriter> capture) { link.setCapture(std::move(capture)); }
 
 void ofQuorbel::setAnalogHistoryMax(int n) {
     if (n > 1) analogHistoryMax = n;

@@ -23,6 +23,12 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
                 error = "bad value for --baud: \"" + value + "\" (a positive whole number)";
                 return false;
             }
+        } else if (arg == "--record") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "--record needs a file name";
+                return false;
+            }
+            options.record = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -41,7 +47,7 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
 }
 
 std::string panelUsage() {
-    return R"(Usage: firmata-panel [DEVICE] [--baud N]
+    return R"(Usage: firmata-panel [DEVICE] [--baud N] [--record FILE]
 
 Opens a window with one row for every pin of the Firmata board on the serial
 device DEVICE, built from what the board says it has (its capability, analog
@@ -67,9 +73,15 @@ ready, gone (unplugged) or back. When the board comes back, the panel asks
 again and sets the modes and values chosen in the window once more.
 
 Options:
-  --baud N      line speed (default 57600)
-  -h, --help    this text
+  --baud N        line speed (default 57600)
+  --record FILE   write every byte that crosses the line, both ways, with its
+                  time, to the capture FILE as it happens (read it with
+                  firmata-decode, play it back with firmata-board-sim
+                  --replay); a full disk stops the recording with one line,
+                  and the panel goes on
+  -h, --help      this text
 
-Exit status: 0 when the window is closed, 64 bad command line.
+Exit status: 0 when the window is closed, 64 bad command line, 73 the
+--record FILE cannot be created.
 )";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // PanelOptions: the command line of firmata-panel,
 //
-//   firmata-panel [DEVICE] [--baud N] [--help]
+//   firmata-panel [DEVICE] [--baud N] [--record FILE] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
@@ -13,10 +13,13 @@
 
 // Exit status for a bad command line (EX_USAGE).
 constexpr int PANEL_USAGE_ERROR = 64;
+// Exit status when the --record file cannot be created (EX_CANTCREAT).
+constexpr int PANEL_CAPTURE_ERROR = 73;
 
 struct PanelOptions {
     std::string device;  // empty: pick a port in the window
     int baud = 57600;
+    std::string record;  // --record: the capture file ("": none)
     bool help = false;   // -h, --help
 };
 

@@ -6,12 +6,14 @@
 // application (which closes the serial link).
 
 #include <cstdio>
+#include <memory>
 
 #include "PanelApp.h"
 #include "PanelLayout.h"
 #include "PanelOptions.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofSerial.h>
 
 int main(int argc, char** argv) {
@@ -26,10 +28,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Before the window: a capture that cannot be made stops the program
+    // before it shows anything.
+    auto capture = std::make_unique<ofCaptureWriter>();
+    if (!options.record.empty() && !capture->open(options.record, error)) {
+        std::fprintf(stderr, "firmata-panel: %s\n", error.c_str());
+        return PANEL_CAPTURE_ERROR;
+    }
+
     // The start size shows the port picker or the first lines; the panel
     // asks for the size its rows need once the board has listed its pins.
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, PanelLayout::MIN_WIDTH, 360, OF_WINDOW);
-    ofRunApp(new PanelApp(options.device, options.baud, [] { return ofSerialPortNames(); }));
+    PanelApp* app = new PanelApp(options.device, options.baud, [] { return ofSerialPortNames(); });
+    if (!options.record.empty()) app->client().setLinkCapture(std::move(capture));
+    ofRunApp(app);
     return 0;
 }

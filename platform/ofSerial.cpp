@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofLog.h>
 
 namespace {
@@ -135,6 +136,8 @@ std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty) {
 
 ofSerial::~ofSerial() { close(); }
 
+void ofSerial::setCapture(std::unique_ptr<ofCaptureWriter> capture) { capture_ = std::move(capture); }
+
 int ofSerial::listDevices(const std::string& sysClassTty) {
     const std::vector<std::string> ports = ofSerialPortNames(sysClassTty);
     std::printf("ofSerial: listing devices (%i total)\n", int(ports.size()));
@@ -148,6 +151,7 @@ int ofSerial::listDevices(const std::string& sysClassTty) {
 bool ofSerial::setup(const std::string& device, int baud) {
     close();
     bytesReceived_ = 0;
+    openProblem_ = ofSerialOpenProblem::none;
     const ofNetworkName name = ofParseNetworkName(device);
     if (name.kind != ofNetworkName::SERIAL) return openNetwork(name, device);
     const std::string path = ofSerialDevicePath(device);
@@ -173,6 +177,7 @@ bool ofSerial::setup(const std::string& device, int baud) {
     }
     readStart_ = readEnd_ = 0;
     applyLineSettings(baud);
+    if (capture_) capture_->linkOpened(path, baud);
     return true;
 }
 
@@ -223,6 +228,7 @@ void ofSerial::close() {
     if (networkOpen_) net_.close();
     else ::close(fd_);
     networkOpen_ = false;
+    if (capture_) capture_->linkClosed();
     fd_ = -1;
     settingsSaved_ = false;
     readFailed_ = false;
@@ -250,6 +256,7 @@ int ofSerial::fetchAndReadByte() {
         ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
         return -1;
     }
+    if (capture_) capture_->received(readBuffer_, std::size_t(n));
     readStart_ = 0;
     readEnd_ = std::size_t(n);
     bytesReceived_ += std::uint64_t(n);
@@ -266,6 +273,7 @@ void ofSerial::drainQueue() {
     while (queuedBytes() > 0) {
         const ssize_t n = writeToLine(outputQueue_.data() + outputStart_, queuedBytes());
         if (n > 0) {
+            if (capture_) capture_->sent(outputQueue_.data() + outputStart_, std::size_t(n));
             for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
             outputStart_ += std::size_t(n);
             lastProgress_ = Clock::now();
@@ -326,6 +334,7 @@ bool ofSerial::writeByte(unsigned char byte) {
     for (;;) {
         const ssize_t n = writeToLine(&byte, 1);
         if (n == 1) {
+            if (capture_) capture_->sent(&byte, 1);
             ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
             return true;
         }

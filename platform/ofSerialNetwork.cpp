@@ -46,6 +46,7 @@ bool ofSerial::stepNetwork() {
     if (fd_ >= 0) return true;
     if (state == ofNetworkLink::UP) {
         fd_ = net_.connectionFd();
+        if (capture_) capture_->linkOpened(device_, 0);
         // What waited for the board starts its stall clock now.
         lastProgress_ = Clock::now();
         drainQueue();
@@ -91,5 +92,6 @@ bool ofSerial::reopen(const std::string& device, int baud) {
     bytesReceived_ = 0;
     openProblem_ = ofSerialOpenProblem::none;
     fd_ = net_.connectionFd();
+    if (capture_) capture_->linkOpened(device_, 0);
     return true;
 }

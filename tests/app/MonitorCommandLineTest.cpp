@@ -1,4 +1,4 @@
-// The monitor's command line: firmata-monitor [DEVICE] [--baud N] [--help].
+// The monitor's command line: firmata-monitor [DEVICE] [options].
 // The parser case by case, then the real program's answers to bad usage
 // and --help (both before any window is opened, so no display is needed).
 
@@ -38,6 +38,9 @@ const Case CASES[] = {
     {{"--speed", "9600"}, false, "", 0, false, "unknown option --speed"},
     {{"/dev/ttyACM0", "/dev/ttyACM1"}, false, "", 0, false, "only one DEVICE"},
     {{""}, false, "", 0, false, "DEVICE is empty"},
+    {{"/dev/ttyACM0", "--record", "s.cap"}, true, "/dev/ttyACM0", 57600, false, ""},
+    {{"--record"}, false, "", 0, false, "--record needs a value"},
+    {{"--record", ""}, false, "", 0, false, "--record needs a file name"},
 };
 
 // Parses `args` (after the program name) into `options`.
@@ -172,4 +175,16 @@ TEST(MonitorCommandLine, TheWindowGrowsOnlyWhenTheRowsNeedIt) {
     EXPECT_EQ(testApp::windowHeight(pins(48, 8, MonitorSetup::NO_SERVO, 13)), 300);
     EXPECT_EQ(testApp::windowHeight(pins(48, 8, MonitorSetup::NO_SERVO, 14)), 320);
     EXPECT_EQ(testApp::windowHeight(pins(48, 8, 0, 16)), 380);
+}
+
+TEST(MonitorCommandLine, ACaptureFileThatCannotBeCreatedStopsTheProgramWith73) {
+    const char* argv[] = {"firmata-monitor", "--record", "s.cap"};
+    MonitorOptions options;
+    std::string error;
+    ASSERT_TRUE(parseMonitorOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(options.record, "s.cap");
+
+    MonitorProcess monitor(FIRMATA_MONITOR, {"/dev/null", "--record", "/nonexistent-dir/s.cap"});
+    EXPECT_EQ(monitor.finish(std::chrono::seconds(10)), MONITOR_CAPTURE_ERROR);
+    EXPECT_EQ(monitor.output(), "firmata-monitor: cannot create /nonexistent-dir/s.cap: No such file or directory\n");
 }

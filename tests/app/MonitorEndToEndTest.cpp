@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Com2Link.h"
+#include "HexText.h"
 #include "LinkRecorder.h"
 #include "MonitorChecks.h"
 #include "MonitorPicture.h"
@@ -39,16 +40,7 @@ constexpr size_t CONFIGURATION_MESSAGES = 16;
 // The monitor's frame-rate cap: updates start at least 16 ms apart.
 constexpr double FRAME_PERIOD_S = 0.016;
 
-std::string hex(const Bytes& bytes) {
-    std::string s;
-    char b[4];
-    for (uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", v);
-        s += b;
-    }
-    if (!s.empty()) s.pop_back();
-    return s;
-}
+std::string hex(const Bytes& bytes) { return hexText(bytes); }
 
 double seconds(LinkRecorder::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

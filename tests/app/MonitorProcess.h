@@ -29,6 +29,8 @@ public:
     MonitorProcess(const MonitorProcess&) = delete;
     MonitorProcess& operator=(const MonitorProcess&) = delete;
 
+    pid_t pid() const { return process_.pid(); }
+
     // When the process was started (just before it was spawned).
     Clock::time_point startedAt() const { return started_; }
 

@@ -45,13 +45,14 @@ run() {
 
 # The files of each package, relative to the prefix.
 monitor_files=(
-  bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-panel
+  bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-panel bin/firmata-decode
   share/applications/firmata-monitor.desktop share/applications/firmata-panel.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
   share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
   share/lintian/overrides/firmata-monitor
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
   share/man/man1/firmata-probe.1.gz share/man/man1/firmata-panel.1.gz
+  share/man/man1/firmata-decode.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
@@ -61,6 +62,9 @@ dev_files=(
   include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h include/firmata-client/ofNetworkLink.h
   include/firmata-client/ofFormat.h include/firmata-client/ofLog.h
   include/firmata-client/ofTime.h
+  include/firmata-client/ofCaptureFormat.h include/firmata-client/ofCaptureWriter.h
+  include/firmata-client/ofMessageFramer.h include/firmata-client/ofMessageText.h
+  include/firmata-client/ofCaptureDecoder.h include/firmata-client/ofPinTable.h
   "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientConfigVersion.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientTargets.cmake
@@ -106,6 +110,7 @@ check_programs() {
   help=$("$bin/firmata-probe" --help) && grep -q '^    firmata-probe - ' <<<"$help" || fail "firmata-probe --help"
   help=$("$bin/firmata-board-sim" --help) && grep -q '^Usage: firmata-board-sim' <<<"$help" ||
     fail "firmata-board-sim --help"
+  help=$("$bin/firmata-decode" --help) && grep -q '^    firmata-decode - ' <<<"$help" || fail "firmata-decode --help"
   # The monitor needs a display to run; all its libraries must be found.
   local program
   for program in firmata-monitor firmata-panel; do
@@ -263,7 +268,8 @@ check_no_tests() {
   listed=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
   [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
   local f
-  for f in app/firmata-monitor panel/firmata-panel tools/probe/firmata-probe tools/board-sim/firmata-board-sim; do
+  for f in app/firmata-monitor panel/firmata-panel tools/probe/firmata-probe tools/board-sim/firmata-board-sim \
+    tools/decode/firmata-decode; do
     [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
   done
 }

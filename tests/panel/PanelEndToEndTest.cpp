@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "SimHarness.h"
 #include "TempFile.h"
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofCaptureDecoder.h>
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
@@ -108,9 +110,10 @@ protected:
         ASSERT_FALSE(sim->slavePath().empty()) << "the simulator printed no pty";
     }
 
-    // Starts the panel on `device` and waits for its window.
-    void startPanel(const std::string& device) {
-        panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, std::vector<std::string>{device});
+    // Starts the panel on `device` (with `options`) and waits for its window.
+    void startPanel(const std::string& device, std::vector<std::string> options = {}) {
+        options.insert(options.begin(), device);
+        panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, options);
         ASSERT_TRUE(window.find(20s)) << "no window appeared";
     }
 
@@ -305,12 +308,28 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     EXPECT_EQ(panel->finish(5s), 0);
 }
 
+// Recorded too (--record): while the panel runs, its capture already holds
+// the pin queries and the board's answers.
 TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
+    char capture[] = "/tmp/panel-capture-XXXXXX";
+    const int fd = mkstemp(capture);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     ASSERT_NO_FATAL_FAILURE(startSim(UNO));
-    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath(), {"--record", capture}));
     ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
     EXPECT_EQ(layout.rowsPerColumn, UNO.pins) << "one column";
     ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(UNO));
+
+    std::ifstream in(capture);
+    std::vector<std::string> texts;
+    std::string error;
+    EXPECT_TRUE(ofDecodeCapture(
+        in, [&texts](const ofCaptureEvent& e) { texts.push_back(e.description.text); }, error))
+        << error;
+    std::remove(capture);
+    for (const char* text : {"CAPABILITY_QUERY", "CAPABILITY_RESPONSE 20 pins", "PIN_STATE_QUERY 19"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 
 TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {

@@ -133,16 +133,19 @@ TEST(PanelOptions, CommandLines) {
         std::string device;
         int baud;
         std::string error;
+        std::string record = "";
     };
     const Case cases[] = {
         {{}, true, "", 57600, ""},
         {{"/dev/ttyACM0"}, true, "/dev/ttyACM0", 57600, ""},
         {{"--baud", "115200", "COM3"}, true, "COM3", 115200, ""},
+        {{"--record", "s.cap", "COM3"}, true, "COM3", 57600, "", "s.cap"},
         {{"--baud"}, false, "", 0, "--baud needs a value"},
         {{"--baud", "0"}, false, "", 0, "bad value for --baud: \"0\" (a positive whole number)"},
         {{"a", "b"}, false, "", 0, "only one DEVICE, got \"a\" and \"b\""},
         {{""}, false, "", 0, "DEVICE is empty"},
         {{"--board"}, false, "", 0, "unknown option --board"},
+        {{"--record"}, false, "", 0, "--record needs a file name"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"firmata-panel"};
@@ -155,5 +158,6 @@ TEST(PanelOptions, CommandLines) {
         if (!ok) continue;
         EXPECT_EQ(options.device, c.device);
         EXPECT_EQ(options.baud, c.baud);
+        EXPECT_EQ(options.record, c.record);
     }
 }

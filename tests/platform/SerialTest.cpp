@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -129,6 +131,60 @@ TEST(Serial, OpenFailureAndRejectedSettingsAreLogged) {
     EXPECT_EQ(captured([&] { EXPECT_TRUE(serial.setup("/dev/null", 57600)); }),
               "OF_ERROR: ofSerial: Can't set comm state\n");
     EXPECT_TRUE(serial.isInitialized());
+}
+
+// What setup() found, for a caller that explains it in its own words.
+TEST(Serial, TellsWhatItFoundAtTheDevice) {
+    PtyPair pty;
+    char dir[] = "/tmp/serial-dir-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/file";
+    { std::ofstream(file) << "text\n"; }
+    const struct {
+        std::string device;
+        bool opens;
+        ofSerialOpenProblem found;
+    } cases[] = {
+        {pty.slavePath(), true, ofSerialOpenProblem::none},
+        {"/nonexistent/COM2", false, ofSerialOpenProblem::missing},
+        {std::string(dir) + "/nothing", false, ofSerialOpenProblem::missing},
+        {dir, false, ofSerialOpenProblem::notSerialPort},
+        {file, true, ofSerialOpenProblem::notSerialPort},
+        {"/dev/null", true, ofSerialOpenProblem::notSerialPort},
+    };
+    ofSerial serial;
+    for (const auto& c : cases) {
+        captured([&] { EXPECT_EQ(serial.setup(c.device, 57600), c.opens) << c.device; });
+        EXPECT_EQ(serial.openProblem(), c.found) << c.device;
+    }
+    serial.close();
+    std::remove(file.c_str());
+    rmdir(dir);
+}
+
+// One program per device: a second handle on a terminal that one holds is
+// refused, with one line, until the first lets go; other descriptors (which
+// take no lock) are not affected.
+TEST(Serial, ASecondHandleOnALockedTerminalIsRefusedUntilTheFirstCloses) {
+    PtyPair pty;
+    ofSerial first, second;
+    ASSERT_TRUE(first.setup(pty.slavePath(), 57600));
+    EXPECT_EQ(captured([&] { EXPECT_FALSE(second.setup(pty.slavePath(), 57600)); }),
+              "OF_ERROR: ofSerial: unable to open port: " + pty.slavePath() + " is in use by another program\n");
+    EXPECT_FALSE(second.isInitialized());
+    EXPECT_EQ(second.openProblem(), ofSerialOpenProblem::inUse);
+    SlaveProbe other(pty.slavePath());
+    EXPECT_TRUE(other.valid());
+
+    // The first still has the line, whole, and counts what it received.
+    pty.send({0x42});
+    ASSERT_TRUE(other.waitFor(1, 5000));
+    EXPECT_EQ(first.readByte(), 0x42);
+    EXPECT_EQ(first.bytesReceived(), 1u);
+
+    first.close();
+    EXPECT_TRUE(second.setup(pty.slavePath(), 57600));
+    EXPECT_EQ(second.openProblem(), ofSerialOpenProblem::none);
 }
 
 TEST(Serial, ReadAfterHangUpIsLoggedAsTrouble) {

@@ -2,7 +2,7 @@
 # Checks the verdict of the test command (scripts/test) in a scratch copy of
 # the scripts, with stand-ins for the tools it calls: cmake (the builds),
 # ctest (a stage's tests, with the counts a case asks for), dpkg-query
-# (every package installed) and the two fuzzers (their executions, and a
+# (every package installed) and the three fuzzers (their executions, and a
 # crash when a case asks for one). fuzz/run-bounded is the real one.
 #
 #   check-test-summary.sh SOURCE_DIR
@@ -60,15 +60,16 @@ fi
 echo "stat::peak_rss_mb: 50"
 STUB
 cp "$tree/build-fuzz/fuzz/quorbel-memory-fuzzer" "$tree/build-fuzz/fuzz/quorbel-fuzzer"
+cp "$tree/build-fuzz/fuzz/quorbel-memory-fuzzer" "$tree/build-fuzz/fuzz/capture-decode-fuzzer"
 chmod +x "$scratch"/bin/* "$tree"/scripts/test "$tree"/fuzz/run-bounded "$tree"/build-fuzz/fuzz/*
 
 # name | normal counts | sanitizer counts | build that fails | fuzzer that crashes | status | the last three lines
 cases=(
-  "all pass|40 0|25 0|||0|66 passed, 0 failed|fuzzing: 254000 executions, no crash, no sanitizer report|sanitizers: 25 passed, 0 failed, no sanitizer report"
+  "all pass|40 0|25 0|||0|66 passed, 0 failed|fuzzing: 258000 executions, no crash, no sanitizer report|sanitizers: 25 passed, 0 failed, no sanitizer report"
   "a normal test fails|38 2|25 0|||1|38 passed, 2 failed|fuzzing: not run (an earlier stage failed)|sanitizers: not run (an earlier stage failed)"
   "the normal build fails|40 0|25 0|normal||1|0 passed, 1 failed|fuzzing: not run (an earlier stage failed)|sanitizers: not run (an earlier stage failed)"
   "the pty fuzzer crashes|40 0|25 0||quorbel-fuzzer|1|40 passed, 1 failed|fuzzing: FAILED after 250000 executions (status 77; the log is kept: build-fuzz/fuzz.log)|sanitizers: not run (an earlier stage failed)"
-  "a sanitizer test fails|40 0|24 1|||1|65 passed, 1 failed|fuzzing: 254000 executions, no crash, no sanitizer report|sanitizers: 24 passed, 1 failed"
+  "a sanitizer test fails|40 0|24 1|||1|65 passed, 1 failed|fuzzing: 258000 executions, no crash, no sanitizer report|sanitizers: 24 passed, 1 failed"
 )
 
 for row in "${cases[@]}"; do

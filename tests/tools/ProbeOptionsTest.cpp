@@ -29,13 +29,14 @@ TEST(ProbeOptions, DefaultsAskCom2AtTheMonitorsSpeedWithoutSettling) {
     EXPECT_FALSE(o.checkMonitor);
     EXPECT_FALSE(o.json);
     EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.record, "");
 }
 
 TEST(ProbeOptions, EveryOptionInAnyOrder) {
     ProbeOptions o;
     std::string error;
     ASSERT_TRUE(parse({"--watch", "2.5", "--json", "/dev/ttyACM0", "--pins", "--baud", "115200", "--settle",
-                       "--check-monitor", "--timeout", "0.5"},
+                       "--check-monitor", "--timeout", "0.5", "--record", "probe.cap"},
                       o, error))
         << error;
     EXPECT_EQ(o.device, "/dev/ttyACM0");
@@ -46,6 +47,7 @@ TEST(ProbeOptions, EveryOptionInAnyOrder) {
     EXPECT_TRUE(o.pins);
     EXPECT_TRUE(o.checkMonitor);
     EXPECT_TRUE(o.json);
+    EXPECT_EQ(o.record, "probe.cap");
 }
 
 TEST(ProbeOptions, RefusesBadCommandLines) {
@@ -53,6 +55,8 @@ TEST(ProbeOptions, RefusesBadCommandLines) {
         {"--bogus"},
         {"-x"},
         {"--baud"},                 // value missing
+        {"--record"},
+        {"--record", ""},
         {"--baud", "0"},
         {"--baud", "-9600"},
         {"--baud", "57600x"},       // trailing junk is not ignored

@@ -83,16 +83,6 @@ std::vector<uint8_t> tracedBytes(const std::vector<std::string>& lines, size_t f
     return bytes;
 }
 
-std::string hexText(const std::vector<uint8_t>& bytes) {
-    std::string s;
-    char b[4];
-    for (uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", v);
-        s += b;
-    }
-    if (!s.empty()) s.pop_back();
-    return s;
-}
 
 int SimProcess::waitExit(int timeoutMs) {
     // The output ends when the simulator does; read it to its end first, so

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "HexText.h"
 
 class SimProcess {
 public:
@@ -86,9 +87,6 @@ private:
 // from line `from` of `lines` on (each line it prints for a received message
 // ends in "  [F4 0D 01]"): what the host sent, in order.
 std::vector<uint8_t> tracedBytes(const std::vector<std::string>& lines, size_t from = 0);
-
-// "F4 0D 01": bytes as the simulator's trace and test messages show them.
-std::string hexText(const std::vector<uint8_t>& bytes);
 
 using SteadyClock = std::chrono::steady_clock;
 

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofMessageText.h>
 
 namespace {
-using Kind = InboundMessage::Kind;
+using Kind = ofFirmataMessage::Kind;
 
 // Pins 0 and 1: the serial port that carries the protocol.
 constexpr int kSerialPins = 2;
@@ -21,34 +22,6 @@ bool unoPwmPin(int pin) { return pin == 3 || pin == 5 || pin == 6 || pin == 9 ||
 bool unoI2cPin(int pin) { return pin == 18 || pin == 19; }
 
 int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
-
-std::string hexList(const std::vector<uint8_t>& bytes, size_t from) {
-    std::string out;
-    char buf[4];
-    for (size_t i = from; i < bytes.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
-        if (!out.empty()) out += ' ';
-        out += buf;
-    }
-    return out;
-}
-
-// Character pairs (p, q) -> character (p + 128 q) mod 256, shown with
-// non-printable characters escaped so the line stays one line.
-std::string decodeText(const std::vector<uint8_t>& data, size_t from) {
-    std::string out;
-    for (size_t i = from; i + 1 < data.size(); i += 2) {
-        int c = (data[i] + 128 * data[i + 1]) & 0xFF;
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += char(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
 
 void appendPairs(std::vector<uint8_t>& out, const std::string& text) {
     for (unsigned char c : text) {
@@ -91,12 +64,6 @@ void BoardModel::reset() {
     values_.fill(0);
     analogReporting_.fill(false);
     portReporting_.fill(false);
-}
-
-std::string BoardModel::bitsText(int bits) {
-    std::string out;
-    for (int i = 7; i >= 0; --i) out += (bits >> i) & 1 ? '1' : '0';
-    return out;
 }
 
 std::vector<uint8_t> BoardModel::versionReport() {
@@ -192,11 +159,11 @@ std::vector<uint8_t> BoardModel::pinStateReport(int pin) const {
     return out;
 }
 
-BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m) {
     switch (m.kind) {
     case Kind::PinMode: return pinMode(m);
-    case Kind::DigitalWrite: return digitalWrite(m);
-    case Kind::AnalogWrite: return analogWrite(m);
+    case Kind::Digital: return digitalWrite(m);
+    case Kind::Analog: return analogWrite(m);
     case Kind::ReportAnalog: {
         bool on = m.data[0] != 0;
         std::string what = "analog " + std::to_string(m.channel) + " reporting " + (on ? "on" : "off");
@@ -213,7 +180,7 @@ BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
         // A port that starts reporting tells its current state at once.
         return {what, on ? portReport(m.channel) : std::vector<uint8_t>{}};
     }
-    case Kind::VersionRequest: return {"version request", versionReport()};
+    case Kind::Version: return {"version request", versionReport()};
     case Kind::SystemReset: reset(); return {"system reset", {}};
     case Kind::SysEx: return sysEx(m);
     case Kind::Malformed: break;
@@ -221,7 +188,7 @@ BoardModel::Outcome BoardModel::apply(const InboundMessage& m) {
     return {"malformed input skipped: " + m.problem, {}};
 }
 
-BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
     int pin = m.data[0], mode = m.data[1];
     std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
     if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
@@ -233,10 +200,10 @@ BoardModel::Outcome BoardModel::pinMode(const InboundMessage& m) {
     return {what, {}};
 }
 
-BoardModel::Outcome BoardModel::digitalWrite(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
     int port = m.channel;
     int bits = value14(m.data[0], m.data[1]) & 0xFF;
-    std::string what = "port " + std::to_string(port) + " = " + bitsText(bits);
+    std::string what = "port " + std::to_string(port) + " = " + ofPortBits(bits);
     if (port >= layout_.ports()) return ignored(what, "no such port");
     // Only output pins follow the message; the pins that changed are named.
     std::string changes;
@@ -252,7 +219,7 @@ BoardModel::Outcome BoardModel::digitalWrite(const InboundMessage& m) {
     return {what + " (" + (changes.empty() ? "no change" : changes) + ")", {}};
 }
 
-BoardModel::Outcome BoardModel::analogWrite(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::analogWrite(const ofFirmataMessage& m) {
     int pin = m.channel;
     int value = value14(m.data[0], m.data[1]);
     if (modes_[pin] == MODE_SERVO) return servoValue(pin, value);
@@ -278,12 +245,12 @@ BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) con
     return {what, pinStateReport(pin)};
 }
 
-BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
+BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     const std::vector<uint8_t>& d = m.data;  // d[0] is the command
     switch (d[0]) {
     case REPORT_FIRMWARE: return {"firmware request", firmwareReport()};
     case STRING_DATA: {
-        std::string line = "string \"" + decodeText(d, 1) + "\"";
+        std::string line = "string \"" + ofPairText(d, 1) + "\"";
         if (d.size() % 2 == 0) line += " (odd last byte dropped)";
         return {line, {}};
     }
@@ -317,7 +284,7 @@ BoardModel::Outcome BoardModel::sysEx(const InboundMessage& m) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "0x%02X", d[0]);
         std::string what = std::string("sysex ") + buf;
-        if (d.size() > 1) what += " " + hexList(d, 1);
+        if (d.size() > 1) what += " " + ofHexBytes(d, 1);
         return ignored(what, "unknown command");
     }
     }

@@ -41,8 +41,8 @@
 #include <string>
 #include <vector>
 
-#include "InboundDecoder.h"
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofMessageFramer.h>
 
 // The pins of one kind of board. The analog inputs are the last pins, in
 // channel order.
@@ -86,7 +86,7 @@ public:
     // Back to the state after power-up (also what SYSTEM_RESET does).
     void reset();
 
-    Outcome apply(const InboundMessage& message);
+    Outcome apply(const ofFirmataMessage& message);
 
     int mode(int pin) const { return modes_[pin]; }
     bool analogReporting(int input) const { return analogReporting_[input]; }
@@ -123,17 +123,14 @@ public:
     std::vector<uint8_t> analogMappingReport() const;
     std::vector<uint8_t> pinStateReport(int pin) const;
 
-    // "00000001": the eight bits of a port, highest pin first.
-    static std::string bitsText(int bits);
-
     // "OUTPUT", ... for the known modes, the number otherwise.
     static std::string modeName(int mode) { return pinModeName(mode); }
 
 private:
-    Outcome pinMode(const InboundMessage& m);
-    Outcome digitalWrite(const InboundMessage& m);
-    Outcome analogWrite(const InboundMessage& m);
-    Outcome sysEx(const InboundMessage& m);
+    Outcome pinMode(const ofFirmataMessage& m);
+    Outcome digitalWrite(const ofFirmataMessage& m);
+    Outcome analogWrite(const ofFirmataMessage& m);
+    Outcome sysEx(const ofFirmataMessage& m);
     Outcome servoValue(int pin, int value);
     Outcome pinStateQuery(const std::vector<uint8_t>& d) const;
     int state(int pin) const;

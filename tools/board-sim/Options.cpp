@@ -18,6 +18,16 @@ bool parseNumber(const std::string& text, long low, long high, long& out) {
     return true;
 }
 
+// A factor of 0 or more, at most 1000.
+bool parseSpeed(const std::string& text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(v >= 0.0 && v <= 1000.0)) return false;
+    out = v;
+    return true;
+}
+
 // --tcp-listen [ADDR:]PORT and --tcp-connect HOST:PORT as the network
 // device names a host would use for the other end; false with `error` set
 // for a value that does not make one.
@@ -37,13 +47,16 @@ bool networkName(const std::string& option, const std::string& value, std::strin
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+    bool speedGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }
-        bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" || arg == "--seed" ||
-                          arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect";
+        if (arg == "--expect") { options.expect = true; continue; }
+        bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
+                          arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
+                          arg == "--replay" || arg == "--speed";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -69,6 +82,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--link") options.link = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
+        else if (arg == "--replay") options.replay = value;
+        else if (arg == "--speed" && parseSpeed(value, options.speed)) speedGiven = true;
         else if (arg == "--interval" && parseNumber(value, 1, 60000, n)) options.intervalMs = int(n);
         else if (arg == "--toggle" && parseNumber(value, 1, 3600000, n)) options.toggleMs = int(n);
         else if (arg == "--seed" && parseNumber(value, 0, 4294967295L, n)) options.seed = uint32_t(n);
@@ -79,6 +94,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
     if (!options.network.empty() && !options.link.empty()) {
         error = "--link names a pty; a board on the network has none";
+        return false;
+    }
+    if (!options.script.empty() && !options.replay.empty()) {
+        error = "--script and --replay do not go together";
+        return false;
+    }
+    if (options.replay.empty() && (speedGiven || options.expect)) {
+        error = std::string(options.expect ? "--expect" : "--speed") + " needs --replay";
         return false;
     }
     return true;
@@ -145,6 +168,21 @@ Options:
   --seed N        picks the analog waves (default 1)
   --script FILE   send only the bytes of FILE, timed (no announcement, no
                   streams, no answers); received messages are still printed
+  --replay FILE   play the board's side of the capture FILE (written by
+                  firmata-monitor --record or firmata-probe --record; see
+                  firmata-decode(1)) with its recorded timing, from the link's
+                  first opening to its first closing, starting when a host
+                  opens the line (no announcement, no streams, no answers);
+                  what the host sends is printed decoded
+  --speed X       replay X times as fast (default 1); 0: as fast as the line
+                  allows
+  --expect        with --replay: compare what the host sends with the host's
+                  side of the capture, byte by byte, and say as soon as it is
+                  decided: the host sent the capture's bytes in the same
+                  order (what it sends after that is not compared: the
+                  recording ended there), or the first difference. Exits at
+                  the first hang-up: 0 when the bytes were the same, 1 when
+                  they differed or some had not come
   --trace-bytes   add the raw bytes, in hex, to each received message's line
   --once          exit when the first host hangs up
   -h, --help      this text
@@ -161,6 +199,7 @@ Example:
 
 Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty, the
 link or the network endpoint (a port in use, an unknown host) cannot be set
-up, 2 for a bad command line or script.
+up, 2 for a bad command line, script or capture file. With --expect: 0 the
+host sent the capture's bytes, 1 it did not.
 )";
 }

@@ -11,6 +11,9 @@ struct Options {
                                  // empty: the board is on a pty
     std::string script;          // --script FILE: send only this script's bytes
     std::string board = "large"; // --board NAME: the board's layout (BoardModel.h)
+    std::string replay;          // --replay FILE: play the board's side of a capture
+    double speed = 1.0;          // --speed X: replay X times as fast; 0 = as fast as the line allows
+    bool expect = false;         // --expect: compare the host's bytes with the capture's
     int intervalMs = 19;         // --interval MS: analog sampling interval
     int toggleMs = 1000;         // --toggle MS: half-period of digital pin 8
     uint32_t seed = 1;           // --seed N: picks the analog waveforms
@@ -19,8 +22,9 @@ struct Options {
     bool help = false;           // --help
 };
 
-// Parses argv. Returns false with error set on an unknown option or a bad or
-// missing value.
+// Parses argv. Returns false with error set on an unknown option, a bad or
+// missing value, or options that do not go together (--script with
+// --replay; --speed or --expect without --replay).
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The --help text.

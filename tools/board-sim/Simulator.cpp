@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofMessageText.h>
 
 namespace {
 // The toggling input of the live mode.
@@ -20,23 +21,15 @@ constexpr size_t kMaxBacklog = 64;
 // Poll at least this often, so the connection state is seen promptly.
 constexpr int kMaxWaitMs = 20;
 
-std::string hexText(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char buf[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        if (!out.empty()) out += ' ';
-        out += buf;
-    }
-    return out;
-}
 }  // namespace
 
-Simulator::Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script)
+Simulator::Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script,
+                     HostExpectation* expect)
     : options_(options),
       link_(link),
       console_(console),
-      scripted_(!options.script.empty()),
+      scripted_(!options.script.empty() || !options.replay.empty()),
+      expect_(expect),
       script_(std::move(script)),
       board_(*findBoardLayout(options.board)),
       waves_(options.seed) {}
@@ -50,6 +43,7 @@ int Simulator::run(SignalWatch& signals) {
         if (connected_) receive();  // also what a host wrote just before hanging up
         if (!connected && connected_) {
             endSession();
+            if (expect_) return verdict();
             if (options_.once) {
                 console_.line("host hung up, exiting (--once)");
                 return 0;
@@ -68,7 +62,7 @@ int Simulator::run(SignalWatch& signals) {
         std::string signal = signals.take();
         if (!signal.empty()) {
             console_.line("stopping on " + signal);
-            return 0;
+            return expect_ ? verdict() : 0;
         }
     }
 }
@@ -82,6 +76,7 @@ void Simulator::beginSession(Clock::time_point now) {
     sessionStart_ = now;
     nextSample_ = now + std::chrono::milliseconds(options_.intervalMs);
     nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
+    if (expect_) expect_->restart();
     if (scripted_) {
         script_.restart(now);
         return;
@@ -103,16 +98,29 @@ void Simulator::endSession() {
 void Simulator::receive() {
     std::vector<uint8_t> bytes;
     link_.readAvailable(bytes);
-    std::vector<InboundMessage> messages;
+    std::vector<ofFirmataMessage> messages;
     for (uint8_t b : bytes) decoder_.feed(b, messages);
-    for (const InboundMessage& m : messages) {
+    if (expect_) check(bytes);
+    for (const ofFirmataMessage& m : messages) {
         BoardModel::Outcome outcome = board_.apply(m);
         std::string text = outcome.text;
-        if (options_.traceBytes) text += "  [" + hexText(m.raw) + "]";
-        if (scripted_ && !outcome.reply.empty()) text += " (not answered: script mode)";
+        if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
+        if (scripted_ && !outcome.reply.empty())
+            text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
         console_.line(text);
         if (!scripted_) sender_.queue(outcome.reply);
     }
+}
+
+void Simulator::check(const std::vector<uint8_t>& bytes) {
+    if (decided_ || expect_->take(bytes) == HostExpectation::State::Waiting) return;
+    console_.line(expect_->report());
+    decided_ = true;
+}
+
+int Simulator::verdict() const {
+    if (!decided_) console_.line(expect_->missing());
+    return expect_->state() == HostExpectation::State::Complete ? 0 : 1;
 }
 
 void Simulator::produce(Clock::time_point now) {
@@ -120,7 +128,7 @@ void Simulator::produce(Clock::time_point now) {
         if (script_.done()) return;
         std::vector<uint8_t> bytes;
         if (script_.takeDue(now, bytes) > 0) sender_.queue(bytes);
-        if (script_.done()) console_.line("script done");
+        if (script_.done()) console_.line(options_.replay.empty() ? "script done" : "replay done");
         return;
     }
     auto interval = std::chrono::milliseconds(options_.intervalMs);
@@ -149,7 +157,7 @@ void Simulator::togglePin8() {
     board_.setLevel(kTogglePin, level);
     std::vector<uint8_t> report = board_.portReport(kTogglePort);
     sender_.queue(report);
-    console_.line("sent port " + std::to_string(kTogglePort) + " = " + BoardModel::bitsText(report[1] | (report[2] << 7)) +
+    console_.line("sent port " + std::to_string(kTogglePort) + " = " + ofPortBits(report[1] | (report[2] << 7)) +
                   " (pin " + std::to_string(kTogglePin) + (level ? " high" : " low") + ")");
 }
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "HostExpectation.h"
 #include "Console.h"
-#include "InboundDecoder.h"
+#include <firmata-client/ofMessageFramer.h>
 #include "Options.h"
 #include "PacedSender.h"
 #include "BoardLink.h"
@@ -25,10 +26,13 @@
 
 class Simulator {
 public:
-    Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script);
+    // `expect` (may be null) stays the caller's.
+    Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script,
+              HostExpectation* expect = nullptr);
 
     // Runs until a stop signal arrives or, with --once, the first host hangs
-    // up. Returns the exit status (0).
+    // up (always the first, with an expectation). Returns the exit status: 0;
+    // with an expectation 0 when it was met, else 1.
     int run(SignalWatch& signals);
 
 private:
@@ -37,6 +41,12 @@ private:
     void beginSession(Clock::time_point now);
     void endSession();
     void receive();
+    // Compares what the host sent with the expectation; prints the verdict
+    // once it is decided.
+    void check(const std::vector<uint8_t>& bytes);
+    // The exit status at the end of an expecting run (saying what was
+    // missing if the verdict was still open).
+    int verdict() const;
     void produce(Clock::time_point now);
     void sendAnalogRound(Clock::time_point now);
     void togglePin8();
@@ -46,9 +56,11 @@ private:
     BoardLink& link_;
     const Console& console_;
     bool scripted_;
+    HostExpectation* expect_;
+    bool decided_ = false;  // the expectation's verdict has been printed
     ScriptPlayer script_;
     BoardModel board_;
-    InboundDecoder decoder_;
+    ofMessageFramer decoder_{ofLinkEnd::Host};
     PacedSender sender_;
     Waveform waves_;
 

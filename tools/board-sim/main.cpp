@@ -10,6 +10,7 @@
 #include "LinkName.h"
 #include "Options.h"
 #include "PtyLink.h"
+#include "Replay.h"
 #include "Script.h"
 #include "SignalWatch.h"
 #include "Simulator.h"
@@ -31,15 +32,34 @@ int main(int argc, char** argv) {
         Console::error(error);
         return 2;
     }
+    Replay replay;
+    if (!options.replay.empty()) {
+        if (!loadReplay(options.replay, options.speed, replay, error)) {
+            Console::error(error);
+            return 2;
+        }
+        script = replay.boardSteps;
+    }
+    std::unique_ptr<HostExpectation> expect;
+    if (options.expect) expect = std::make_unique<HostExpectation>(replay);
     try {
         // Signals first, so a stop request during set-up still ends the
         // process through the destructors below.
         SignalWatch signals;
         Console console;
+        // After the line's own first line, which callers wait for.
+        const auto announceReplay = [&] {
+            for (const std::string& skipped : replay.skipped) console.line("replay: skipped " + skipped);
+            if (!options.replay.empty())
+                console.line("replaying " + std::to_string(replay.boardSteps.size()) + " board chunks of " +
+                             options.replay +
+                             (expect ? ", expecting " + std::to_string(replay.hostBytes.size()) + " host bytes" : ""));
+        };
         if (!options.network.empty()) {
             TcpLink link(options.network, console);
             console.line(link.describe());
-            Simulator simulator(options, link, console, std::move(script));
+            announceReplay();
+            Simulator simulator(options, link, console, std::move(script), expect.get());
             return simulator.run(signals);
         }
         PtyLink link;
@@ -53,7 +73,8 @@ int main(int argc, char** argv) {
             }
             console.line(std::string(name->replacedOld() ? "replaced old link " : "link ") + options.link + " -> " + link.slavePath());
         }
-        Simulator simulator(options, link, console, std::move(script));
+        announceReplay();
+        Simulator simulator(options, link, console, std::move(script), expect.get());
         return simulator.run(signals);
     } catch (const std::exception& e) {
         Console::error(e.what());

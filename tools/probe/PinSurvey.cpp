@@ -2,12 +2,6 @@
 
 #include <firmata-client/firmataProtocol.h>
 
-bool PinInfo::supports(int wanted) const {
-    for (const PinCapability& c : modes)
-        if (c.mode == wanted) return true;
-    return false;
-}
-
 PinSurvey::PinSurvey(ofQuorbel& board) : board_(board) {
     ofAddListener(board_.sysExReceivedEvent, this, &PinSurvey::onSysEx);
     ofAddListener(board_.capabilitiesReceivedEvent, this, &PinSurvey::onCapabilities);

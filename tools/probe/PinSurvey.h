@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "PinInfo.h"
+#include <firmata-client/ofPinTable.h>
 #include "ProbePacing.h"
 #include <firmata-client/ofQuorbel.h>
 

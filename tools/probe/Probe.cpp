@@ -9,8 +9,9 @@
 
 #include "MonitorCheck.h"
 #include "PinSurvey.h"
-#include "PinTable.h"
+#include <firmata-client/ofPinTable.h>
 #include "ProbePacing.h"
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
@@ -249,6 +250,15 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         return status;
     };
     ofQuorbel board;
+    if (!o.record.empty()) {
+        auto capture = std::make_unique<ofCaptureWriter>();
+        std::string error;
+        if (!capture->open(o.record, error)) {
+            std::fprintf(stderr, "firmata-probe: %s\n", error.c_str());
+            return fail(PROBE_NO_CAPTURE, error);
+        }
+        board.setLinkCapture(std::move(capture));
+    }
     board.setUseSettleDelay(o.settle);
     const bool opened = board.connect(o.device, o.baud);
     // A file or /dev/null may open, but nothing there will ever answer.

@@ -72,6 +72,14 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
             }
             continue;
         }
+        if (arg == "--record") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "--record needs a file name";
+                return false;
+            }
+            options.record = argv[++i];
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -88,7 +96,7 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
 
 std::string probeSynopsis() {
     return R"(Usage: firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
-                     [--pins] [--check-monitor] [--json]
+                     [--pins] [--check-monitor] [--json] [--record FILE]
 Try 'firmata-probe --help' for more.
 )";
 }
@@ -100,7 +108,7 @@ std::string probeUsage() {
 
 SYNOPSIS
     firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
-                  [--pins] [--check-monitor] [--json]
+                  [--pins] [--check-monitor] [--json] [--record FILE]
 
 DESCRIPTION
     Lists the serial ports present, opens DEVICE, asks for the protocol
@@ -149,6 +157,10 @@ OPTIONS
                       "error"}
                     with null for what is not known and only the parts the
                     options asked for
+    --record FILE   write every byte that crosses the line, both ways, with
+                    its time, to the capture FILE as it happens (the format
+                    and how to read it back: firmata-decode(1)); a full disk
+                    stops the recording with one line, and the probe goes on
     -h, --help      this text
 
 EXIT STATUS
@@ -165,6 +177,7 @@ EXIT STATUS
     8   the capability reply lists more pins than the client's tables (120)
     9   the analog mapping reply does not fit the pins of the capability reply
     64  bad command line
+    73  --record: FILE cannot be created
 
 EXAMPLES
     firmata-probe /dev/ttyACM0 --pins

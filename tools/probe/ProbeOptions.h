@@ -2,7 +2,7 @@
 // ProbeOptions: the command line of firmata-probe,
 //
 //   firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
-//                 [--pins] [--check-monitor] [--json]
+//                 [--pins] [--check-monitor] [--json] [--record FILE]
 //
 // DEVICE is a serial device name as the board client takes it: a name with
 // a "/" is a path, any other name is looked up under /dev/ (default "COM2",
@@ -24,6 +24,7 @@ enum ProbeExit {
     PROBE_CAPS_TOO_MANY = 8,    // it lists more pins than the client's tables
     PROBE_MAPPING_BAD = 9,      // the analog mapping reply does not fit the pins
     PROBE_USAGE = 64,           // bad command line (EX_USAGE)
+    PROBE_NO_CAPTURE = 73,      // --record: the capture file cannot be created (EX_CANTCREAT)
 };
 
 struct ProbeOptions {
@@ -35,6 +36,7 @@ struct ProbeOptions {
     bool pins = false;            // --pins: the table of the board's pins
     bool checkMonitor = false;    // --check-monitor: can the monitor's set-up work?
     bool json = false;            // --json: one JSON document on standard output
+    std::string record;           // --record: the capture file ("": none)
     bool help = false;            // -h, --help
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MonitorCheck.h"
-#include "PinInfo.h"
+#include <firmata-client/ofPinTable.h>
 
 struct ProbeReport {
     std::string device;  // the path opened

@@ -120,6 +120,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,10 @@ public:
     // reconnect(), parsed or not: tells a silent line from a board that
     // talks, whatever it says.
     std::uint64_t getBytesReceived() const;
+    // Records the link's traffic from now on to `capture` (ofCaptureWriter.h;
+    // the serial port owns it then, see ofSerial::setCapture()). Set it
+    // before connect() to record the whole session.
+    void setLinkCapture(std::unique_ptr<ofCaptureWriter> capture);
 
     // --- Limits of the histories and logs (other values are ignored) ---
 

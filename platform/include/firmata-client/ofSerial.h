@@ -102,11 +102,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <termios.h>
 
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofNetworkLink.h>
 
 // What setup() found about the device it was asked to open, for a caller
@@ -204,6 +206,12 @@ public:
     // Bytes accepted but not yet handed to the driver.
     std::size_t queuedBytes() const { return outputQueue_.size() - outputStart_; }
 
+    // Records the line from now on to `capture` (ofCaptureWriter.h), which
+    // the port then owns; nullptr stops recording. Each chunk is recorded as
+    // the system call moved it: what one read() returned, what one write()
+    // took. Each open (setup()) and close are recorded too.
+    void setCapture(std::unique_ptr<ofCaptureWriter> capture);
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -244,6 +252,7 @@ private:
     // When the queued bytes last moved (or the queue began); meaningful only
     // while the queue is not empty.
     Clock::time_point lastProgress_{};
+    std::unique_ptr<ofCaptureWriter> capture_;
 };
 
 // The path that setup() opens for a device name: the name itself when it

@@ -1,5 +1,7 @@
 #pragma once
-// PinTable: the probe's table of pins, one line per pin under a header:
+// ofPinTable: what is known of a board's pins, gathered from its replies to
+// the pin queries (pinReplies.h), and the table of them that the probe's
+// --pins and firmata-decode print, one line per pin under a header:
 //
 //   pin  modes                                     analog  mode    state
 //     0  SERIAL(1)                                 -       SERIAL  0
@@ -14,7 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "PinInfo.h"
+#include <firmata-client/pinReplies.h>
+
+// What is known of one pin.
+struct PinInfo {
+    int pin = 0;
+    std::vector<PinCapability> modes;  // from the capability reply, in its order
+    int analogChannel = -1;            // from the analog mapping reply; -1: none
+    bool stateKnown = false;           // a pin state reply arrived
+    int mode = -1;                     // the mode it reported
+    long long state = 0;               // its state
+
+    // Whether `mode` is among `modes`.
+    bool supports(int mode) const;
+};
 
 // The table, each line ended by a line break.
 std::string formatPinTable(const std::vector<PinInfo>& pins);

@@ -1,4 +1,4 @@
-#include "PinTable.h"
+#include <firmata-client/ofPinTable.h>
 
 #include <algorithm>
 
@@ -19,6 +19,12 @@ std::string rightAligned(const std::string& text, size_t width) {
 }
 
 }  // namespace
+
+bool PinInfo::supports(int wanted) const {
+    for (const PinCapability& c : modes)
+        if (c.mode == wanted) return true;
+    return false;
+}
 
 std::string capabilityText(const PinCapability& c) {
     return pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
