@@ -228,8 +228,8 @@ bool testApp::deviceOpened() {
     const double now = ofGetElapsedTimef();
     if (now < nextLookAt) return false;
     nextLookAt = now + RECONNECT_INTERVAL_S;
-    if (!ofSerialDevicePresent(device)) return false;
-    // A device that is there but cannot be opened is logged by the port.
+    // Quiet while the device is not there; a device that is there but
+    // cannot be opened is logged by the port.
     return board.reconnect(device, baud);
 }
 

@@ -30,6 +30,17 @@ bool ofSerial::openNetwork(const ofNetworkName& name, const std::string& device)
         logUnableToOpen(device, net_.problem());
         return false;
     }
+    // One look without waiting: on this machine, or a network that answers
+    // at once, a connect to where nothing listens is refused by now.
+    std::vector<std::string> refused;  // nobody is on the line to refuse for
+    if (net_.step(refused) == ofNetworkLink::FAILED) {
+        // Refused at once (nothing listens there now): a board that is not
+        // there, as a serial device that is missing.
+        openProblem_ = ofSerialOpenProblem::missing;
+        logUnableToOpen(device, net_.problem());
+        net_.close();
+        return false;
+    }
     openProblem_ = ofSerialOpenProblem::none;
     device_ = device;
     networkOpen_ = true;

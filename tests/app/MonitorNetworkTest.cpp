@@ -213,6 +213,29 @@ TEST_P(MonitorNetworkBothWays, ABoardKilledAndRestartedIsGoneThenBackAndConfigur
     quit();
 }
 
+// A board that listens only after the monitor has started: the connect
+// refused at the start is a device not there yet, said once; the monitor
+// connects as soon as it listens, and configures it after the settle delay.
+TEST_F(MonitorNetwork, ABoardThatListensAfterTheStartIsWaitedFor) {
+    const int port = freeLoopbackPort();
+    const std::string device = MONITOR_CONNECTS.monitorName(port);
+    startMonitor(device);
+    if (HasFatalFailure()) return;
+    const std::string refused = "OF_ERROR: ofSerial: unable to open port: " + device + ": Connection refused\n";
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), refused) == 1; }, 10s)) << monitor->output();
+    std::this_thread::sleep_for(2500ms);  // a few quiet looks
+
+    startSim(MONITOR_CONNECTS, port);
+    const auto listening = Clock::now();
+    const std::string appeared = "firmata-monitor: " + device + " has appeared; configuring the board after the settle delay\n";
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), appeared) == 1; }, 5s)) << monitor->output();
+    ASSERT_TRUE(receivesFirstFrame(*sim, 30s));
+    EXPECT_GT(seconds(Clock::now() - listening), 10.0);
+    EXPECT_TRUE(eventually([&] { return showsAnalogValues(*window); }, 10s));
+    EXPECT_EQ(count(monitor->output(), "OF_"), 1u) << monitor->output();
+    quit();
+}
+
 // A board that stops reading: the frames go on at their rate (the sweep on
 // screen), and when it reads again every byte arrives once, in order.
 TEST_F(MonitorNetwork, ABoardThatStopsReadingKeepsTheFrameRateAndLosesNothing) {

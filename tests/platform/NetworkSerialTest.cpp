@@ -150,15 +150,49 @@ TEST(NetworkSerial, APeerThatClosesOrResetsIsALostLine) {
     }
 }
 
-TEST(NetworkSerial, AFailedConnectIsALostLineNamedOnce) {
+// Nothing listens: the open fails as for a device that is not there, said
+// once, and a caller can wait for it as for a device plugged in later.
+TEST(NetworkSerial, ARefusedConnectFailsLikeAMissingDevice) {
     const int port = freeLoopbackPort();
     ofSerial serial;
-    std::string log = captured([&] {
-        EXPECT_TRUE(serial.setup(connectName(port), 57600));
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(serial.readByte(), -1);
-    });
-    EXPECT_TRUE(serial.hasReadFailed());
+    const std::string log = captured([&] { EXPECT_FALSE(serial.setup(connectName(port), 57600)); });
     EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port: " + connectName(port) + ": Connection refused\n");
+    EXPECT_FALSE(serial.isInitialized());
+    EXPECT_EQ(serial.openProblem(), ofSerialOpenProblem::missing);
+}
+
+// A board whose host does not answer the connect (here: a listener whose
+// queue is full, so the system drops the connect's packets): the port is
+// open meanwhile, reads answer nothing, and after the connect time-out it is
+// a lost line, said once.
+TEST(NetworkSerial, AConnectNotAnsweredInTimeIsALostLineSaidOnce) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a = LoopbackSocket::loopback(0);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const int port = ntohs(a.sin_port);
+    LoopbackSocket fills = LoopbackSocket::connectTo(port);  // never accepted
+    ASSERT_TRUE(fills.ok());
+
+    ofSerial serial;
+    std::string log = captured([&] { EXPECT_TRUE(serial.setup(connectName(port), 57600)); });
+    EXPECT_EQ(log, "");
+    const auto start = Clock::now();
+    log = captured([&] {
+        while (!serial.hasReadFailed() && Clock::now() - start < 10s) {
+            EXPECT_EQ(serial.readByte(), -1);
+            std::this_thread::sleep_for(10ms);
+        }
+        for (int i = 0; i < 3; ++i) serial.readByte();
+    });
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(listener);
+    EXPECT_TRUE(serial.hasReadFailed());
+    EXPECT_GE(waited, ofNetworkLink::CONNECT_TIMEOUT_MS / 1000.0);
+    EXPECT_EQ(log, "OF_ERROR: ofSerial: unable to open port: " + connectName(port) + ": no answer within 3 s\n");
 }
 
 // Bad names fail as a device that cannot be opened does, each with one line
@@ -294,4 +328,57 @@ TEST(NetworkSerial, APeerThatStopsReadingLosesNothingAndFramesKeepTheirPace) {
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], uint8_t(i % 251)) << "byte " << i;
     EXPECT_EQ(serial.queuedBytes(), 0u);
     std::printf("the line stood still after %zu bytes; at most %zu queued\n", accepted - mostQueued, mostQueued);
+}
+
+namespace {
+// A connection from [::1] to [::1]:port; an invalid socket when refused.
+LoopbackSocket connectFromIpv6Loopback(int port) {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    a.sin6_port = htons(uint16_t(port));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0) ::close(fd);
+        return LoopbackSocket();
+    }
+    return LoopbackSocket(fd);
+}
+}  // namespace
+
+// Without an address the port listens on every interface, IPv4 and IPv6
+// alike, and names each peer in its own family's form; and two ports talk
+// to each other over IPv6 by bracketed addresses.
+TEST(NetworkSerial, WithoutAnAddressItListensOnEveryInterfaceOfBothFamilies) {
+    const int port = freeLoopbackPort();
+    const std::string name = "tcp-listen://:" + std::to_string(port);
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(name, 57600));
+    LoopbackSocket four = LoopbackSocket::connectTo(port);
+    ASSERT_TRUE(four.ok());
+    EXPECT_EQ(captured([&] { readBytes(serial, 1, 200); }), "");  // takes the IPv4 board
+    LoopbackSocket six = connectFromIpv6Loopback(port);
+    ASSERT_TRUE(six.ok());
+    sockaddr_in6 local{};
+    socklen_t length = sizeof local;
+    getsockname(six.fd(), reinterpret_cast<sockaddr*>(&local), &length);
+    const std::string log = captured([&] {
+        for (int i = 0; i < 20; ++i) {
+            serial.flush();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    EXPECT_EQ(log, "OF_WARNING: ofSerial: " + name + ": refused a second board from [::1]:" +
+                       std::to_string(ntohs(local.sin6_port)) + "; one board at a time\n");
+    ASSERT_TRUE(serial.writeByte(0x11));
+    EXPECT_EQ(four.receive(1, 2000), Bytes{0x11});
+
+    const int sixPort = freeLoopbackPort();
+    ofSerial host, board;
+    ASSERT_TRUE(host.setup("tcp-listen://[::1]:" + std::to_string(sixPort), 57600));
+    ASSERT_TRUE(board.setup("tcp://[::1]:" + std::to_string(sixPort), 57600));
+    ASSERT_TRUE(board.writeByte(0xF9));
+    EXPECT_EQ(readBytes(host, 1, 2000), Bytes{0xF9});
+    ASSERT_TRUE(host.writeByte(0x05));
+    EXPECT_EQ(readBytes(board, 1, 2000), Bytes{0x05});
 }

@@ -14,8 +14,11 @@
 // Until a board is on the line (the connect has completed, a board has
 // connected) reads answer -1 silently and written bytes wait in the output
 // queue, without the stall clock running, and go out in order once it is
-// there. A connect that fails is a lost line: "ofSerial: unable to open port;
-// NAME: why" once, and hasReadFailed() answers true. A peer that closes or
+// there. A connect refused at once (nothing listens there now) fails the
+// setup() like a missing device (openProblem() answers missing); one that
+// fails later (refused, or no answer within ofNetworkLink's time-out) is a
+// lost line. Either says "ofSerial: unable to open port: NAME: why" once; a
+// lost line also makes hasReadFailed() answer true. A peer that closes or
 // resets the connection is a hang-up, as on a serial line. A listening link
 // takes one board at a time: each further board that connects meanwhile is
 // refused and named once, "ofSerial: NAME: refused a second board from
