@@ -99,6 +99,7 @@ bool ofCaptureReader::readHeader(std::string& error) {
         return false;
     }
     number_ = 1;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     std::istringstream words(text);
     std::string magic, version;
     words >> magic >> version;
@@ -119,6 +120,8 @@ bool ofCaptureReader::next(ofCaptureLine& line) {
         // getline() stops at the end of the input as at a line break; only
         // eof() tells that this line had none.
         const bool cutOff = in_.eof();
+        // A capture that went through a system with other line ends.
+        if (!text.empty() && text.back() == '\r') text.pop_back();
         if (isBlankOrComment(text)) continue;
         if (cutOff) {
             const double time = parseLine(text, number_).time;

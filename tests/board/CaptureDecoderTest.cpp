@@ -114,6 +114,7 @@ TEST(CaptureFile, ReadersKnowTheVersionLineAndSkipWhatALaterVersionAdds) {
         bool ok;
     } headers[] = {
         {"firmata-capture 1\n", true},
+        {"firmata-capture 1\r\n", true},
         {"firmata-capture 7\n", true},  // a later version: read all the same
         {"", false},
         {"firmata-capture\n", false},
@@ -130,7 +131,7 @@ TEST(CaptureFile, ReadersKnowTheVersionLineAndSkipWhatALaterVersionAdds) {
         "firmata-capture 3\n"
         "# a comment\n"
         "\n"
-        "0.5 board E3 7F quality=good 07\n"  // a later field is skipped
+        "0.5 board E3 7F quality=good 07\r\n"  // a later field is skipped; a CR LF line end too
         "0.6 marker something new\n"          // a later kind is skipped by readers
         "0.7 host GG\n"
         "x board 01\n"

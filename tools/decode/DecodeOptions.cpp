@@ -157,5 +157,9 @@ EXAMPLES
     firmata-monitor /dev/ttyACM0 --record session.cap
     firmata-decode session.cap --from board --since 10 --until 12
     firmata-decode session.cap --json > session.jsonl
+
+SEE ALSO
+    firmata-monitor(1), firmata-panel(1), firmata-probe(1),
+    firmata-board-sim(1) (--replay)
 )";
 }
