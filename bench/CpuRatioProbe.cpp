@@ -203,14 +203,7 @@ int main(int argc, char** argv) {
     c.ptyList = argv[7];
     const char* together = std::getenv("TOGETHER");
     c.together = together && std::string(together) == "1";
-    for (int i = 8; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::size_t eq = arg.find('=');
-        if (eq == std::string::npos)
-            c.monitors.emplace_back("monitor", arg);
-        else
-            c.monitors.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
-    }
+    c.monitors = labelledPrograms(argc, argv, 8, "monitor");
     try {
         run(c);
     } catch (const std::exception& e) {

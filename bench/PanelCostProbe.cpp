@@ -123,14 +123,7 @@ int main(int argc, char** argv) {
     c.bare = argv[3];
     c.sim = argv[4];
     c.stampLib = argv[5];
-    for (int i = 6; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::size_t eq = arg.find('=');
-        if (eq == std::string::npos)
-            c.panels.emplace_back("panel", arg);
-        else
-            c.panels.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
-    }
+    c.panels = labelledPrograms(argc, argv, 6, "panel");
     try {
         run(c);
     } catch (const std::exception& e) {

@@ -76,3 +76,17 @@ std::vector<double> cpuPercentOver(const std::vector<StampedProgram*>& programs,
         if (p->process().waitExit(0)) throw std::runtime_error("a program ended during its measurement");
     return percent;
 }
+
+std::vector<std::pair<std::string, std::string>> labelledPrograms(int argc, char** argv, int first,
+                                                                  const std::string& label) {
+    std::vector<std::pair<std::string, std::string>> programs;
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string::npos)
+            programs.emplace_back(label, arg);
+        else
+            programs.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
+    }
+    return programs;
+}

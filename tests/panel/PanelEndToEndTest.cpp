@@ -22,8 +22,9 @@
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "PanelLayout.h"
-#include "PanelWindow.h"
+#include "TestWindow.h"
 #include "SimHarness.h"
+#include "TempFile.h"
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofCaptureDecoder.h>
 
@@ -230,7 +231,7 @@ protected:
     // Declared in the order of set-up, torn down in reverse: the panel goes
     // before its board.
     std::unique_ptr<SimProcess> sim;
-    PanelWindow window;
+    TestWindow window;
     std::unique_ptr<MonitorProcess> panel;
     PanelLayout layout;
     Picture shot;
@@ -242,6 +243,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
     ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
     EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
+    EXPECT_EQ(window.title(), "firmata-panel");
 
     ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(MEGA));
 
@@ -302,7 +304,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "OUTPUT"); }))
         << rowText(shot, 20, 14);
 
-    ASSERT_TRUE(window.pressEscape());
+    ASSERT_TRUE(window.pressEscape(4, 4));
     EXPECT_EQ(panel->finish(5s), 0);
 }
 
@@ -373,6 +375,29 @@ TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
     };
     EXPECT_EQ(count("firmata-panel: the board on " + device.path() + " is gone"), 1u) << console;
     EXPECT_EQ(count("firmata-panel: the board on " + device.path() + " is back"), 1u) << console;
+}
+
+// A board that identifies itself but never answers the pin queries (the
+// simulator plays only a script): said on screen and on the console after
+// 5 s, and the queries go out again about once a second meanwhile.
+TEST_F(PanelTest, ABoardThatDoesNotAnswerThePinQueriesIsSaidSoAndAskedAgain) {
+    const TempFile script("0 F9 02 05\n0 F0 79 02 05 41 00 F7\n");
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{"--script", script.path});
+    ASSERT_FALSE(sim->slavePath().empty());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_FALSE(sim->waitLine("capability query", 10000).empty());
+    const std::string why = "the board does not answer the pin queries; asking again once a second";
+    const auto deadline = start + 15s;
+    while (problem(window.grab()) != why && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    const double after = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(problem(window.grab()), why);
+    EXPECT_GE(after, 5.0);
+    EXPECT_NE(panel->output().find("firmata-panel: " + why), std::string::npos) << panel->output();
+    std::size_t asked = 0;
+    for (const std::string& line : sim->lines()) asked += line.find("capability query") != std::string::npos;
+    EXPECT_GE(asked, 4u) << "asked once a second for 5 s";
+    EXPECT_LE(asked, 1 + std::size_t(after) + 1) << "asked more than once a second";
 }
 
 TEST_F(PanelTest, ADeviceThatCannotBeOpenedIsSaidOnScreenAndOnTheConsole) {

@@ -1,4 +1,4 @@
-#include "PanelWindow.h"
+#include "TestWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,6 +10,7 @@
 namespace {
 bool xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; }
 
+// Shift that brings the lowest bit of `mask` to bit 0.
 int shiftOf(unsigned long mask) {
     int shift = 0;
     while (mask && !(mask & 1)) {
@@ -20,20 +21,20 @@ int shiftOf(unsigned long mask) {
 }
 }  // namespace
 
-struct PanelWindow::Connection {
+struct TestWindow::Connection {
     Display* display;
     ~Connection() { XCloseDisplay(display); }
 };
 
-PanelWindow::PanelWindow() {
+TestWindow::TestWindow() {
     Display* d = XOpenDisplay(nullptr);
     if (!d) throw std::runtime_error("no X display (run through with-xvfb)");
     x_.reset(new Connection{d});
 }
 
-PanelWindow::~PanelWindow() = default;
+TestWindow::~TestWindow() = default;
 
-bool PanelWindow::find(std::chrono::milliseconds timeout) {
+bool TestWindow::find(std::chrono::milliseconds timeout, int width, int height) {
     Display* d = x_->display;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!window_) {
@@ -42,7 +43,9 @@ bool PanelWindow::find(std::chrono::milliseconds timeout) {
         if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count && !window_; ++i) {
                 XWindowAttributes a{};
-                if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) window_ = children[i];
+                if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                    (width == 0 || a.width == width) && (height == 0 || a.height == height))
+                    window_ = children[i];
             }
             XFree(children);
         }
@@ -55,26 +58,34 @@ bool PanelWindow::find(std::chrono::milliseconds timeout) {
     return true;
 }
 
-void PanelWindow::size(int& width, int& height) const {
+void TestWindow::size(int& width, int& height) const {
     XWindowAttributes a{};
     XGetWindowAttributes(x_->display, window_, &a);
     width = a.width;
     height = a.height;
 }
 
-int PanelWindow::width() const {
+int TestWindow::width() const {
     int w = 0, h = 0;
     size(w, h);
     return w;
 }
 
-int PanelWindow::height() const {
+int TestWindow::height() const {
     int w = 0, h = 0;
     size(w, h);
     return h;
 }
 
-bool PanelWindow::waitForSize(int width, int height, std::chrono::milliseconds timeout) const {
+std::string TestWindow::title() const {
+    char* name = nullptr;
+    if (!XFetchName(x_->display, window_, &name) || !name) return "";
+    const std::string title = name;
+    XFree(name);
+    return title;
+}
+
+bool TestWindow::waitForSize(int width, int height, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         int w = 0, h = 0;
@@ -85,12 +96,12 @@ bool PanelWindow::waitForSize(int width, int height, std::chrono::milliseconds t
     }
 }
 
-void PanelWindow::resize(int width, int height) const {
+void TestWindow::resize(int width, int height) const {
     XResizeWindow(x_->display, window_, unsigned(width), unsigned(height));
     XSync(x_->display, False);
 }
 
-Picture PanelWindow::grab() const {
+Picture TestWindow::grab() const {
     int w = 0, h = 0;
     size(w, h);
     Picture picture(w, h, Rgb{0, 0, 0});
@@ -108,18 +119,18 @@ Picture PanelWindow::grab() const {
     return picture;
 }
 
-bool PanelWindow::moveTo(int x, int y) const {
+bool TestWindow::moveTo(int x, int y) const {
     return xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
                    std::to_string(y));
 }
 
 // mousedown/mouseup rather than click: click sleeps after the press.
-bool PanelWindow::click(int x, int y) const { return moveTo(x, y) && xdotool("mousedown 1 mouseup 1"); }
+bool TestWindow::click(int x, int y) const { return moveTo(x, y) && xdotool("mousedown 1 mouseup 1"); }
 
-bool PanelWindow::drag(int fromX, int fromY, int toX, int toY) const {
+bool TestWindow::drag(int fromX, int fromY, int toX, int toY) const {
     return moveTo(fromX, fromY) && xdotool("mousedown 1") && moveTo(toX, toY) && xdotool("mouseup 1");
 }
 
 // The key goes to the window under the pointer (the server's focus follows
 // the pointer when no window manager runs).
-bool PanelWindow::pressEscape() const { return moveTo(4, 4) && xdotool("key Escape"); }
+bool TestWindow::pressEscape(int x, int y) const { return moveTo(x, y) && xdotool("key Escape"); }
