@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +48,24 @@ bool waitForShot(const MonitorWindow& window, Picture& shot, std::chrono::millis
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(100ms);
     }
+}
+
+// Whether `text` is `prefix`, one or more digits and, when `decimals` is
+// not 0, a point and exactly that many digits ("Servo 9 14.4000187").
+bool isNumberRow(const std::string& text, const std::string& prefix, int decimals = 0) {
+    if (text.compare(0, prefix.size(), prefix) != 0) return false;
+    auto digitsFrom = [&](std::size_t i) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        return j - i;
+    };
+    std::size_t i = prefix.size();
+    const std::size_t whole = digitsFrom(i);
+    if (whole == 0) return false;
+    i += whole;
+    if (decimals == 0) return i == text.size();
+    if (i >= text.size() || text[i] != '.') return false;
+    return digitsFrom(i + 1) == std::size_t(decimals) && i + 1 + decimals == text.size();
 }
 
 bool white(const Picture& p, int x, int y) { return p.at(x, y) == Rgb{255, 255, 255}; }
@@ -107,12 +124,11 @@ TEST_F(MonitorOnUno, ShowsConfiguresAndDrivesThePinsOfItsCommandLine) {
 
     // Running: the six inputs show the simulator's waves, pin 2 reads 0,
     // the servo sweeps.
-    const std::regex analogRow("Analog [0-5] [0-9]+"), servoRow("Servo 9 [0-9]+\\.[0-9]{7}");
     EXPECT_TRUE(waitForShot(window, shot, 10s, [&](const Picture& p) {
         const std::vector<std::string> rows = columnOf(p);
         for (int i = 0; i < 6; ++i)
-            if (!std::regex_match(rows[i], analogRow) || rows[i].compare(7, 1, std::to_string(i)) != 0) return false;
-        return rows[6] == "Digital 2 0" && std::regex_match(rows[7], servoRow) && rows[8].empty() && rows[9].empty();
+            if (!isNumberRow(rows[i], "Analog " + std::to_string(i) + " ")) return false;
+        return rows[6] == "Digital 2 0" && isNumberRow(rows[7], "Servo 9 ", 7) && rows[8].empty() && rows[9].empty();
     })) << "column as read:" << join(columnOf(shot));
     EXPECT_FALSE(sim.waitLine("] servo 9 = 5", 10000).empty()) << "the servo on pin 9 does not sweep";
     EXPECT_EQ(readText(shot, 20, 20, 15), "Pin 13 OUTPUT");
@@ -172,16 +188,13 @@ TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
 
     // The readings of all sixteen inputs, the input pin and the angle on
     // screen; the sweep goes on on screen but never reaches the board.
-    const std::regex analogRow("Analog ([0-9]+) [0-9]+"), servoRow("Servo 0 [0-9]+\\.[0-9]{7}");
     Picture shot;
     auto rowsAreLive = [&](const Picture& p) {
-        for (int i = 0; i < 16; ++i) {
-            std::smatch m;
-            const std::string row = readText(p, COLUMN_X, columnBaseline(i), 40);
-            if (!std::regex_match(row, m, analogRow) || m[1] != std::to_string(i)) return false;
-        }
+        for (int i = 0; i < 16; ++i)
+            if (!isNumberRow(readText(p, COLUMN_X, columnBaseline(i), 40), "Analog " + std::to_string(i) + " "))
+                return false;
         return readText(p, COLUMN_X, columnBaseline(16), 40).rfind("Digital 8 ", 0) == 0 &&
-               std::regex_match(readText(p, COLUMN_X, columnBaseline(17), 40), servoRow);
+               isNumberRow(readText(p, COLUMN_X, columnBaseline(17), 40), "Servo 0 ", 7);
     };
     EXPECT_TRUE(waitForShot(window, shot, 10s, rowsAreLive));
     std::this_thread::sleep_for(1s);
