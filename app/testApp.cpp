@@ -50,6 +50,10 @@ void testApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
+    if (check) {
+        ofAddListener(board.capabilitiesReceivedEvent, this, &testApp::onCapabilities);
+        ofAddListener(board.analogMappingReceivedEvent, this, &testApp::onAnalogMapping);
+    }
 
     // A link that fails to open shows as a board that never becomes ready;
     // the serial port logs why. A device that is not there yet (a board
@@ -126,6 +130,8 @@ bool testApp::checkBoard() {
         board.requestAnalogMapping();
         checkAsked = true;
         checkUntil = now + CHECK_WAIT_S;
+        capabilitiesAnswered = false;
+        mappingAnswered = false;
     }
     board.update();
     if (board.isLinkLost()) {
@@ -134,7 +140,8 @@ bool testApp::checkBoard() {
         return false;
     }
     reportIdentity();
-    const bool answered = board.getCapabilityPinCount() > 0 && board.getAnalogMappingPinCount() > 0;
+    const bool answered = capabilitiesAnswered && mappingAnswered && board.getCapabilityPinCount() > 0 &&
+                          board.getAnalogMappingPinCount() > 0;
     if (!answered && now < checkUntil) {
         advanceSweep();
         return false;
@@ -151,6 +158,10 @@ bool testApp::checkBoard() {
     configureBoard(parts);
     return true;
 }
+
+void testApp::onCapabilities(const void*, const int&) { capabilitiesAnswered = true; }
+
+void testApp::onAnalogMapping(const void*, const int&) { mappingAnswered = true; }
 
 void testApp::exchangeWithBoard() {
     // Parse what has arrived first, so the read below reflects it.

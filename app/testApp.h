@@ -21,9 +21,10 @@
 // part left out is said once on the console with its reason. Without both
 // answers within CHECK_WAIT_S seconds the whole set-up is sent, as without
 // the check, and the console says so. A part left out gets no writes. After
-// the board went away and came back the queries go out again; answers the
-// client still holds from before count at once (the same device name
-// almost always means the same board).
+// the board went away and came back the queries go out again and the check
+// waits for their answers as at the start: the client's tables still hold
+// the answers of the board that was there before, which may have been
+// replaced or flashed anew meanwhile.
 //
 // The labels and the right-hand column name the pins of `setup`: the column
 // holds one row per analog input, then the input pin's row and, unless
@@ -154,6 +155,13 @@ private:
     bool outputSetUp = false;    // the configuration set the output pin up
     bool servoSetUp = false;     // ... and the servo pin
     bool checkAsked = false;     // the check's queries went out for this configuration
+    // A capability and an analog mapping reply arrived since the queries
+    // went out. The client keeps its tables across a reconnection, so what
+    // they hold may describe the board that was there before.
+    bool capabilitiesAnswered = false;
+    bool mappingAnswered = false;
+    void onCapabilities(const void* sender, const int& pins);
+    void onAnalogMapping(const void* sender, const int& channels);
     double checkUntil = 0.0;     // elapsed seconds when the check stops waiting
     std::set<std::string> saidLeftOut;  // parts left out, said on the console
     double nextLookAt = 0.0;     // elapsed seconds of the next look for the device

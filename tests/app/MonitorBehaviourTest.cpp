@@ -483,3 +483,65 @@ TEST(MonitorBehaviour, CheckWithoutAnswersSetsUpEverythingAfterItsWait) {
     ASSERT_GE(sent.size(), expected.size());
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + long(expected.size())), expected);
 }
+
+// A board that comes back is checked anew: the first ready frame after its
+// return asks the two queries again and sends nothing else until the new
+// answers are in, and the set-up follows them, though the client still
+// holds the tables of the board that was there before. The first board has
+// four pins (0 SERIAL, 1 and 2 digital, 3 analog channel 0); the second,
+// flashed anew, lists pin 0 as SERVO too.
+TEST(MonitorBehaviour, CheckOnABoardThatComesBackWaitsForItsNewAnswers) {
+    ofManualClock clock;  // the looks for the device, a second apart
+    auto first = std::make_unique<PtyPair>();
+    DeviceLink device(first->slavePath());
+    MonitorSetup setup;
+    setup.outputPin = 1;
+    setup.inputPin = 2;
+    setup.servoPin = 0;
+    setup.analogInputs = 1;
+    auto app = std::unique_ptr<testApp>(new testApp());
+    app->device = device.path();
+    app->setup = setup;
+    app->check = true;
+    testing::internal::CaptureStdout();
+    app->onSetup();
+    testing::internal::GetCapturedStdout();
+    app->board.setUseSettleDelay(false);
+    const Bytes queries = {0xF0, 0x6B, 0xF7, 0xF0, 0x69, 0xF7};
+    const Bytes mapping = {0xF0, 0x6A, 0x7F, 0x7F, 0x7F, 0x00, 0xF7};
+
+    updatesSaying(*app, 1);
+    EXPECT_EQ(sentSoFar(*app, *first), queries);
+    first->send({0xF0, 0x6C, 0x0A, 0x01, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F, 0x02,
+                 0x0A, 0x7F, 0xF7});
+    first->send(mapping);
+    updatesSaying(*app, 1);
+    ASSERT_TRUE(app->configured);
+    EXPECT_EQ(sentSoFar(*app, *first),
+              (Bytes{0xF4, 0x01, 0x01, 0xD0, 0x00, 0xF4, 0x02, 0x00, 0xD0, 0x01, 0xC0, 0x02, 0x90, 0x00, 0x00}));
+
+    device.remove();
+    first->hangUp();
+    updatesSaying(*app, 60);
+    PtyPair second;
+    device.pointTo(second.slavePath());
+    clock.advanceMillis(1000);
+    ASSERT_NE(updatesSaying(*app, 1).find(" is back;"), std::string::npos);
+
+    updatesSaying(*app, 5);
+    EXPECT_EQ(sentSoFar(*app, second), queries) << "set up from the tables of the board that was there before";
+    EXPECT_FALSE(app->configured);
+    second.send({0xF0, 0x6C, 0x0A, 0x01, 0x04, 0x0E, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F,
+                 0x02, 0x0A, 0x7F, 0xF7});
+    second.send(mapping);
+    updatesSaying(*app, 1);
+    ASSERT_TRUE(app->configured);
+    // Now with the servo on pin 0 (port 0's reporting, which the client
+    // already holds on, is not sent again), then the outputs' current
+    // values, forced.
+    const Bytes sent = sentSoFar(*app, second);
+    const Bytes setUp = {0xF4, 0x01, 0x01, 0xF4, 0x02, 0x00, 0xD0, 0x01, 0xF4, 0x00,
+                         0x04, 0xC0, 0x02, 0x90, 0x00, 0x00, 0xE0};
+    ASSERT_GE(sent.size(), setUp.size());
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + long(setUp.size())), setUp);
+}
