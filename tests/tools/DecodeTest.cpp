@@ -103,6 +103,7 @@ TEST(Decode, BadCommandLinesAndFilesHaveTheirOwnStatus) {
         {{"a", "--frobnicate"}, 64, "unknown option --frobnicate"},
         {{"/nonexistent.cap"}, 2, "cannot read /nonexistent.cap: No such file or directory"},
         {{notACapture.path}, 2, "not a capture file"},
+        {{"/"}, 2, "cannot read /: Is a directory"},
         {{"--help"}, 0, "CAPTURE FILE FORMAT"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 
+#include <sys/stat.h>
+
 #include <firmata-client/ofCaptureDecoder.h>
 
 #include "DecodeOptions.h"
@@ -26,7 +28,13 @@ int main(int argc, char** argv) {
     std::ifstream file;
     if (options.file != "-") {
         file.open(options.file, std::ios::binary);
-        if (!file) {
+        // A directory opens, and its first read fails like an empty file's.
+        struct stat st;
+        if (file && stat(options.file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            file.close();
+            errno = EISDIR;
+        }
+        if (!file.is_open()) {
             std::fprintf(stderr, "firmata-decode: cannot read %s: %s\n", options.file.c_str(), std::strerror(errno));
             return DECODE_NO_FILE;
         }
