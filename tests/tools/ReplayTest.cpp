@@ -71,6 +71,20 @@ TEST(Replay, TheHostsBytesAreComparedWithTheCapturesAndTheVerdictIsTheExitStatus
     }
 }
 
+// A capture in which the host sent nothing: a host that sends nothing
+// matches it.
+TEST(Replay, AHostSideWithoutBytesIsMatchedByAHostThatSendsNothing) {
+    TempFile capture("firmata-capture 1\n0.000000 open 57600 /dev/pts/9\n0.001000 board F9 02 05\n");
+    SimProcess sim({"--replay", capture.path, "--expect"});
+    ASSERT_FALSE(sim.slavePath().empty());
+    {
+        HostLine host(sim.slavePath());
+        EXPECT_EQ(host.receive(3, 5000), (Bytes{0xF9, 0x02, 0x05}));
+    }
+    EXPECT_FALSE(sim.waitLine("expect: the host sent the capture's 0 bytes in the same order").empty());
+    EXPECT_EQ(sim.waitExit(), 0);
+}
+
 TEST(Replay, AtSpeedZeroTheBoardsSideComesAsFastAsTheLineCarriesIt) {
     TempFile capture("firmata-capture 1\n0.0 open 57600 x\n0.0 board F9 02 05\n30.0 board E3 7F 07\n");
     SimProcess sim({"--replay", capture.path, "--speed", "0"});

@@ -119,7 +119,9 @@ void Simulator::check(const std::vector<uint8_t>& bytes) {
 }
 
 int Simulator::verdict() const {
-    if (!decided_) console_.line(expect_->missing());
+    // A capture whose host sent nothing is matched before any byte comes.
+    if (!decided_)
+        console_.line(expect_->state() == HostExpectation::State::Complete ? expect_->report() : expect_->missing());
     return expect_->state() == HostExpectation::State::Complete ? 0 : 1;
 }
 
