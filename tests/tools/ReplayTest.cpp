@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -71,18 +72,24 @@ TEST(Replay, TheHostsBytesAreComparedWithTheCapturesAndTheVerdictIsTheExitStatus
     }
 }
 
-// A capture in which the host sent nothing: a host that sends nothing
-// matches it.
+// A capture in which the host sent nothing is matched by a host that sends
+// nothing, and by a stop before any host came: nothing of it is missing.
 TEST(Replay, AHostSideWithoutBytesIsMatchedByAHostThatSendsNothing) {
     TempFile capture("firmata-capture 1\n0.000000 open 57600 /dev/pts/9\n0.001000 board F9 02 05\n");
-    SimProcess sim({"--replay", capture.path, "--expect"});
-    ASSERT_FALSE(sim.slavePath().empty());
-    {
-        HostLine host(sim.slavePath());
-        EXPECT_EQ(host.receive(3, 5000), (Bytes{0xF9, 0x02, 0x05}));
+    for (const bool hostCame : {true, false}) {
+        SimProcess sim({"--replay", capture.path, "--expect"});
+        ASSERT_FALSE(sim.slavePath().empty());
+        EXPECT_FALSE(sim.waitLine("waiting for a host").empty());
+        if (hostCame) {
+            HostLine host(sim.slavePath());
+            EXPECT_EQ(host.receive(3, 5000), (Bytes{0xF9, 0x02, 0x05}));
+        } else {
+            sim.signal(SIGTERM);
+        }
+        EXPECT_FALSE(sim.waitLine("expect: the host sent the capture's 0 bytes in the same order").empty())
+            << (hostCame ? "hung up" : "stopped");
+        EXPECT_EQ(sim.waitExit(), 0);
     }
-    EXPECT_FALSE(sim.waitLine("expect: the host sent the capture's 0 bytes in the same order").empty());
-    EXPECT_EQ(sim.waitExit(), 0);
 }
 
 TEST(Replay, AtSpeedZeroTheBoardsSideComesAsFastAsTheLineCarriesIt) {
