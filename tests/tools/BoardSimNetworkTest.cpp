@@ -98,6 +98,8 @@ TEST(ProbeNetwork, ReportsTheBoardOverTcpAndNamesABadName) {
     SimProcess sim({"--tcp-listen", loopback(port)}, "] listening on ");
     const ProgramResult r = runProgram(PROBE_PROGRAM, {"tcp://" + loopback(port), "--timeout", "20"}, RUN_LIMIT_MS);
     EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    // No baud rate: it does not apply to a network link.
+    EXPECT_NE(r.out.find("\nprobing tcp://" + loopback(port) + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nprotocol 2.5, firmware firmata-board-sim 2.5\n"), std::string::npos) << r.out;
 
     const ProgramResult bad = runProgram(PROBE_PROGRAM, {"tcp://127.0.0.1", "--timeout", "2"}, RUN_LIMIT_MS);

@@ -12,6 +12,7 @@
 #include <firmata-client/ofPinTable.h>
 #include "ProbePacing.h"
 #include <firmata-client/ofCaptureWriter.h>
+#include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
@@ -274,7 +275,11 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         explainNoPort(o);
         return fail(PROBE_NO_PORT, "cannot open " + report.device);
     }
-    std::printf("probing %s at %d baud\n", report.device.c_str(), o.baud);
+    // The baud rate does not apply to a board on the network.
+    if (ofParseNetworkName(report.device).kind == ofNetworkName::SERIAL)
+        std::printf("probing %s at %d baud\n", report.device.c_str(), o.baud);
+    else
+        std::printf("probing %s\n", report.device.c_str());
     std::fflush(stdout);
 
     Answers answers(board);
