@@ -221,6 +221,12 @@ void testApp::reportSilence() {
     silenceChecked = true;
     if (board.getBytesReceived() > 0) return;
     const std::string path = ofSerialDevicePath(device);
+    // The baud rate does not apply to a board on the network.
+    if (ofParseNetworkName(device).kind != ofNetworkName::SERIAL) {
+        printStatus("nothing answers on " + path + ": check that the board runs Firmata, and what `firmata-probe " +
+                    path + "` says");
+        return;
+    }
     const std::string probe = "firmata-probe " + path + (baud == 57600 ? "" : " --baud " + ofToString(baud));
     printStatus("nothing answers on " + path + ": check the baud rate (" + ofToString(baud) +
                 "), that the board runs Firmata, and what `" + probe + "` says");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DeviceLink.h"
+#include "LoopbackSocket.h"
 #include "PtyPair.h"
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofTime.h>
@@ -361,6 +362,29 @@ TEST(MonitorBehaviour, ASilentBoardIsSaidOnceFiveSecondsAfterTheConfiguration) {
         expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
         EXPECT_EQ(sentSoFar(*app, pty), expected) << c.what;
     }
+}
+
+// A silent board on the network: the line names no baud rate, which does
+// not apply there, and the probe's command takes none.
+TEST(MonitorBehaviour, ASilentNetworkBoardIsSaidWithoutABaudRate) {
+    ofManualClock clock;
+    LoopbackListener board;
+    const std::string name = "tcp://127.0.0.1:" + std::to_string(board.port());
+    testing::internal::CaptureStdout();
+    auto app = setUpMonitor(name, false);
+    app->baud = 115200;
+    testing::internal::GetCapturedStdout();
+    const LoopbackSocket connection = board.accept(5000);
+    ASSERT_GE(connection.fd(), 0);
+    for (int i = 0; i < 100 && !app->configured; ++i) {
+        app->onUpdate();
+        ofSleepMillis(10);
+    }
+    ASSERT_TRUE(app->configured);
+    clock.advanceMillis(5000);
+    EXPECT_EQ(updatesSaying(*app, 1), "firmata-monitor: nothing answers on " + name +
+                                          ": check that the board runs Firmata, and what `firmata-probe " + name +
+                                          "` says\n");
 }
 
 // The first ready frame with other pins: the configuration and the first
