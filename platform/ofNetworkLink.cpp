@@ -153,6 +153,11 @@ std::string ofResolveWithSystem(const std::string& host, int port, bool passive,
     return addresses.empty() ? "unknown host " + host : "";
 }
 
+std::string ofPeerHost(const std::string& addressText) {
+    const std::size_t colon = addressText.rfind(':');
+    return colon == std::string::npos ? addressText : addressText.substr(0, colon);
+}
+
 std::string ofSocketAddressText(const sockaddr* address, socklen_t length) {
     char host[INET6_ADDRSTRLEN] = "?";
     if (address->sa_family == AF_INET6 && length >= socklen_t(sizeof(sockaddr_in6))) {
@@ -283,12 +288,16 @@ void ofNetworkLink::stepListen(std::vector<std::string>& refused) {
         const std::string text = ofSocketAddressText(reinterpret_cast<sockaddr*>(&from), length);
         if (state_ == UP) {
             refuse(fd);
-            refused.push_back(text);
+            // A board that is refused usually tries again, every second or
+            // so: its host is named the first time only, until the board on
+            // the line changes.
+            if (refusedHosts_.insert(ofPeerHost(text)).second) refused.push_back(text);
             continue;
         }
         tuneConnection(fd);
         connection_ = fd;
         peer_ = text;
+        refusedHosts_.clear();
         state_ = UP;
     }
 }
@@ -302,6 +311,7 @@ ofNetworkLink::State ofNetworkLink::step(std::vector<std::string>& refused) {
 void ofNetworkLink::dropConnection() {
     closeFd(connection_);
     peer_.clear();
+    refusedHosts_.clear();
     state_ = listener_ >= 0 ? WAITING : CLOSED;
 }
 
@@ -310,4 +320,5 @@ void ofNetworkLink::close() {
     closeFd(listener_);
     state_ = CLOSED;
     peer_.clear();
+    refusedHosts_.clear();
 }

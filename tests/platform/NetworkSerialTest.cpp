@@ -86,7 +86,7 @@ TEST(NetworkSerial, ConnectsToAListeningBoardAndBytesTravelUnchangedBothWays) {
 }
 
 // Bytes written before the board has connected wait for it and go out first.
-TEST(NetworkSerial, ListensTakesOneBoardAndRefusesASecondNamingItOnce) {
+TEST(NetworkSerial, ListensTakesOneBoardAndRefusesASecondNamingItsHostOnce) {
     const int port = freeLoopbackPort();
     ofSerial serial;
     ASSERT_EQ(captured([&] { EXPECT_TRUE(serial.setup(listenName(port), 57600)); }), "");
@@ -113,6 +113,19 @@ TEST(NetworkSerial, ListensTakesOneBoardAndRefusesASecondNamingItOnce) {
     EXPECT_TRUE(second.closedByPeer(2000));
     EXPECT_EQ(log, "OF_WARNING: ofSerial: " + listenName(port) + ": refused a second board from " + refusedFrom +
                        "; one board at a time\n");
+
+    // The refused board tries again, as boards do: refused again, not said
+    // again.
+    LoopbackSocket again = LoopbackSocket::connectTo(port);
+    ASSERT_TRUE(again.ok());
+    log = captured([&] {
+        for (int i = 0; i < 20; ++i) {
+            serial.flush();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    EXPECT_TRUE(again.closedByPeer(2000));
+    EXPECT_EQ(log, "");
 
     // The first board is still the line.
     first.send({0x90, 0x01, 0x00});

@@ -27,7 +27,9 @@
 // fails when none is left. While a board is on a listening link, the socket
 // stays open and every further connection is accepted and closed at once
 // (a reset, so the other board sees a refusal rather than a silent line);
-// step() names each such peer once in `refused`. Connections are made with
+// step() names such a peer in `refused`, once for each host while the same
+// board stays on the line (a refused board that tries again every second is
+// refused each time and named the first time only). Connections are made with
 // TCP_NODELAY (Firmata messages are a few bytes each and must not wait to be
 // gathered into larger segments) and a send buffer of SEND_BUFFER_BYTES:
 // about what a serial driver holds, so that a board that stops reading fills
@@ -44,6 +46,7 @@
 // reads and writes it. Not copyable; one thread at a time.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,9 @@ std::string ofResolveWithSystem(const std::string& host, int port, bool passive,
 
 // "127.0.0.1:3030", "[::1]:3030": an address as a person reads it.
 std::string ofSocketAddressText(const sockaddr* address, socklen_t length);
+// The host part of such a text: "127.0.0.1:5000" -> "127.0.0.1",
+// "[::1]:5000" -> "[::1]".
+std::string ofPeerHost(const std::string& addressText);
 
 class ofNetworkLink {
 public:
@@ -142,4 +148,6 @@ private:
     int connection_ = -1;          // connecting or connected socket
     long long connectStartedMs_ = 0;
     std::string peer_;
+    // Hosts named as refused since the board on the line connected.
+    std::set<std::string> refusedHosts_;
 };
