@@ -78,7 +78,7 @@ MonitorPart checkAnalog(const ofQuorbel* board, int input) {
         part.why = "pin " + std::to_string(part.pin) + " is analog channel " + std::to_string(input) +
                    " but the board lists no ANALOG mode for it";
     }
-    part.why += ", so row " + std::to_string(input) + " of the analog column stays empty";
+    part.why += ", so the monitor keeps showing Analog " + std::to_string(input) + " -1";
     return part;
 }
 
