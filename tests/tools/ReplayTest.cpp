@@ -110,7 +110,8 @@ TEST(Replay, BadReplayCommandLinesAndFilesAreRefused) {
         {{"--replay", capture.path, "--script", capture.path}, "--script and --replay do not go together"},
         {{"--replay", capture.path, "--speed", "-1"}, "bad value for --speed: -1"},
         {{"--replay", capture.path, "--speed", "fast"}, "bad value for --speed: fast"},
-        {{"--replay", "/nonexistent.cap"}, "/nonexistent.cap: cannot read"},
+        {{"--replay", "/nonexistent.cap"}, "/nonexistent.cap: cannot read: No such file or directory"},
+        {{"--replay", "/"}, "/: cannot read: Is a directory"},
         {{"--replay", notACapture.path}, "not a capture file"},
     };
     for (const auto& [args, message] : cases) {

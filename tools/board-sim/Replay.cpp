@@ -3,14 +3,13 @@
 #include <cmath>
 #include <fstream>
 
+#include "InputFile.h"
+
 #include <firmata-client/ofCaptureFormat.h>
 
 bool loadReplay(const std::string& path, double speed, Replay& replay, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read";
-        return false;
-    }
+    std::ifstream in;
+    if (!openInputFile(path, in, error)) return false;
     ofCaptureReader reader(in);
     if (!reader.readHeader(error)) {
         error = path + ": " + error;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "InputFile.h"
+
 namespace {
 bool parseHexByte(const std::string& token, uint8_t& out) {
     if (token.empty() || token.size() > 2) return false;
@@ -27,11 +29,8 @@ bool parseMs(const std::string& token, long& out) {
 }  // namespace
 
 bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot read";
-        return false;
-    }
+    std::ifstream in;
+    if (!openInputFile(path, in, error)) return false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string where = path + ":" + std::to_string(number) + ": ";
