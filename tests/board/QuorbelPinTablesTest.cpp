@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using Modes = std::vector<PinCapability>;
 
 // What a board says of itself: each pin's modes and analog channel.
-struct BoardSpec {
+struct BoardLayout {
     std::vector<Modes> pins;
     std::vector<int> channels;  // per pin; -1 none
 };
@@ -26,13 +26,13 @@ struct BoardSpec {
 // A board in the usual layout: serial on pins 0 and 1, then every pin
 // digital and servo-capable, with PWM, I2C and analog inputs where given;
 // analog channels 0, 1, ... from `firstAnalog` on.
-BoardSpec layout(int pins, const std::vector<int>& pwm, const std::vector<int>& i2c, int firstAnalog) {
+BoardLayout layout(int pins, const std::vector<int>& pwm, const std::vector<int>& i2c, int firstAnalog) {
     auto has = [](const std::vector<int>& list, int pin) {
         for (int p : list)
             if (p == pin) return true;
         return false;
     };
-    BoardSpec b;
+    BoardLayout b;
     for (int pin = 0; pin < pins; ++pin) {
         Modes m;
         if (pin < 2) {
@@ -51,16 +51,16 @@ BoardSpec layout(int pins, const std::vector<int>& pwm, const std::vector<int>& 
     return b;
 }
 
-BoardSpec uno() { return layout(20, {3, 5, 6, 9, 10, 11}, {18, 19}, 14); }
+BoardLayout uno() { return layout(20, {3, 5, 6, 9, 10, 11}, {18, 19}, 14); }
 
-BoardSpec mega() {
+BoardLayout mega() {
     std::vector<int> pwm;
     for (int p = 2; p <= 13; ++p) pwm.push_back(p);
     for (int p = 44; p <= 46; ++p) pwm.push_back(p);
     return layout(70, pwm, {20, 21}, 54);
 }
 
-Bytes capabilityReply(const BoardSpec& b) {
+Bytes capabilityReply(const BoardLayout& b) {
     Bytes out = {0xF0, 0x6C};
     for (const Modes& modes : b.pins) {
         for (const PinCapability& c : modes) out.insert(out.end(), {uint8_t(c.mode), uint8_t(c.resolution)});
@@ -141,7 +141,7 @@ struct EventLog {
 
 struct BoardCase {
     const char* name;
-    BoardSpec spec;
+    BoardLayout board;
     int analogChannels;
     std::function<void(const ofQuorbel&)> spotChecks;
 };
@@ -198,9 +198,9 @@ TEST(QuorbelPinTables, RealRepliesFillTheTables) {
         SCOPED_TRACE(c.name);
         ofQuorbel b;
         EventLog log(b);
-        const int pins = int(c.spec.pins.size());
-        feed(b, capabilityReply(c.spec));
-        feed(b, mappingReply(c.spec.channels));
+        const int pins = int(c.board.pins.size());
+        feed(b, capabilityReply(c.board));
+        feed(b, mappingReply(c.board.channels));
         // Pin 3 as PWM at 255 (two 7-bit groups), then as OUTPUT at 1.
         feed(b, {0xF0, 0x6E, 0x03, 0x03, 0x7F, 0x01, 0xF7});
         EXPECT_EQ(b.getReportedPinMode(3), MODE_PWM);
@@ -209,7 +209,7 @@ TEST(QuorbelPinTables, RealRepliesFillTheTables) {
         EXPECT_EQ(b.getCapabilityPinCount(), pins);
         EXPECT_EQ(b.getAnalogMappingPinCount(), pins);
         EXPECT_EQ(b.getAnalogChannelCount(), c.analogChannels);
-        for (int pin = 0; pin < pins; ++pin) EXPECT_EQ(b.getSupportedModes(pin), c.spec.pins[pin]) << pin;
+        for (int pin = 0; pin < pins; ++pin) EXPECT_EQ(b.getSupportedModes(pin), c.board.pins[pin]) << pin;
         EXPECT_EQ(b.getReportedPinMode(3), MODE_OUTPUT);
         EXPECT_EQ(b.getReportedPinState(3), 1);
         EXPECT_EQ(b.getReportedPinMode(2), -1) << "no reply for pin 2";
