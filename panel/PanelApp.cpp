@@ -46,8 +46,8 @@ std::string padRight(const std::string& s, std::size_t width) {
 }
 }  // namespace
 
-PanelApp::PanelApp(const std::string& device, int baud, PortPicker::Listing listing)
-    : device_(device), baud_(baud), picker(std::move(listing)) {
+PanelApp::PanelApp(const std::string& device, int baud, PortPicker::Listing listing, bool keepFrames)
+    : device_(device), baud_(baud), keepFrames_(keepFrames), picker(std::move(listing)) {
     userMode.fill(-1);
     userValue.fill(-1);
     ofAddListener(board.capabilitiesReceivedEvent, this, &PanelApp::onCapabilities);
@@ -64,6 +64,7 @@ PanelApp::~PanelApp() {
 void PanelApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
+    ofKeepFrames(keepFrames_);
     ofBackground(120, 120, 120);
     ofSetWindowTitle("firmata-panel");
     width_ = ofGetWidth();
@@ -390,18 +391,52 @@ void PanelApp::onMouseDragged(int x, int, int) {
 void PanelApp::onMouseReleased(int, int, int) { dragRow = -1; }
 
 void PanelApp::onDraw() {
-    drawStatus();
-    if (stage_ == Stage::Picking) {
-        ofSetColor(255, 255, 255);
-        picker.draw();
-        return;
+    const std::string status = statusLine();
+    std::vector<RowPicture> pictures(rows_.size());
+    for (int i = 0; i < int(rows_.size()); ++i) pictures[std::size_t(i)] = pictureOf(i);
+
+    const bool whole = !ofIsFrameKept() || stage_ == Stage::Picking || menu.isOpen() || menuOnScreen ||
+                       pictures.size() != onScreen.size();
+    if (whole) {
+        // A kept frame still holds the last one's pixels.
+        if (ofIsFrameKept()) ofClearArea(0, 0, width_, height_);
+        drawStatus(status);
+        if (stage_ == Stage::Picking) {
+            ofSetColor(255, 255, 255);
+            picker.draw();
+        }
+        for (int i = 0; i < int(rows_.size()); ++i) drawRow(i, pictures[std::size_t(i)]);
+        menu.draw();
+    } else {
+        // Clear every changed area first and draw afterwards: a clear draws
+        // the shapes collected before it, and the renderer pays per batch.
+        // Changed rows next to each other in a column are cleared as one.
+        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen;
+        if (statusChanged) ofClearArea(0, 0, width_, PanelLayout::TOP);
+        std::vector<int> changed;
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (pictures[std::size_t(i)] != onScreen[std::size_t(i)]) changed.push_back(i);
+        for (std::size_t k = 0; k < changed.size();) {
+            std::size_t end = k + 1;
+            while (end < changed.size() && changed[end] == changed[end - 1] + 1 &&
+                   layout.rowLeft(changed[end]) == layout.rowLeft(changed[k]))
+                ++end;
+            const int first = changed[k], last = changed[end - 1];
+            ofClearArea(layout.rowLeft(first), layout.rowTop(first), PanelLayout::COLUMN_WIDTH,
+                        layout.rowTop(last) - layout.rowTop(first) + PanelLayout::ROW_HEIGHT);
+            k = end;
+        }
+        if (statusChanged) drawStatus(status);
+        for (int i : changed) drawRow(i, pictures[std::size_t(i)]);
     }
-    for (int i = 0; i < int(rows_.size()); ++i) drawRow(i);
-    menu.draw();
+    onScreen = std::move(pictures);
+    statusOnScreen = status;
+    problemOnScreen = problem;
+    menuOnScreen = menu.isOpen();
 }
 
-void PanelApp::drawStatus() const {
-    if (stage_ == Stage::Picking) return;
+std::string PanelApp::statusLine() const {
+    if (stage_ == Stage::Picking) return "";
     std::string line = ofSerialDevicePath(device_);
     if (board.isInitialized() || identified)
         line += "  firmware " + board.getFirmwareName() + " " + ofToString(board.getFirmwareMajor()) + "." +
@@ -416,34 +451,59 @@ void PanelApp::drawStatus() const {
     case Stage::Gone: line += "  gone"; break;
     default: break;
     }
+    return line;
+}
+
+void PanelApp::drawStatus(const std::string& line) const {
+    if (stage_ == Stage::Picking) return;
     ofSetColor(255, 255, 255);
     ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
     if (!problem.empty()) ofDrawBitmapString(problem, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE);
 }
 
-void PanelApp::drawRow(int index) {
+PanelApp::RowPicture PanelApp::pictureOf(int index) {
     const Row& row = rows_[std::size_t(index)];
-    const int x = layout.rowLeft(index), top = layout.rowTop(index);
-    const bool live = row.live;
+    RowPicture p;
+    p.live = row.live;
     const int mode = shownMode(row.pin);
-    const int value = live ? shownValue(row.pin) : -1;
-    // One string per row: the renderer pays per shape.
-    std::string text = padLeft(ofToString(row.pin), 3) + " " +
-                       padRight(row.channel >= 0 ? "A" + ofToString(row.channel) : "", 3) + " " +
-                       padRight(mode >= 0 ? pinModeName(mode) : "?", 7);
-    if (live && value >= 0) text += " " + padLeft(ofToString(value), 5);
-    const ofBatchColor ink = live ? WHITE : GREY;
-    ofSetColor(ink.r, ink.g, ink.b);
-    ofDrawBitmapString(text, float(x), float(top + PanelLayout::BASELINE));
-    if (!live) return;
-
-    const int cx = x + PanelLayout::CONTROL_X;
+    const int value = row.live ? shownValue(row.pin) : -1;
+    p.text = padLeft(ofToString(row.pin), 3) + " " + padRight(row.channel >= 0 ? "A" + ofToString(row.channel) : "", 3) +
+             " " + padRight(mode >= 0 ? pinModeName(mode) : "?", 7);
+    if (row.live && value >= 0) p.text += " " + padLeft(ofToString(value), 5);
+    if (!row.live) return p;
     if (mode == MODE_OUTPUT) {
-        ofDrawCoverage(toggleCoverage(value == 1).data(), TOGGLE_SIZE, TOGGLE_SIZE, cx, top + 4);
+        p.control = RowPicture::Control::Toggle;
+        p.value = value == 1;
     } else if (hasSlider(row.pin, mode)) {
-        ofDrawCoverage(sliderCoverage(value, maxValue(row, mode)).data(), SLIDER_WIDTH, SLIDER_HEIGHT, cx, top + 3);
+        p.control = RowPicture::Control::Slider;
+        p.value = value;
+        p.maxValue = maxValue(row, mode);
     } else if (mode == MODE_ANALOG && row.channel >= 0 && row.channel < TOTAL_ANALOG_PINS) {
-        plot.render(*board.getAnalogHistory(row.channel), maxValue(row, MODE_ANALOG));
-        ofDrawCoverage(plot.coverage(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
+        p.control = RowPicture::Control::Plot;
+        p.maxValue = maxValue(row, MODE_ANALOG);
+        plot.render(*board.getAnalogHistory(row.channel), p.maxValue);
+        p.plot.assign(plot.coverage(), plot.coverage() + Plot::WIDTH * Plot::HEIGHT);
+    }
+    return p;
+}
+
+void PanelApp::drawRow(int index, const RowPicture& p) const {
+    const int x = layout.rowLeft(index), top = layout.rowTop(index);
+    // One string per row: the renderer pays per shape.
+    const ofBatchColor ink = p.live ? WHITE : GREY;
+    ofSetColor(ink.r, ink.g, ink.b);
+    ofDrawBitmapString(p.text, float(x), float(top + PanelLayout::BASELINE));
+    const int cx = x + PanelLayout::CONTROL_X;
+    switch (p.control) {
+    case RowPicture::Control::Toggle:
+        ofDrawCoverage(toggleCoverage(p.value == 1).data(), TOGGLE_SIZE, TOGGLE_SIZE, cx, top + 4);
+        break;
+    case RowPicture::Control::Slider:
+        ofDrawCoverage(sliderCoverage(p.value, p.maxValue).data(), SLIDER_WIDTH, SLIDER_HEIGHT, cx, top + 3);
+        break;
+    case RowPicture::Control::Plot:
+        ofDrawCoverage(p.plot.data(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
+        break;
+    case RowPicture::Control::None: break;
     }
 }

@@ -40,6 +40,12 @@
 // same way. The window never waits for the line (the serial port queues
 // what a stalled line does not take).
 //
+// Drawing. The panel asks for kept frames (ofKeepFrames): while the board
+// streams, a frame redraws only the rows that changed (the analog inputs',
+// say), not all of them. Whole frames, where the kit gives one or the view
+// changed shape (the picker, the menu open or just closed, a new set of
+// rows), draw everything.
+//
 // Console lines, one each, on standard output: "firmata-panel: ..." for
 // identification, the board's pins, no answer, gone, back, and open failures.
 
@@ -63,8 +69,8 @@ public:
     static constexpr double QUERY_PATIENCE_S = 5.0;
 
     // `device` empty: start with the port picker. `listing` gives the serial
-    // ports for the picker.
-    PanelApp(const std::string& device, int baud, PortPicker::Listing listing);
+    // ports for the picker. `keepFrames` false draws every frame whole.
+    PanelApp(const std::string& device, int baud, PortPicker::Listing listing, bool keepFrames = true);
     ~PanelApp() override;
 
     void onSetup() override;
@@ -119,12 +125,31 @@ private:
     bool hasSlider(int pin, int mode) const;
     void setFromSlider(int rowIndex, int controlX);
 
-    void drawStatus() const;
-    void drawRow(int index);
+    // What one row shows. Each frame builds every row's picture; with kept
+    // frames only the rows whose picture differs from the one on screen are
+    // cleared and drawn again.
+    struct RowPicture {
+        enum class Control { None, Toggle, Slider, Plot };
+        std::string text;
+        bool live = false;
+        Control control = Control::None;
+        int value = -1, maxValue = 1;
+        std::vector<uint8_t> plot;  // Plot: the coverage image
+        bool operator==(const RowPicture& o) const {
+            return text == o.text && live == o.live && control == o.control && value == o.value &&
+                   maxValue == o.maxValue && plot == o.plot;
+        }
+        bool operator!=(const RowPicture& o) const { return !(*this == o); }
+    };
+    RowPicture pictureOf(int index);
+    std::string statusLine() const;
+    void drawStatus(const std::string& line) const;
+    void drawRow(int index, const RowPicture& picture) const;
 
     ofQuorbel board;
     std::string device_;
     int baud_;
+    bool keepFrames_;
     PortPicker picker;
     Stage stage_ = Stage::Picking;
 
@@ -147,4 +172,10 @@ private:
     bool noAnswerSaid = false;
     double queriesSentAt = 0, lastAskAt = 0, nextLookAt = 0;
     std::string problem;  // the reason shown on the status line, if any
+
+    // What the screen shows, for kept frames: every row's picture, the
+    // status and problem lines, and whether the menu was open.
+    std::vector<RowPicture> onScreen;
+    std::string statusOnScreen, problemOnScreen;
+    bool menuOnScreen = false;
 };

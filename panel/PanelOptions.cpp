@@ -29,6 +29,8 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
                 return false;
             }
             options.record = argv[++i];
+        } else if (arg == "--whole-frames") {
+            options.wholeFrames = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -47,7 +49,7 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
 }
 
 std::string panelUsage() {
-    return R"(Usage: firmata-panel [DEVICE] [--baud N] [--record FILE]
+    return R"(Usage: firmata-panel [DEVICE] [--baud N] [--record FILE] [--whole-frames]
 
 Opens a window with one row for every pin of the Firmata board on the serial
 device DEVICE, built from what the board says it has (its capability, analog
@@ -79,6 +81,9 @@ Options:
                   firmata-decode, play it back with firmata-board-sim
                   --replay); a full disk stops the recording with one line,
                   and the panel goes on
+  --whole-frames  draw every frame whole: by default, where the display can
+                  show part of a frame, the panel redraws only the rows that
+                  changed (the same picture at less cost)
   -h, --help      this text
 
 Exit status: 0 when the window is closed, 64 bad command line, 73 the

@@ -1,7 +1,7 @@
 #pragma once
 // PanelOptions: the command line of firmata-panel,
 //
-//   firmata-panel [DEVICE] [--baud N] [--record FILE] [--help]
+//   firmata-panel [DEVICE] [--baud N] [--record FILE] [--whole-frames] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
@@ -20,6 +20,7 @@ struct PanelOptions {
     std::string device;  // empty: pick a port in the window
     int baud = 57600;
     std::string record;  // --record: the capture file ("": none)
+    bool wholeFrames = false;  // --whole-frames: no kept frames
     bool help = false;   // -h, --help
 };
 

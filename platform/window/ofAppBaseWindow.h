@@ -36,4 +36,10 @@ public:
 
     // The title the display system shows for the window (empty unless set).
     virtual void setWindowTitle(const std::string& title) = 0;
+
+    // Kept frames (ofKeepFrames in ofFrameSettings.h): whether the frame
+    // being drawn started from the previous frame's pixels, and clearing an
+    // area of it to the background so that it is drawn anew and shown.
+    virtual bool isFrameKept() const = 0;
+    virtual void clearArea(int x, int y, int width, int height) = 0;
 };

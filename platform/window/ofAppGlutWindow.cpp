@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -124,9 +125,14 @@ void ofAppGlutWindow::display() {
     // Shapes collected outside the draw hook go to the old buffer contents,
     // which the clear replaces, as if they had been drawn at once.
     ofFlushDrawing();
-    const float* bg = ofGetFrameSettings().background;
-    glClearColor(bg[0], bg[1], bg[2], bg[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool keep = w.keeping();
+    w.frameKept = keep && !w.swapNext && !w.wholeNext;
+    w.changedLeft = w.changedTop = w.changedRight = w.changedBottom = 0;
+    if (!w.frameKept) {
+        const float* bg = ofGetFrameSettings().background;
+        glClearColor(bg[0], bg[1], bg[2], bg[3]);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     // One unit per pixel, origin at the top-left corner, y downward: the
     // mouse's convention. Depth 0 lies inside the -1..1 range.
@@ -139,8 +145,69 @@ void ofAppGlutWindow::display() {
 
     w.app->onDraw();
     ofFlushDrawing();
-    glutSwapBuffers();
+    w.present(keep);
+    w.frameKept = false;
     ++w.frameNum;
+}
+
+// Whether this frame is drawn with kept frames; starts the presenter the
+// first time they are asked for, and takes what it saw since the last frame.
+bool ofAppGlutWindow::keeping() {
+    if (!ofGetFrameSettings().keepFrames) {
+        keptBefore = false;
+        return false;
+    }
+    if (!presenterTried) {
+        presenterTried = true;
+        presenter.start();
+    }
+    if (!presenter.active()) return false;
+    // Frames swapped until now left the back buffer undefined.
+    if (!keptBefore) wholeNext = true;
+    keptBefore = true;
+    if (presenter.takeRefused()) swapNext = true;
+    if (presenter.takeExposed()) copyAllNext = true;
+    return true;
+}
+
+void ofAppGlutWindow::present(bool keep) {
+    if (!keep) {
+        glutSwapBuffers();
+        return;
+    }
+    if (swapNext) {
+        glutSwapBuffers();
+        swapNext = false;
+        wholeNext = true;
+    } else if (!frameKept || copyAllNext) {
+        presenter.copy(0, 0, width, height, height);
+        wholeNext = false;
+        copyAllNext = false;
+    } else if (changedRight > changedLeft) {
+        presenter.copy(changedLeft, changedTop, changedRight - changedLeft, changedBottom - changedTop, height);
+    }
+}
+
+void ofAppGlutWindow::clearArea(int x, int y, int w, int h) {
+    // Clipped to the window: the copy may not reach beyond it.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, width), bottom = std::min(y + h, height);
+    if (right <= left || bottom <= top || !glXGetCurrentContext()) return;
+    ofFlushDrawing();
+    const float* bg = ofGetFrameSettings().background;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, height - bottom, right - left, bottom - top);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    if (changedRight <= changedLeft) {
+        changedLeft = left, changedTop = top, changedRight = right, changedBottom = bottom;
+        return;
+    }
+    changedLeft = std::min(changedLeft, left);
+    changedTop = std::min(changedTop, top);
+    changedRight = std::max(changedRight, right);
+    changedBottom = std::max(changedBottom, bottom);
 }
 
 void ofAppGlutWindow::applyVerticalSync() {
@@ -156,6 +223,8 @@ void ofAppGlutWindow::reshape(int width, int height) {
     ofAppGlutWindow& w = *instance;
     w.width = width;
     w.height = height;
+    // With kept frames the back buffer takes the new size at a swap.
+    w.swapNext = true;
     if (w.app) w.app->onWindowResized(width, height);
 }
 

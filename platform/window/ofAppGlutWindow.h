@@ -24,6 +24,18 @@
 // colour; set up pixel coordinates (origin top-left, y downward, one unit per
 // pixel); onDraw; swap buffers; the frame count goes up by 1.
 //
+// With kept frames (ofKeepFrames) where the display offers presenting by
+// copy (ofCopyPresenter.h), the step differs: a frame is kept (not cleared;
+// onDraw clears and redraws the areas that changed with ofClearArea) unless
+// it is the first with the setting, the window was resized, or a copy was
+// refused, and it is shown by copying the bounding rectangle of the cleared
+// areas (nothing when none was cleared). A whole frame is cleared and shown
+// by copying the whole window, except the first after a resize or a refused
+// copy, which is swapped (so the back buffer takes the window's new size)
+// and followed by another whole frame. An exposed window gets the whole back
+// buffer copied with the next frame. Vertical sync does not apply to copies;
+// the frame-rate cap paces them.
+//
 // Size and title: the window is resizable by the user; every size change
 // (the user's, or one asked for with setWindowShape) reaches
 // onWindowResized before the next display step, which then draws in the new
@@ -45,6 +57,7 @@
 
 #include "ofAppBaseWindow.h"
 #include "ofBaseApp.h"
+#include "ofCopyPresenter.h"
 
 class ofAppGlutWindow : public ofAppBaseWindow {
 public:
@@ -60,6 +73,8 @@ public:
     int getHeight() const override { return height; }
     void setWindowShape(int width, int height) override;
     void setWindowTitle(const std::string& title) override;
+    bool isFrameKept() const override { return frameKept; }
+    void clearArea(int x, int y, int width, int height) override;
 
 private:
     static void exitPath();
@@ -77,6 +92,8 @@ private:
     static bool waitForInput(uint64_t ms);
 
     void applyVerticalSync();
+    bool keeping();
+    void present(bool keep);
 
     std::unique_ptr<ofBaseApp> app;
     int width = 0;
@@ -86,4 +103,14 @@ private:
     uint64_t mark = 0;  // elapsed ms at the start of the latest idle step
     bool syncApplied = false;
     bool syncOn = false;
+
+    // Kept frames.
+    ofCopyPresenter presenter;
+    bool presenterTried = false;
+    bool keptBefore = false;   // the previous frame was drawn with the setting on
+    bool frameKept = false;    // the frame being drawn started from the last one
+    bool swapNext = true;      // the back buffer may not have the window's size
+    bool wholeNext = true;     // the back buffer does not hold the last frame
+    bool copyAllNext = false;  // the window was exposed
+    int changedLeft = 0, changedTop = 0, changedRight = 0, changedBottom = 0;  // empty when equal
 };

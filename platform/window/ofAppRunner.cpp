@@ -34,3 +34,9 @@ void ofSetWindowShape(int width, int height) {
 void ofSetWindowTitle(const std::string& title) {
     if (currentWindow) currentWindow->setWindowTitle(title);
 }
+
+bool ofIsFrameKept() { return currentWindow && currentWindow->isFrameKept(); }
+
+void ofClearArea(int x, int y, int w, int h) {
+    if (currentWindow) currentWindow->clearArea(x, y, w, h);
+}

@@ -40,3 +40,17 @@ void ofSetWindowShape(int width, int height);
 
 // Sets the window's title (nothing without a window).
 void ofSetWindowTitle(const std::string& title);
+
+// Kept frames (ofKeepFrames). In the draw hook: whether this frame starts
+// from the previous frame's pixels (false on a whole frame: the window was
+// cleared, so draw everything; always false with kept frames off, where the
+// display cannot keep them, and without a window).
+bool ofIsFrameKept();
+
+// In the draw hook: clears the area from window pixel (x, y), w by h
+// (clipped to the window), to the background colour, and marks it to be
+// shown with this frame. Shapes collected before it are drawn first, so
+// clear an area before drawing into it. On a kept frame only the areas
+// cleared this way reach the screen (all of them, as one rectangle that
+// holds them); on a whole frame it just clears.
+void ofClearArea(int x, int y, int w, int h);

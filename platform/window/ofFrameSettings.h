@@ -1,5 +1,6 @@
 #pragma once
-// Frame settings: vertical sync, the frame-rate cap and the background colour.
+// Frame settings: vertical sync, the frame-rate cap, the background colour
+// and kept frames.
 //
 // Each setter only stores its setting, so it is safe at any time, also before
 // a window exists; the frame reads the settings at every step and applies
@@ -21,6 +22,15 @@ void ofSetFrameRate(int framesPerSecond);
 // r / 255, g / 255, b / 255 with alpha 1 and used by every later clear.
 void ofBackground(int r, int g, int b);
 
+// Kept frames on or off (off by default). On, where the display can show a
+// frame by copying part of the back buffer (see ofCopyPresenter.h), the
+// back buffer keeps each frame's pixels for the next: the draw hook may draw
+// only what changed, each changed area first cleared with ofClearArea
+// (ofAppRunner.h), and only those areas reach the screen. ofIsFrameKept
+// tells the draw hook which frame it has; where the display cannot keep
+// frames every frame is whole, as with the setting off.
+void ofKeepFrames(bool on);
+
 // The read side, for the frame.
 struct ofFrameSettings {
     bool verticalSyncRequested = false;  // whether ofSetVerticalSync was called
@@ -28,6 +38,7 @@ struct ofFrameSettings {
     bool capped = false;
     int64_t framePeriodMillis = 0;        // meaningful when capped
     float background[4] = {0, 0, 0, 1};  // black until set
+    bool keepFrames = false;
 };
 const ofFrameSettings& ofGetFrameSettings();
 

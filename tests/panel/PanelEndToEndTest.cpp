@@ -183,12 +183,13 @@ protected:
                                      top + i * ModeMenu::ITEM_HEIGHT + ModeMenu::BASELINE, 9));
         return items;
     }
-    // Opens the menu of a pin that takes PWM (PWM_MENU) and chooses `mode`.
-    void choose(int pin, const std::string& mode) {
-        const int count = int(PWM_MENU.size());
+    // Opens the menu of `pin`, which lists `modes` (a pin that takes PWM
+    // unless said otherwise), and chooses `mode`.
+    void choose(int pin, const std::string& mode, const std::vector<std::string>& modes = PWM_MENU) {
+        const int count = int(modes.size());
         ASSERT_TRUE(window.click(modeX(pin), rowMiddle(pin)));
-        ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, pin, count) == PWM_MENU; }));
-        const int index = int(std::find(PWM_MENU.begin(), PWM_MENU.end(), mode) - PWM_MENU.begin());
+        ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, pin, count) == modes; }));
+        const int index = int(std::find(modes.begin(), modes.end(), mode) - modes.begin());
         ASSERT_TRUE(window.click(modeX(pin), menuTop(pin, count) + index * ModeMenu::ITEM_HEIGHT + 9));
     }
 
@@ -330,6 +331,50 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
     std::remove(capture);
     for (const char* text : {"CAPABILITY_QUERY", "CAPABILITY_RESPONSE 20 pins", "PIN_STATE_QUERY 19"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+}
+
+// The panel redraws only the rows that change (kept frames). After menus,
+// a toggle, slider drags, an analog input taken out of ANALOG, plots moving
+// and the status line changing, what is on screen must be, pixel for pixel,
+// what a whole frame draws (one follows a resize).
+TEST_F(PanelTest, ChangedRowsRedrawnAloneGiveTheSamePictureAsAWholeFrame) {
+    ASSERT_NO_FATAL_FAILURE(startSim(UNO));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
+    ASSERT_TRUE(window.click(controlX(2, 6), rowMiddle(2)));
+    ASSERT_NO_FATAL_FAILURE(choose(3, "PWM"));
+    ASSERT_FALSE(sim->waitLine("pin 3 mode PWM").empty());
+    ASSERT_TRUE(window.drag(controlX(3, 10), rowMiddle(3), controlX(3, 150), rowMiddle(3)));
+    ASSERT_NO_FATAL_FAILURE(choose(6, "SERVO"));
+    ASSERT_FALSE(sim->waitLine("pin 6 mode SERVO").empty());
+    ASSERT_TRUE(window.drag(controlX(6, 190), rowMiddle(6), controlX(6, 40), rowMiddle(6)));
+    ASSERT_NO_FATAL_FAILURE(choose(5, "INPUT"));
+    ASSERT_NO_FATAL_FAILURE(choose(15, "OUTPUT", {"INPUT", "OUTPUT", "ANALOG", "SERVO", "PULLUP"}));
+    ASSERT_FALSE(sim->waitLine("pin 15 mode OUTPUT").empty());
+    std::this_thread::sleep_for(500ms);  // the other plots move meanwhile
+
+    // Unplugged: nothing changes any more, and the status line says "gone".
+    sim.reset();
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "gone"); })) << status(shot);
+    std::this_thread::sleep_for(300ms);
+    const Picture kept = window.grab();
+    ASSERT_EQ(rowText(kept, 15, 14), rowStart(15, 1, "OUTPUT"));
+
+    const int w = window.width(), h = window.height();
+    window.resize(w, h + 1);
+    ASSERT_TRUE(window.waitForSize(w, h + 1, 5s));
+    window.resize(w, h);
+    ASSERT_TRUE(window.waitForSize(w, h, 5s));
+    std::this_thread::sleep_for(300ms);
+    const Picture whole = window.grab();
+    ASSERT_EQ(whole.width, kept.width);
+    ASSERT_EQ(whole.height, kept.height);
+    int wrong = 0;
+    for (int y = 0; y < kept.height; ++y)
+        for (int x = 0; x < kept.width; ++x)
+            if (kept.at(x, y) != whole.at(x, y) && ++wrong <= 10)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from the whole frame's";
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {

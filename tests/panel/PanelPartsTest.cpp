@@ -134,12 +134,14 @@ TEST(PanelOptions, CommandLines) {
         int baud;
         std::string error;
         std::string record = "";
+        bool wholeFrames = false;
     };
     const Case cases[] = {
         {{}, true, "", 57600, ""},
         {{"/dev/ttyACM0"}, true, "/dev/ttyACM0", 57600, ""},
         {{"--baud", "115200", "COM3"}, true, "COM3", 115200, ""},
         {{"--record", "s.cap", "COM3"}, true, "COM3", 57600, "", "s.cap"},
+        {{"COM3", "--whole-frames"}, true, "COM3", 57600, "", "", true},
         {{"--baud"}, false, "", 0, "--baud needs a value"},
         {{"--baud", "0"}, false, "", 0, "bad value for --baud: \"0\" (a positive whole number)"},
         {{"a", "b"}, false, "", 0, "only one DEVICE, got \"a\" and \"b\""},
@@ -159,5 +161,6 @@ TEST(PanelOptions, CommandLines) {
         EXPECT_EQ(options.device, c.device);
         EXPECT_EQ(options.baud, c.baud);
         EXPECT_EQ(options.record, c.record);
+        EXPECT_EQ(options.wholeFrames, c.wholeFrames);
     }
 }

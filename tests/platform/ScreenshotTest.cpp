@@ -7,9 +7,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProbeProcess.h"
@@ -68,48 +70,115 @@ std::vector<Rgb> expectedScene() {
     return img;
 }
 
-// Runs the probe with `args`, brings its window fully on screen, lets it show
-// its third frame and returns the window's pixels, row by row.
-std::vector<Rgb> shoot(const std::vector<std::string>& args) {
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) return {};
-    ProbeProcess probe(args);
-    auto line = probe.waitFor("window");
-    if (!line) return {};
-    const Window window = std::stoul(line->substr(7));
-    // The window starts partly off screen; bring all of it on screen first.
-    XMoveWindow(display.get(), window, 0, 0);
-    XSync(display.get(), False);
-    probe.send("go");
-    if (!probe.waitFor("shown")) return {};
-
+// The window's pixels, row by row: `width` by `height` from its top-left
+// corner.
+std::vector<Rgb> grab(Display* display, Window window, int width, int height) {
     std::unique_ptr<XImage, ImageDestroyer> shot(
-        XGetImage(display.get(), window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap));
+        XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap));
     if (!shot) return {};
     std::vector<Rgb> pixels;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             unsigned long p = XGetPixel(shot.get(), x, y);
             pixels.push_back({int((p & shot->red_mask) >> 16), int((p & shot->green_mask) >> 8), int(p & shot->blue_mask)});
         }
     }
     return pixels;
 }
+
+// The probe run with `args`, its window brought fully on screen and its
+// third frame shown (`window` is 0 when it did not get that far).
+struct ShownProbe {
+    explicit ShownProbe(const std::vector<std::string>& args) : display(XOpenDisplay(nullptr)), probe(args) {
+        if (!display) return;
+        auto line = probe.waitFor("window");
+        if (!line) return;
+        const Window w = std::stoul(line->substr(7));
+        // The window starts partly off screen; bring all of it on screen first.
+        XMoveWindow(display.get(), w, 0, 0);
+        XSync(display.get(), False);
+        probe.send("go");
+        if (probe.waitFor("shown")) window = w;
+    }
+    std::unique_ptr<Display, DisplayCloser> display;
+    ProbeProcess probe;
+    Window window = 0;
+};
+
+// Runs the probe with `args`, lets it show its third frame and returns the
+// window's pixels.
+std::vector<Rgb> shoot(const std::vector<std::string>& args) {
+    ShownProbe shown(args);
+    return shown.window ? grab(shown.display.get(), shown.window, kWidth, kHeight) : std::vector<Rgb>{};
+}
+
+// Fails with the first few pixels of `got` (rows `width` wide) that differ
+// from `want`.
+void expectPixels(const std::vector<Rgb>& got, const std::vector<Rgb>& want, int width) {
+    ASSERT_EQ(got.size(), want.size());
+    int wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (!(got[i] == want[i]) && ++wrong <= 10)
+            ADD_FAILURE() << "pixel (" << int(i) % width << ", " << int(i) / width << ") is " << str(got[i]) << ", want "
+                          << str(want[i]);
+    EXPECT_EQ(wrong, 0) << "wrong pixels";
+}
 }  // namespace
 
 TEST(Screenshot, ShapesAndTextLandOnTheirPixels) {
     const auto got = shoot({"draw"});
     ASSERT_EQ(got.size(), size_t(kWidth * kHeight));
-    const auto expected = expectedScene();
-    int wrong = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const Rgb g = got[size_t(y * kWidth + x)], want = expected[size_t(y * kWidth + x)];
-            if (!(g == want) && ++wrong <= 10)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << str(g) << ", want " << str(want);
-        }
+    expectPixels(got, expectedScene(), kWidth);
+}
+
+// Kept frames: the probe draws its scene on whole frames only, and on kept
+// frames clears and redraws just the coverage image, in magenta. The
+// screen must show the whole scene with the magenta image: kept frames keep
+// what they do not redraw and show what they do; when a window that covered
+// it goes away (an exposure) and after a resize (a whole frame at the new
+// size, then kept ones).
+TEST(Screenshot, KeptFramesShowTheWholePictureThroughExposureAndResize) {
+    std::vector<Rgb> want = expectedScene();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            if ((x + y) % 3 == 0) want[size_t((150 + y) * kWidth + 500 + x)] = {255, 0, 255};
+    ShownProbe shown({"kept"});
+    ASSERT_NE(shown.window, 0u);
+    Display* display = shown.display.get();
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    settle();
+    {
+        SCOPED_TRACE("kept frames");
+        expectPixels(grab(display, shown.window, kWidth, kHeight), want, kWidth);
     }
-    EXPECT_EQ(wrong, 0) << "wrong pixels";
+
+    // A window over it, red, then gone again.
+    const Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0xFF0000);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    settle();
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    settle();
+    {
+        SCOPED_TRACE("after an exposure");
+        expectPixels(grab(display, shown.window, kWidth, kHeight), want, kWidth);
+    }
+
+    // Larger: a whole frame at the new size, the new part in the background.
+    constexpr int wider = kWidth + 60, higher = kHeight + 20;
+    XResizeWindow(display, shown.window, wider, higher);
+    XSync(display, False);
+    ASSERT_TRUE(shown.probe.waitFor("whole " + std::to_string(wider) + " " + std::to_string(higher)));
+    settle();
+    std::vector<Rgb> larger(size_t(wider * higher), Rgb{120, 120, 120});
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) larger[size_t(y * wider + x)] = want[size_t(y * kWidth + x)];
+    SCOPED_TRACE("after a resize");
+    expectPixels(grab(display, shown.window, wider, higher), larger, wider);
 }
 
 // The kit's text, with rectangles and lines over and under it, against the

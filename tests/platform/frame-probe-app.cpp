@@ -8,6 +8,10 @@
 //                                     std::exit(0) once FRAMES frames are shown
 //   frame-probe-app input             logs the input hooks
 //   frame-probe-app draw              draws the test scene of the screenshot test
+//   frame-probe-app kept              the same scene with kept frames: drawn
+//                                     on whole frames ("whole W H" is logged),
+//                                     and on kept frames only its coverage
+//                                     image, in magenta, its area cleared first
 //   frame-probe-app text FX FY R G B  draws every glyph at fractional offsets
 //                                     (FX, FY) in colour (R, G, B), by the
 //                                     kit above and by per-run reference
@@ -16,7 +20,7 @@
 // In the input, draw and text scenarios, onSetup prints "window XID" (the X window)
 // and then waits for a line on standard input, so that the test can act on
 // the window before the event loop starts; onUpdate prints "shown" once the
-// first frame (input) or the third frame (draw) has been displayed.
+// first frame (input) or the third frame (draw, kept) has been displayed.
 // Every scenario logs "exit" from onExit and "destroyed" from the destructor.
 
 #include <GL/glx.h>
@@ -64,6 +68,7 @@ public:
         }
         ofSetVerticalSync(true);  // no swap control under Xvfb: must be harmless
         ofSetFrameRate(60);
+        ofKeepFrames(scenario == "kept");
         ofBackground(120, 120, 120);
         say("window %lu", (unsigned long)glXGetCurrentDrawable());
         std::string go;
@@ -90,6 +95,7 @@ public:
     void onDraw() override {
         if (scenario == "run") say("draw %llu %d", (unsigned long long)ofGetElapsedTimeMillis(), ofGetFrameNum());
         if (scenario == "draw") drawScene();
+        if (scenario == "kept") drawKeptScene();
         if (scenario == "text") drawTextScene();
     }
 
@@ -113,6 +119,20 @@ public:
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x) image[std::size_t(y * 20 + x)] = (x + y) % 3 == 0 ? uint8_t(1 + x) : 0;
         ofSetColor(0, 255, 255);
+        ofDrawCoverage(image.data(), 20, 10, 500, 150);
+    }
+
+    static void drawKeptScene() {
+        if (!ofIsFrameKept()) {
+            say("whole %d %d", ofGetWidth(), ofGetHeight());
+            drawScene();
+            return;
+        }
+        std::vector<uint8_t> image(20 * 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) image[std::size_t(y * 20 + x)] = (x + y) % 3 == 0;
+        ofClearArea(500, 150, 20, 10);
+        ofSetColor(255, 0, 255);
         ofDrawCoverage(image.data(), 20, 10, 500, 150);
     }
 
@@ -214,9 +234,9 @@ private:
 
 int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "";
-    if ((scenario != "run" && scenario != "input" && scenario != "draw" && scenario != "text") ||
+    if ((scenario != "run" && scenario != "input" && scenario != "draw" && scenario != "kept" && scenario != "text") ||
         (scenario == "text" && argc != 7)) {
-        std::fprintf(stderr, "usage: frame-probe-app run FRAMES RATE | input | draw | text FX FY R G B\n");
+        std::fprintf(stderr, "usage: frame-probe-app run FRAMES RATE | input | draw | kept | text FX FY R G B\n");
         return 2;
     }
     const int frames = argc > 2 ? std::atoi(argv[2]) : 0;
