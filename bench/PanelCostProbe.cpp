@@ -10,7 +10,11 @@
 // later, both programs' CPU (user + system, all threads) is taken over the
 // same span, so that load from other work falls on both alike. Also
 // reported: exec to first frame of each (the swap-stamp preload marks it).
-// Extra panels given as LABEL=PATH (another build) run in the same rounds.
+// Extra panels given as LABEL=PATH (another build) run in the same rounds;
+// a PANEL may carry options after its path, separated by spaces
+// ("whole=/path/firmata-panel --whole-frames"). Each round line also gives
+// both programs' frames shown per second (swaps, or copies for a window
+// with kept frames, which shows nothing on a frame where nothing changed).
 //
 // Usage: panel-cost-probe ROUNDS SECONDS BARE SIM STAMP_LIB [LABEL=]PANEL...
 
@@ -44,9 +48,26 @@ struct Config {
 
 struct Pair {
     double bareCpu = 0, panelCpu = 0, bareFirstMs = 0, panelFirstMs = 0;
+    double bareFps = 0, panelFps = 0;
 };
 
-Pair measure(const std::string& panelPath, const Config& c) {
+// "PATH ARG..." split at its spaces.
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < s.size()) {
+        const std::size_t end = std::min(s.find(' ', at), s.size());
+        if (end > at) out.push_back(s.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+Pair measure(const std::string& panelCommand, const Config& c) {
+    std::vector<std::string> panelArgs = words(panelCommand);
+    if (panelArgs.empty()) throw std::runtime_error("an empty panel command");
+    const std::string panelPath = panelArgs.front();
+    panelArgs.erase(panelArgs.begin());
     int width = 0, height = 0;
     PanelLayout::preferredSize(BOARD_PINS, width, height);
     Simulator::Options simulator;
@@ -60,7 +81,8 @@ Pair measure(const std::string& panelPath, const Config& c) {
             throw std::runtime_error("the bare window is not on the screen");
         window.placeAt(width + 16, 0);
     }
-    StampedProgram panel(panelPath, c.stampLib, {board.pty()});
+    panelArgs.insert(panelArgs.begin(), board.pty());
+    StampedProgram panel(panelPath, c.stampLib, panelArgs);
     if (!panel.waitFirstFrame(seconds(20))) throw std::runtime_error(panelPath + " drew no frame");
     // The last analog input the client keeps a table for reports.
     const int inputs = std::min(BOARD_ANALOG_INPUTS, TOTAL_ANALOG_PINS);
@@ -75,7 +97,9 @@ Pair measure(const std::string& panelPath, const Config& c) {
         throw std::runtime_error("a window stopped drawing while the two ran together (frames: bare " +
                                  std::to_string(bareFrames) + ", panel " + std::to_string(panelFrames) + ")");
     board.lines.discard();
-    return {percent[0], percent[1], bare.firstFrameMs(), panel.firstFrameMs()};
+    return {percent[0],           percent[1],
+            bare.firstFrameMs(),  panel.firstFrameMs(),
+            double(bareFrames) / c.seconds, double(panelFrames) / c.seconds};
 }
 
 double median(std::vector<double> v) {
@@ -94,8 +118,10 @@ void run(const Config& c) {
             bareFirst[label].push_back(p.bareFirstMs);
             firstDelta[label].push_back(p.panelFirstMs - p.bareFirstMs);
             bareCpu[label].push_back(p.bareCpu);
-            std::printf("round %d: %-12s %5.1f %% against bare %5.1f %% = %.3f x (first frames %.0f / %.0f ms)\n", round,
-                        label.c_str(), p.panelCpu, p.bareCpu, p.panelCpu / p.bareCpu, p.panelFirstMs, p.bareFirstMs);
+            std::printf("round %d: %-12s %5.1f %% against bare %5.1f %% = %.3f x (first frames %.0f / %.0f ms, "
+                        "frames shown %.1f / %.1f per s)\n",
+                        round, label.c_str(), p.panelCpu, p.bareCpu, p.panelCpu / p.bareCpu, p.panelFirstMs,
+                        p.bareFirstMs, p.panelFps, p.bareFps);
         }
     std::printf("\n%d rounds, CPU over %d s, each pair at the same time, 70-pin board streaming\n", c.rounds, c.seconds);
     std::printf("%-12s %17s %13s %22s %24s\n", "", "x bare min / med", "bare CPU med", "first frame ms, med",

@@ -391,6 +391,11 @@ void PanelApp::onMouseDragged(int x, int, int) {
 void PanelApp::onMouseReleased(int, int, int) { dragRow = -1; }
 
 void PanelApp::onDraw() {
+    // The first frame shows just the background, so the window appears as
+    // soon as an empty one would: the first text drawn costs Mesa's software
+    // renderer some 10 ms (it compiles the textured shapes' shader then). The
+    // status line follows with the next frame, a frame period later.
+    if (ofGetFrameNum() == 0) return;
     const std::string status = statusLine();
     std::vector<RowPicture> pictures(rows_.size());
     for (int i = 0; i < int(rows_.size()); ++i) pictures[std::size_t(i)] = pictureOf(i);

@@ -40,7 +40,8 @@
 // same way. The window never waits for the line (the serial port queues
 // what a stalled line does not take).
 //
-// Drawing. The panel asks for kept frames (ofKeepFrames): while the board
+// Drawing. The first frame is the background alone; the status line and
+// the rest come from the second on. The panel asks for kept frames (ofKeepFrames): while the board
 // streams, a frame redraws only the rows that changed (the analog inputs',
 // say), not all of them. Whole frames, where the kit gives one or the view
 // changed shape (the picker, the menu open or just closed, a new set of

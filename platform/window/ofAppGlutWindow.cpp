@@ -157,6 +157,10 @@ bool ofAppGlutWindow::keeping() {
         keptBefore = false;
         return false;
     }
+    // The first frame is whole and swapped in any case; starting the
+    // presenter (a second display connection) after it keeps it from
+    // delaying the window's first picture.
+    if (frameNum == 0) return false;
     if (!presenterTried) {
         presenterTried = true;
         presenter.start();

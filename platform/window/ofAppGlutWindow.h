@@ -25,10 +25,10 @@
 // pixel); onDraw; swap buffers; the frame count goes up by 1.
 //
 // With kept frames (ofKeepFrames) where the display offers presenting by
-// copy (ofCopyPresenter.h), the step differs: a frame is kept (not cleared;
-// onDraw clears and redraws the areas that changed with ofClearArea) unless
-// it is the first with the setting, the window was resized, or a copy was
-// refused, and it is shown by copying the bounding rectangle of the cleared
+// copy (ofCopyPresenter.h), the step differs from the second frame on: a
+// frame is kept (not cleared; onDraw clears and redraws the areas that
+// changed with ofClearArea) unless it is the first with the setting, the
+// window was resized, or a copy was refused, and it is shown by copying the bounding rectangle of the cleared
 // areas (nothing when none was cleared). A whole frame is cleared and shown
 // by copying the whole window, except the first after a resize or a refused
 // copy, which is swapped (so the back buffer takes the window's new size)
