@@ -117,6 +117,10 @@ const std::list<int>* ofQuorbel::getAnalogHistory(int analogPin) const {
     return &analogHistories[analogPin];
 }
 
+std::uint64_t ofQuorbel::getAnalogReadingCount(int analogPin) const {
+    return analogPin >= 0 && analogPin < TOTAL_ANALOG_PINS ? analogReadings[std::size_t(analogPin)] : 0;
+}
+
 const std::list<int>* ofQuorbel::getDigitalHistory(int pin) const { return &digitalHistories[pin]; }
 
 const std::list<std::vector<unsigned char>>* ofQuorbel::getSysExLog() const { return &sysExLog; }

@@ -144,6 +144,7 @@ void ofQuorbel::applyAnalogReading(int analogPin, int reading) {
     const bool first = history.empty();
     const int previous = first ? -1 : history.front();
     insertNewest(history, reading, analogHistoryMax);
+    ++analogReadings[std::size_t(analogPin)];
     if (first || history.front() == previous) return;
     ofNotifyEvent(analogPinChangedEvent, analogPin, this);
 }

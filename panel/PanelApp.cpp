@@ -486,8 +486,10 @@ PanelApp::RowPicture PanelApp::pictureOf(int index) {
     } else if (mode == MODE_ANALOG && row.channel >= 0 && row.channel < TOTAL_ANALOG_PINS) {
         p.control = RowPicture::Control::Plot;
         p.maxValue = maxValue(row, MODE_ANALOG);
-        plot.render(*board.getAnalogHistory(row.channel), p.maxValue);
-        p.plot.assign(plot.coverage(), plot.coverage() + Plot::WIDTH * Plot::HEIGHT);
+        p.channel = row.channel;
+        Plot& plot = plots[std::size_t(row.channel)];
+        plot.update(*board.getAnalogHistory(row.channel), board.getAnalogReadingCount(row.channel), p.maxValue);
+        p.plotVersion = plot.version();
     }
     return p;
 }
@@ -507,7 +509,7 @@ void PanelApp::drawRow(int index, const RowPicture& p) const {
         ofDrawCoverage(sliderCoverage(p.value, p.maxValue).data(), SLIDER_WIDTH, SLIDER_HEIGHT, cx, top + 3);
         break;
     case RowPicture::Control::Plot:
-        ofDrawCoverage(p.plot.data(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
+        ofDrawCoverage(plots[std::size_t(p.channel)].coverage(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
         break;
     case RowPicture::Control::None: break;
     }

@@ -135,10 +135,10 @@ private:
         bool live = false;
         Control control = Control::None;
         int value = -1, maxValue = 1;
-        std::vector<uint8_t> plot;  // Plot: the coverage image
+        int channel = -1, plotVersion = 0;  // Plot: its input's plot, and which picture of it
         bool operator==(const RowPicture& o) const {
             return text == o.text && live == o.live && control == o.control && value == o.value &&
-                   maxValue == o.maxValue && plot == o.plot;
+                   maxValue == o.maxValue && channel == o.channel && plotVersion == o.plotVersion;
         }
         bool operator!=(const RowPicture& o) const { return !(*this == o); }
     };
@@ -157,7 +157,7 @@ private:
     std::vector<Row> rows_;
     PanelLayout layout;
     ModeMenu menu;
-    Plot plot;
+    std::array<Plot, TOTAL_ANALOG_PINS> plots;  // one per analog input
     int width_ = 0, height_ = 0;
     int dragRow = -1;
     int sizedFor = -1;  // pin count the window was last sized for

@@ -25,3 +25,12 @@ void Plot::render(const std::list<int>& history, int maxValue) {
         newerRow = row;
     }
 }
+
+bool Plot::update(const std::list<int>& history, std::uint64_t readings, int maxValue) {
+    if (maxValue == drawnMax && readings == drawnReadings) return false;
+    drawnReadings = readings;
+    drawnMax = maxValue;
+    render(history, maxValue);
+    ++version_;
+    return true;
+}

@@ -22,9 +22,23 @@ public:
     // to 0..maxValue; readings outside are clamped.
     void render(const std::list<int>& history, int maxValue);
 
+    // As render, but only when `readings` (the number of readings the
+    // history has taken, which changes with it: ofQuorbel's
+    // getAnalogReadingCount) or `maxValue` differ from the last update's;
+    // true when they did. A plot that keeps one input's picture this way
+    // draws it again only when a reading came. (Walking the history to
+    // compare it costs about as much as drawing it: its nodes lie all over
+    // the heap.)
+    bool update(const std::list<int>& history, std::uint64_t readings, int maxValue);
+    // Goes up by one with every update that drew anew.
+    int version() const { return version_; }
+
     // WIDTH by HEIGHT coverage bytes, top row first.
     const uint8_t* coverage() const { return pixels.data(); }
 
 private:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(WIDTH * HEIGHT, 0);
+    std::uint64_t drawnReadings = 0;  // the last update's
+    int drawnMax = -1;
+    int version_ = 0;
 };

@@ -126,7 +126,15 @@ void ofAppGlutWindow::display() {
     // which the clear replaces, as if they had been drawn at once.
     ofFlushDrawing();
     const bool keep = w.keeping();
-    w.frameKept = keep && !w.swapNext && !w.wholeNext;
+    if (keep && w.swapNext) {
+        // The back buffer takes the window's new size only at a swap. It
+        // holds the frame on screen, so swapping it before this frame is
+        // drawn shows nothing new, and this frame is drawn at the new size.
+        glutSwapBuffers();
+        w.swapNext = false;
+        w.wholeNext = true;
+    }
+    w.frameKept = keep && !w.wholeNext;
     w.changedLeft = w.changedTop = w.changedRight = w.changedBottom = 0;
     if (!w.frameKept) {
         const float* bg = ofGetFrameSettings().background;
@@ -166,8 +174,12 @@ bool ofAppGlutWindow::keeping() {
         presenter.start();
     }
     if (!presenter.active()) return false;
-    // Frames swapped until now left the back buffer undefined.
-    if (!keptBefore) wholeNext = true;
+    // Frames swapped until now left the back buffer undefined, and of the
+    // window's size.
+    if (!keptBefore) {
+        wholeNext = true;
+        swapNext = false;
+    }
     keptBefore = true;
     if (presenter.takeRefused()) swapNext = true;
     if (presenter.takeExposed()) copyAllNext = true;
@@ -179,11 +191,7 @@ void ofAppGlutWindow::present(bool keep) {
         glutSwapBuffers();
         return;
     }
-    if (swapNext) {
-        glutSwapBuffers();
-        swapNext = false;
-        wholeNext = true;
-    } else if (!frameKept || copyAllNext) {
+    if (!frameKept || copyAllNext) {
         presenter.copy(0, 0, width, height, height);
         wholeNext = false;
         copyAllNext = false;

@@ -28,13 +28,14 @@
 // copy (ofCopyPresenter.h), the step differs from the second frame on: a
 // frame is kept (not cleared; onDraw clears and redraws the areas that
 // changed with ofClearArea) unless it is the first with the setting, the
-// window was resized, or a copy was refused, and it is shown by copying the bounding rectangle of the cleared
-// areas (nothing when none was cleared). A whole frame is cleared and shown
-// by copying the whole window, except the first after a resize or a refused
-// copy, which is swapped (so the back buffer takes the window's new size)
-// and followed by another whole frame. An exposed window gets the whole back
-// buffer copied with the next frame. Vertical sync does not apply to copies;
-// the frame-rate cap paces them.
+// window was resized, or a copy was refused; a kept frame is shown by
+// copying the bounding rectangle of the cleared areas (nothing when none was
+// cleared). A whole frame is cleared and shown by copying the whole window.
+// After a resize or a refused copy the buffers are swapped before the frame
+// is drawn, so that the back buffer takes the window's new size (it holds
+// the frame on screen, so the swap shows nothing new). An exposed window
+// gets the whole back buffer copied with the next frame. Vertical sync does
+// not apply to copies; the frame-rate cap paces them.
 //
 // Size and title: the window is resizable by the user; every size change
 // (the user's, or one asked for with setWindowShape) reaches

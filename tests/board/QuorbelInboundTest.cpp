@@ -328,6 +328,12 @@ TEST(QuorbelInbound, HistoriesAreNewestFirst) {
     ASSERT_TRUE(rig.ready());
     rig.feed({0xE0, 10, 0, 0xE0, 20, 0, 0xE0, 30, 0});
     EXPECT_EQ(analog(rig.board, 0), (std::list<int>{30, 20}));
+    // Every reading counts, also one equal to the newest (the history
+    // shifts) and once the history is full.
+    rig.feed({0xE0, 30, 0});
+    EXPECT_EQ(rig.board.getAnalogReadingCount(0), 4u);
+    EXPECT_EQ(rig.board.getAnalogReadingCount(1), 0u);
+    EXPECT_EQ(rig.board.getAnalogReadingCount(TOTAL_ANALOG_PINS), 0u);
     rig.board.setStringLogMax(2);
     rig.feed({0xF0, 0x71, 'a', 0, 0xF7, 0xF0, 0x71, 'b', 0, 0xF7});
     EXPECT_EQ(*rig.board.getStringLog(), (std::list<std::string>{"b", "a"}));

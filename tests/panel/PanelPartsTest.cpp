@@ -77,6 +77,21 @@ TEST(Plot, NewestReadingOnTheRightScaledAndJoined) {
     EXPECT_FALSE(ink(last - 2, middle));
 }
 
+// update draws anew only for new readings or a new scale.
+TEST(Plot, UpdateDrawsOnlyWhatChanged) {
+    Plot plot;
+    std::list<int> history(Plot::WIDTH, 100);
+    EXPECT_TRUE(plot.update(history, 200, 1023));
+    EXPECT_FALSE(plot.update(history, 200, 1023));
+    EXPECT_TRUE(plot.update(history, 200, 255)) << "another scale";
+    history.push_front(900);
+    history.pop_back();
+    EXPECT_TRUE(plot.update(history, 201, 255));
+    EXPECT_TRUE(plot.coverage()[Plot::WIDTH - 1] != 0) << "the new reading is drawn";
+    EXPECT_FALSE(plot.update(history, 201, 255));
+    EXPECT_EQ(plot.version(), 3);
+}
+
 TEST(Controls, SliderColumnsAndValuesRoundTrip) {
     for (int maxValue : {1, 180, 255, 1023, 16383}) {
         EXPECT_EQ(sliderValueAt(0, maxValue), 0);

@@ -215,6 +215,11 @@ public:
     // --- Histories and logs, newest first ---
 
     const std::list<int>* getAnalogHistory(int analogPin) const;
+    // How many readings of the analog input have been taken (each enters its
+    // history, which changes only then): a view that draws the history can
+    // tell from it whether there is anything new. 0 for inputs beyond the
+    // tables.
+    std::uint64_t getAnalogReadingCount(int analogPin) const;
     const std::list<int>* getDigitalHistory(int pin) const;
     const std::list<std::vector<unsigned char>>* getSysExLog() const;
     const std::list<std::string>* getStringLog() const;
@@ -382,6 +387,7 @@ private:
     std::list<std::vector<unsigned char>> sysExLog;
     std::list<std::string> stringLog;
     std::array<std::list<int>, TOTAL_ANALOG_PINS> analogHistories;
+    std::array<std::uint64_t, TOTAL_ANALOG_PINS> analogReadings{};
     std::array<std::list<int>, TOTAL_PINS> digitalHistories;
     std::array<int, TOTAL_PINS> pinModes;
     std::array<int, TOTAL_PINS> pinValues;
