@@ -415,24 +415,23 @@ void PanelApp::onDraw() {
     } else {
         // Clear every changed area first and draw afterwards: a clear draws
         // the shapes collected before it, and the renderer pays per batch.
-        // Changed rows next to each other in a column are cleared as one.
+        // A row is cleared in its ink band only, and from its value on when
+        // its label stands (an analog input's reading and plot): the
+        // renderer pays for every pixel it clears.
         const bool statusChanged = status != statusOnScreen || problem != problemOnScreen;
         if (statusChanged) ofClearArea(0, 0, width_, PanelLayout::TOP);
-        std::vector<int> changed;
-        for (int i = 0; i < int(rows_.size()); ++i)
-            if (pictures[std::size_t(i)] != onScreen[std::size_t(i)]) changed.push_back(i);
-        for (std::size_t k = 0; k < changed.size();) {
-            std::size_t end = k + 1;
-            while (end < changed.size() && changed[end] == changed[end - 1] + 1 &&
-                   layout.rowLeft(changed[end]) == layout.rowLeft(changed[k]))
-                ++end;
-            const int first = changed[k], last = changed[end - 1];
-            ofClearArea(layout.rowLeft(first), layout.rowTop(first), PanelLayout::COLUMN_WIDTH,
-                        layout.rowTop(last) - layout.rowTop(first) + PanelLayout::ROW_HEIGHT);
-            k = end;
+        std::vector<std::pair<int, bool>> changed;  // row, value only
+        for (int i = 0; i < int(rows_.size()); ++i) {
+            const RowPicture &now = pictures[std::size_t(i)], &before = onScreen[std::size_t(i)];
+            if (now == before) continue;
+            const bool valueOnly = now.sameLabel(before);
+            changed.emplace_back(i, valueOnly);
+            const int left = layout.rowLeft(i) + (valueOnly ? PanelLayout::VALUE_X : 0);
+            ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, layout.rowLeft(i) + PanelLayout::COLUMN_WIDTH - left,
+                        PanelLayout::INK_BOTTOM - PanelLayout::INK_TOP);
         }
         if (statusChanged) drawStatus(status);
-        for (int i : changed) drawRow(i, pictures[std::size_t(i)]);
+        for (const auto& [i, valueOnly] : changed) drawRow(i, pictures[std::size_t(i)], valueOnly);
     }
     onScreen = std::move(pictures);
     statusOnScreen = status;
@@ -494,12 +493,16 @@ PanelApp::RowPicture PanelApp::pictureOf(int index) {
     return p;
 }
 
-void PanelApp::drawRow(int index, const RowPicture& p) const {
+void PanelApp::drawRow(int index, const RowPicture& p, bool valueOnly) const {
     const int x = layout.rowLeft(index), top = layout.rowTop(index);
     // One string per row: the renderer pays per shape.
     const ofBatchColor ink = p.live ? WHITE : GREY;
     ofSetColor(ink.r, ink.g, ink.b);
-    ofDrawBitmapString(p.text, float(x), float(top + PanelLayout::BASELINE));
+    if (!valueOnly)
+        ofDrawBitmapString(p.text, float(x), float(top + PanelLayout::BASELINE));
+    else if (p.text.size() > RowPicture::VALUE_CELL)
+        ofDrawBitmapString(p.text.substr(RowPicture::VALUE_CELL), float(x + PanelLayout::VALUE_X),
+                           float(top + PanelLayout::BASELINE));
     const int cx = x + PanelLayout::CONTROL_X;
     switch (p.control) {
     case RowPicture::Control::Toggle:

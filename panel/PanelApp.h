@@ -131,6 +131,9 @@ private:
     // cleared and drawn again.
     struct RowPicture {
         enum class Control { None, Toggle, Slider, Plot };
+        // The row's text: the label (pin, channel, mode: VALUE_CELL cells)
+        // and then the value, if any. The value's cells start at VALUE_X.
+        static constexpr std::size_t VALUE_CELL = PanelLayout::VALUE_X / 8;
         std::string text;
         bool live = false;
         Control control = Control::None;
@@ -141,11 +144,19 @@ private:
                    maxValue == o.maxValue && channel == o.channel && plotVersion == o.plotVersion;
         }
         bool operator!=(const RowPicture& o) const { return !(*this == o); }
+        // Whether the two differ only from the value on: in the value's
+        // cells and the control (same label, same ink).
+        bool sameLabel(const RowPicture& o) const {
+            return live == o.live && text.size() >= VALUE_CELL && o.text.size() >= VALUE_CELL &&
+                   text.compare(0, VALUE_CELL, o.text, 0, VALUE_CELL) == 0;
+        }
     };
     RowPicture pictureOf(int index);
     std::string statusLine() const;
     void drawStatus(const std::string& line) const;
-    void drawRow(int index, const RowPicture& picture) const;
+    // Draws the row's picture; `valueOnly`: from the value on, the label
+    // being on screen already.
+    void drawRow(int index, const RowPicture& picture, bool valueOnly = false) const;
 
     ofQuorbel board;
     std::string device_;

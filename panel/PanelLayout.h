@@ -26,6 +26,11 @@ struct PanelLayout {
     static constexpr int TOP = 46;               // the first row's top edge
     static constexpr int ROW_HEIGHT = 20;
     static constexpr int BASELINE = 15;
+    // Everything a row draws lies in the band from INK_TOP to INK_BOTTOM
+    // (exclusive) below its top edge: the text's glyph boxes (rows 4 to 17),
+    // the plot (2 to 17), the slider and the toggle.
+    static constexpr int INK_TOP = 2;
+    static constexpr int INK_BOTTOM = 18;
     static constexpr int COLUMN_WIDTH = 392;
     static constexpr int COLUMN_GAP = 16;
     static constexpr int CHANNEL_X = 32;

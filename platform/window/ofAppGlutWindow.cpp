@@ -210,7 +210,10 @@ void ofAppGlutWindow::clearArea(int x, int y, int w, int h) {
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, height - bottom, right - left, bottom - top);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Colour only: the kit draws without depth, and clearing the depth
+    // buffer too made Mesa's software renderer take a much slower path
+    // (about a third more of the panel's CPU on two cores).
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     if (changedRight <= changedLeft) {
         changedLeft = left, changedTop = top, changedRight = right, changedBottom = bottom;

@@ -48,8 +48,9 @@ void ofSetWindowTitle(const std::string& title);
 bool ofIsFrameKept();
 
 // In the draw hook: clears the area from window pixel (x, y), w by h
-// (clipped to the window), to the background colour, and marks it to be
-// shown with this frame. Shapes collected before it are drawn first, so
+// (clipped to the window), to the background colour (the colour buffer
+// only: the kit's drawing uses no depth), and marks it to be shown with
+// this frame. Shapes collected before it are drawn first, so
 // clear an area before drawing into it. On a kept frame only the areas
 // cleared this way reach the screen (all of them, as one rectangle that
 // holds them); on a whole frame it just clears.
