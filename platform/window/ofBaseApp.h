@@ -7,7 +7,9 @@
 //   onSetup           once, before the event loop starts
 //   onUpdate          once right after onSetup, then at every idle step
 //   onDraw            at every display step, with the window cleared to the
-//                     background colour and pixel coordinates set up
+//                     background colour and pixel coordinates set up (with
+//                     kept frames, ofKeepFrames, a kept frame is not cleared:
+//                     ofIsFrameKept tells)
 //   onExit            once, when the process ends through the exit path
 //                     (escape, a close request or the window's destruction);
 //                     the frame then deletes the application
