@@ -427,7 +427,8 @@ void PanelApp::onDraw() {
             const bool valueOnly = now.sameLabel(before);
             changed.emplace_back(i, valueOnly);
             const int left = layout.rowLeft(i) + (valueOnly ? PanelLayout::VALUE_X : 0);
-            ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, layout.rowLeft(i) + PanelLayout::COLUMN_WIDTH - left,
+            const int right = layout.rowLeft(i) + PanelLayout::COLUMN_WIDTH;
+            ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, right - left,
                         PanelLayout::INK_BOTTOM - PanelLayout::INK_TOP);
         }
         if (statusChanged) drawStatus(status);

@@ -41,11 +41,11 @@
 // what a stalled line does not take).
 //
 // Drawing. The first frame is the background alone; the status line and
-// the rest come from the second on. The panel asks for kept frames (ofKeepFrames): while the board
-// streams, a frame redraws only the rows that changed (the analog inputs',
-// say), not all of them. Whole frames, where the kit gives one or the view
-// changed shape (the picker, the menu open or just closed, a new set of
-// rows), draw everything.
+// the rest come from the second on. The panel asks for kept frames
+// (ofKeepFrames): while the board streams, a frame redraws only the rows
+// that changed (the analog inputs', say), not all of them. Whole frames,
+// where the kit gives one or the view changed shape (the picker, the menu
+// open or just closed, a new set of rows), draw everything.
 //
 // Console lines, one each, on standard output: "firmata-panel: ..." for
 // identification, the board's pins, no answer, gone, back, and open failures.

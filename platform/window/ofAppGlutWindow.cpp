@@ -11,6 +11,7 @@
 
 #include "ofDrawBatch.h"
 #include "ofFrameSettings.h"
+#include "ofGraphics.h"
 #include "ofSwapInterval.h"
 #include <firmata-client/ofTime.h>
 
@@ -204,7 +205,7 @@ void ofAppGlutWindow::clearArea(int x, int y, int w, int h) {
     // Clipped to the window: the copy may not reach beyond it.
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + w, width), bottom = std::min(y + h, height);
-    if (right <= left || bottom <= top || !glXGetCurrentContext()) return;
+    if (right <= left || bottom <= top || !ofHasDrawingContext()) return;
     ofFlushDrawing();
     const float* bg = ofGetFrameSettings().background;
     glClearColor(bg[0], bg[1], bg[2], bg[3]);

@@ -14,8 +14,9 @@
 // (ofAppGlutWindow) covers each with this presenter's help:
 //   size      Mesa's software driver reads the window's size for the back
 //             buffer only at a swap, so after a resize the back buffer keeps
-//             its old size until the next swap: the frame swaps once after
-//             each resize and then draws a whole frame.
+//             its old size until the next swap: after each resize the frame
+//             swaps before it draws (the back buffer holds the picture on
+//             screen, so the swap shows nothing new), and draws whole.
 //   exposure  When a covered part of the window is uncovered, the X server
 //             asks for it to be painted again. freeglut delivers that as a
 //             redisplay like any other, so the presenter watches the
