@@ -268,8 +268,8 @@ check_no_tests() {
   listed=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
   [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
   local f
-  for f in app/firmata-monitor panel/firmata-panel tools/probe/firmata-probe tools/board-sim/firmata-board-sim \
-    tools/decode/firmata-decode; do
+  for f in monitor/firmata-monitor panel/firmata-panel probe/firmata-probe board-sim/firmata-board-sim \
+    decode/firmata-decode; do
     [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
   done
 }
