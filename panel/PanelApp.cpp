@@ -20,6 +20,16 @@ constexpr int SERVO_MAX = 180;
 constexpr int ANALOG_MESSAGE_PINS = 16;
 
 const ofBatchColor WHITE{255, 255, 255}, GREY{180, 180, 180};
+// A plot's top edge below its row's top edge.
+constexpr int PLOT_TOP = PanelLayout::INK_TOP;
+// A glyph box's bottom edge below its baseline.
+constexpr int GLYPH_BOX_BELOW = 3;
+
+// Keys as the frame delivers them: characters, and GLUT's codes + 256.
+constexpr int KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DELETE = 127;
+constexpr int KEY_LEFT = 256 + 100, KEY_RIGHT = 256 + 102, KEY_PAGE_UP = 256 + 104, KEY_PAGE_DOWN = 256 + 105;
+// Mouse buttons: the wheel's steps.
+constexpr int WHEEL_UP = 3, WHEEL_DOWN = 4;
 
 bool isReadingMode(int mode) { return mode == MODE_INPUT || mode == MODE_PULLUP; }
 
@@ -65,6 +75,8 @@ void PanelApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofKeepFrames(keepFrames_);
+    // Escape closes a menu first; onKeyPressed quits.
+    ofSetEscapeQuits(false);
     ofBackground(120, 120, 120);
     ofSetWindowTitle("firmata-panel");
     width_ = ofGetWidth();
@@ -103,6 +115,8 @@ void PanelApp::open(bool again) {
     }
     problem.clear();
     cameBack = again;
+    lastIdentityAskAt = ofGetElapsedTimef();
+    identityAsks = 0;
     if (again) say("the board on " + ofSerialDevicePath(device_) + " is back; asking it for its pins again");
     stage_ = Stage::Waiting;
 }
@@ -136,6 +150,12 @@ void PanelApp::onUpdate() {
         return;
     }
     reportIdentity();
+    // A board that announced nothing is asked who it is.
+    if (!board.isInitialized() && identityAsks < IDENTITY_ASKS && now - lastIdentityAskAt >= RETRY_S) {
+        lastIdentityAskAt = now;
+        ++identityAsks;
+        board.requestFirmware();
+    }
     if (stage_ == Stage::Waiting && (board.isInitialized() || board.isReady())) askPins(now);
     if (stage_ == Stage::Querying) {
         if (capabilitiesIn && mappingIn) {
@@ -164,12 +184,14 @@ void PanelApp::onCapabilities(const void*, const int&) { capabilitiesIn = true; 
 void PanelApp::onAnalogMapping(const void*, const int&) { mappingIn = true; }
 
 void PanelApp::onPinState(const void*, const int& pin) {
-    if (stage_ == Stage::Ready && pin >= 0 && pin < int(rows_.size())) takeOverReadingPin(pin);
+    if (stage_ == Stage::Ready && pin >= 0 && pin < int(rows_.size()) && rows_[std::size_t(pin)].live)
+        takeOverReadingPin(pin);
 }
 
 void PanelApp::buildView() {
     const int count = board.getCapabilityPinCount();
     rows_.clear();
+    plotRows.clear();
     for (int pin = 0; pin < count; ++pin) {
         Row row;
         row.pin = pin;
@@ -180,30 +202,33 @@ void PanelApp::buildView() {
             row.live = row.live || m.mode != MODE_SERIAL;
         }
         rows_.push_back(row);
+        plotRows.push_back(board.supportsMode(pin, MODE_ANALOG));
     }
-    layout = PanelLayout::forWindow(int(rows_.size()), height_);
+    layout = PanelLayout::forWindow(plotRows, width_, height_);
     menu.close();
     dragRow = -1;
-    if (sizedFor != count) {
-        sizedFor = count;
-        int w = 0, h = 0;
-        PanelLayout::preferredSize(count, w, h);
-        ofSetWindowShape(w, h);
-    }
     stage_ = Stage::Ready;
     problem.clear();
     cameBack = false;
+    if (sizedFor != count) {
+        sizedFor = count;
+        int w = 0, h = 0;
+        PanelLayout::preferredSize(plotRows, w, h);
+        // Wide enough for the status line too (a long device name).
+        ofSetWindowShape(std::max(w, 2 * PanelLayout::MARGIN + 8 * int(statusLine().size())), h);
+    }
     int channels = 0;
     for (const Row& r : rows_) channels += r.channel >= 0;
     say("the board lists " + ofToString(count) + " pins, " + ofToString(channels) + " of them analog inputs");
     restoreUserSettings();
-    for (const Row& r : rows_) board.requestPinState(r.pin);
+    for (const Row& r : rows_)
+        if (r.live) board.requestPinState(r.pin);
 }
 
 void PanelApp::restoreUserSettings() {
     for (const Row& r : rows_) {
         const int mode = userMode[std::size_t(r.pin)];
-        if (mode < 0) continue;
+        if (mode < 0 || !r.live) continue;
         bool listed = false;
         for (int m : r.modes) listed = listed || m == mode;
         if (!listed) continue;
@@ -242,7 +267,7 @@ void PanelApp::applyMode(int pin, int mode, int previousMode) {
 void PanelApp::writeUserValues() {
     for (const Row& r : rows_) {
         const int value = userValue[std::size_t(r.pin)];
-        if (value < 0) continue;
+        if (value < 0 || !r.live) continue;
         switch (board.getPinMode(r.pin)) {
         case MODE_OUTPUT: board.writeDigital(r.pin, value); break;
         case MODE_PWM:
@@ -280,6 +305,9 @@ void PanelApp::say(const std::string& line) {
 }
 
 int PanelApp::shownMode(int pin) const {
+    // The serial port's pins are never asked: what they list tells.
+    const Row& row = rows_[std::size_t(pin)];
+    if (!row.live) return row.modes.empty() ? -1 : MODE_SERIAL;
     const int user = userMode[std::size_t(pin)];
     return user >= 0 ? user : board.getReportedPinMode(pin);
 }
@@ -325,11 +353,58 @@ bool PanelApp::hasSlider(int pin, int mode) const {
 void PanelApp::onWindowResized(int width, int height) {
     width_ = width;
     height_ = height;
-    layout = PanelLayout::forWindow(int(rows_.size()), height);
+    relayout();
     menu.close();
 }
 
-void PanelApp::onMousePressed(int x, int y, int) {
+void PanelApp::relayout() {
+    const int first = layout.firstColumn();
+    layout = PanelLayout::forWindow(plotRows, width_, height_);
+    layout.scrollTo(first);
+}
+
+void PanelApp::scrollBy(int columns) {
+    if (!layout.scrollTo(layout.firstColumn() + columns)) return;
+    menu.close();
+    dragRow = -1;
+}
+
+void PanelApp::onKeyPressed(int key) {
+    if (key == KEY_ESCAPE) {
+        if (menu.isOpen()) {
+            menu.close();
+        } else if (stage_ == Stage::Picking && !picker.typed().empty()) {
+            picker.clearTyped();
+        } else {
+            ofExit();
+        }
+        return;
+    }
+    if (stage_ == Stage::Picking) {
+        if (key == KEY_BACKSPACE || key == KEY_DELETE) {
+            picker.eraseTyped();
+        } else if (key == KEY_ENTER && !picker.typed().empty()) {
+            device_ = picker.typed();
+            open(false);
+        } else if (key < 256) {
+            picker.type(char(key));
+        }
+        return;
+    }
+    switch (key) {
+    case KEY_PAGE_DOWN: scrollBy(layout.visibleColumns()); break;
+    case KEY_PAGE_UP: scrollBy(-layout.visibleColumns()); break;
+    case KEY_RIGHT: scrollBy(1); break;
+    case KEY_LEFT: scrollBy(-1); break;
+    default: break;
+    }
+}
+
+void PanelApp::onMousePressed(int x, int y, int button) {
+    if (button == WHEEL_UP || button == WHEEL_DOWN) {
+        if (stage_ != Stage::Picking) scrollBy(button == WHEEL_DOWN ? 1 : -1);
+        return;
+    }
     if (stage_ == Stage::Picking) {
         const std::string picked = picker.deviceAt(x, y, width_);
         if (picked.empty()) return;
@@ -357,7 +432,7 @@ void PanelApp::onMousePressed(int x, int y, int) {
     if (hit.part == PanelLayout::Part::Mode) {
         const int top = layout.rowTop(hit.row);
         menu.open(row.pin, row.modes, layout.rowLeft(hit.row) + PanelLayout::MODE_X - 4, top,
-                  top + PanelLayout::ROW_HEIGHT, height_);
+                  top + layout.rowHeight(hit.row), height_);
         return;
     }
     if (hit.part != PanelLayout::Part::Control) return;
@@ -384,7 +459,7 @@ void PanelApp::setFromSlider(int rowIndex, int controlX) {
 }
 
 void PanelApp::onMouseDragged(int x, int, int) {
-    if (stage_ != Stage::Ready || dragRow < 0 || dragRow >= int(rows_.size())) return;
+    if (stage_ != Stage::Ready || dragRow < 0 || dragRow >= int(rows_.size()) || !layout.shown(dragRow)) return;
     setFromSlider(dragRow, x - layout.rowLeft(dragRow) - PanelLayout::CONTROL_X);
 }
 
@@ -396,21 +471,25 @@ void PanelApp::onDraw() {
     // renderer some 10 ms (it compiles the textured shapes' shader then). The
     // status line follows with the next frame, a frame period later.
     if (ofGetFrameNum() == 0) return;
-    const std::string status = statusLine();
+    const std::string status = statusLine(), hint = scrollHint();
+    // Rows in columns scrolled away keep an empty picture.
     std::vector<RowPicture> pictures(rows_.size());
-    for (int i = 0; i < int(rows_.size()); ++i) pictures[std::size_t(i)] = pictureOf(i);
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (layout.shown(i)) pictures[std::size_t(i)] = pictureOf(i);
 
-    const bool whole = !ofIsFrameKept() || stage_ == Stage::Picking || menu.isOpen() || menuOnScreen ||
-                       pictures.size() != onScreen.size();
+    const bool picking = stage_ == Stage::Picking;
+    const bool whole = !ofIsFrameKept() || picking || pickerOnScreen || menu.isOpen() || menuOnScreen ||
+                       pictures.size() != onScreen.size() || layout != layoutOnScreen;
     if (whole) {
         // A kept frame still holds the last one's pixels.
         if (ofIsFrameKept()) ofClearArea(0, 0, width_, height_);
-        drawStatus(status);
-        if (stage_ == Stage::Picking) {
+        drawStatus(status, hint);
+        if (picking) {
             ofSetColor(255, 255, 255);
             picker.draw();
         }
-        for (int i = 0; i < int(rows_.size()); ++i) drawRow(i, pictures[std::size_t(i)]);
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (layout.shown(i)) drawRow(i, pictures[std::size_t(i)]);
         menu.draw();
     } else {
         // Clear every changed area first and draw afterwards: a clear draws
@@ -418,7 +497,7 @@ void PanelApp::onDraw() {
         // A row is cleared in its ink band only, and from its value on when
         // its label stands (an analog input's reading and plot): the
         // renderer pays for every pixel it clears.
-        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen;
+        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen || hint != hintOnScreen;
         if (statusChanged) ofClearArea(0, 0, width_, PanelLayout::TOP);
         std::vector<std::pair<int, bool>> changed;  // row, value only
         for (int i = 0; i < int(rows_.size()); ++i) {
@@ -426,18 +505,23 @@ void PanelApp::onDraw() {
             if (now == before) continue;
             const bool valueOnly = now.sameLabel(before);
             changed.emplace_back(i, valueOnly);
+            // The value and the control, or the whole row.
             const int left = layout.rowLeft(i) + (valueOnly ? PanelLayout::VALUE_X : 0);
-            const int right = layout.rowLeft(i) + PanelLayout::COLUMN_WIDTH;
+            const int right =
+                layout.rowLeft(i) + (valueOnly ? PanelLayout::CONTROL_X + PanelLayout::CONTROL_WIDTH : PanelLayout::COLUMN_WIDTH);
             ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, right - left,
-                        PanelLayout::INK_BOTTOM - PanelLayout::INK_TOP);
+                        PanelLayout::inkBottom(layout.rowHeight(i)) - PanelLayout::INK_TOP);
         }
-        if (statusChanged) drawStatus(status);
+        if (statusChanged) drawStatus(status, hint);
         for (const auto& [i, valueOnly] : changed) drawRow(i, pictures[std::size_t(i)], valueOnly);
     }
     onScreen = std::move(pictures);
+    layoutOnScreen = layout;
     statusOnScreen = status;
     problemOnScreen = problem;
+    hintOnScreen = hint;
     menuOnScreen = menu.isOpen();
+    pickerOnScreen = picking;
 }
 
 std::string PanelApp::statusLine() const {
@@ -459,11 +543,24 @@ std::string PanelApp::statusLine() const {
     return line;
 }
 
-void PanelApp::drawStatus(const std::string& line) const {
+std::string PanelApp::scrollHint() const {
+    if (stage_ == Stage::Picking || layout.columns() <= layout.visibleColumns()) return "";
+    const int first = layout.firstColumn(), last = std::min(layout.columns(), first + layout.visibleColumns()) - 1;
+    const int lastRow = layout.firstRowOf(last + 1) - 1;
+    return "pins " + ofToString(rows_[std::size_t(layout.firstRowOf(first))].pin) + "-" +
+           ofToString(rows_[std::size_t(lastRow)].pin) + " of " + ofToString(int(rows_.size())) +
+           ": wheel, Page Up/Down";
+}
+
+void PanelApp::drawStatus(const std::string& line, const std::string& hint) const {
     if (stage_ == Stage::Picking) return;
     ofSetColor(255, 255, 255);
     ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
     if (!problem.empty()) ofDrawBitmapString(problem, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE);
+    // At the second line's right, where it leaves room.
+    const int hintLeft = width_ - PanelLayout::MARGIN - 8 * int(hint.size());
+    if (!hint.empty() && hintLeft >= PanelLayout::MARGIN + 8 * int(problem.size()) + 16)
+        ofDrawBitmapString(hint, float(hintLeft), PanelLayout::PROBLEM_BASELINE);
 }
 
 PanelApp::RowPicture PanelApp::pictureOf(int index) {
@@ -486,6 +583,7 @@ PanelApp::RowPicture PanelApp::pictureOf(int index) {
     } else if (mode == MODE_ANALOG && row.channel >= 0 && row.channel < TOTAL_ANALOG_PINS) {
         p.control = RowPicture::Control::Plot;
         p.maxValue = maxValue(row, MODE_ANALOG);
+        p.scale = ofToString(p.maxValue);
         p.channel = row.channel;
         Plot& plot = plots[std::size_t(row.channel)];
         plot.update(*board.getAnalogHistory(row.channel), board.getAnalogReadingCount(row.channel), p.maxValue);
@@ -505,6 +603,13 @@ void PanelApp::drawRow(int index, const RowPicture& p, bool valueOnly) const {
         ofDrawBitmapString(p.text.substr(RowPicture::VALUE_CELL), float(x + PanelLayout::VALUE_X),
                            float(top + PanelLayout::BASELINE));
     const int cx = x + PanelLayout::CONTROL_X;
+    // The scale beside the plot: its largest reading with the glyphs' top
+    // at the plot's top edge, 0 with their bottom at its bottom edge.
+    if (!valueOnly && !p.scale.empty()) {
+        const int sx = x + PanelLayout::SCALE_X;
+        ofDrawBitmapString(p.scale, float(sx), float(top + PLOT_TOP + OF_BITMAP_GLYPH_ASCENT));
+        ofDrawBitmapString("0", float(sx), float(top + PLOT_TOP + Plot::HEIGHT - GLYPH_BOX_BELOW));
+    }
     switch (p.control) {
     case RowPicture::Control::Toggle:
         ofDrawCoverage(toggleCoverage(p.value == 1).data(), TOGGLE_SIZE, TOGGLE_SIZE, cx, top + 4);
@@ -513,7 +618,9 @@ void PanelApp::drawRow(int index, const RowPicture& p, bool valueOnly) const {
         ofDrawCoverage(sliderCoverage(p.value, p.maxValue).data(), SLIDER_WIDTH, SLIDER_HEIGHT, cx, top + 3);
         break;
     case RowPicture::Control::Plot:
-        ofDrawCoverage(plots[std::size_t(p.channel)].coverage(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
+        for (int band = 0; band < Plot::HEIGHT; band += Plot::BAND_HEIGHT)
+            ofDrawCoverage(plots[std::size_t(p.channel)].coverage() + band * Plot::WIDTH, Plot::WIDTH,
+                           Plot::BAND_HEIGHT, cx, top + PLOT_TOP + band);
         break;
     case RowPicture::Control::None: break;
     }

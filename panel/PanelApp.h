@@ -3,16 +3,23 @@
 // says it has.
 //
 // Start. Without a device the window shows the port picker (PortPicker.h);
-// a click on a port opens it. With one, the panel opens it right after the
+// a click on a port, or a device name typed and Enter, opens it. With one, the panel opens it right after the
 // first frame is on screen (so the window shows at once, whatever the device
 // listing and the open cost); with one or once picked it pumps the link
 // every frame. When the board has identified itself
 // (firmware report) or the client's settle delay has passed, whichever
 // comes first, it asks the capability and analog mapping queries; when both
 // replies are in it builds one row per pin the board listed (PanelLayout.h)
-// and asks every pin's state. Replies that do not come within
+// and asks every pin's state. A board that has not identified itself a
+// second after the open (one that was running already, or one on the
+// network, announces nothing) is asked for its firmware's name and version,
+// once a second until it answers. Replies that do not come within
 // QUERY_PATIENCE_S are said on screen and on the console, and the queries
 // go out again once a second until they come.
+//
+// The serial port's pins. A pin that lists no mode, or SERIAL alone, may
+// carry this very line: no message ever names it (no pin state query, no
+// mode, no value).
 //
 // Pins that read. A pin the board reports as INPUT or PULLUP is set to that
 // mode once more through the client, which switches its port's reporting
@@ -40,12 +47,18 @@
 // same way. The window never waits for the line (the serial port queues
 // what a stalled line does not take).
 //
+// Keys and mouse. Escape closes the open menu, or takes back what was
+// typed in the port picker; otherwise it quits. When the window is too
+// narrow for every column of rows, the wheel and Page Up / Page Down (the
+// arrow keys left and right, one column) scroll the columns.
+//
 // Drawing. The first frame is the background alone; the status line and
 // the rest come from the second on. The panel asks for kept frames
 // (ofKeepFrames): while the board streams, a frame redraws only the rows
 // that changed (the analog inputs', say), not all of them. Whole frames,
 // where the kit gives one or the view changed shape (the picker, the menu
-// open or just closed, a new set of rows), draw everything.
+// open or just closed, the picker just left, a new set of rows or rows in
+// new places, after a scroll), draw everything.
 //
 // Console lines, one each, on standard output: "firmata-panel: ..." for
 // identification, the board's pins, no answer, gone, back, and open failures.
@@ -78,6 +91,7 @@ public:
     void onUpdate() override;
     void onDraw() override;
     void onWindowResized(int width, int height) override;
+    void onKeyPressed(int key) override;
     void onMousePressed(int x, int y, int button) override;
     void onMouseDragged(int x, int y, int button) override;
     using ofBaseApp::onMouseReleased;
@@ -105,6 +119,8 @@ private:
     void lookForDevice(double now);
     void askPins(double now);
     void buildView();
+    void relayout();
+    void scrollBy(int columns);
     void restoreUserSettings();
     void takeOverReadingPin(int pin);
     void applyMode(int pin, int mode, int previousMode);
@@ -135,25 +151,29 @@ private:
         // and then the value, if any. The value's cells start at VALUE_X.
         static constexpr std::size_t VALUE_CELL = PanelLayout::VALUE_X / 8;
         std::string text;
+        std::string scale;  // Plot: its largest reading, at the top of the scale
         bool live = false;
         Control control = Control::None;
         int value = -1, maxValue = 1;
         int channel = -1, plotVersion = 0;  // Plot: its input's plot, and which picture of it
         bool operator==(const RowPicture& o) const {
-            return text == o.text && live == o.live && control == o.control && value == o.value &&
+            return text == o.text && scale == o.scale && live == o.live && control == o.control && value == o.value &&
                    maxValue == o.maxValue && channel == o.channel && plotVersion == o.plotVersion;
         }
         bool operator!=(const RowPicture& o) const { return !(*this == o); }
         // Whether the two differ only from the value on: in the value's
-        // cells and the control (same label, same ink).
+        // cells and the control (same label, same ink, same scale).
         bool sameLabel(const RowPicture& o) const {
-            return live == o.live && text.size() >= VALUE_CELL && o.text.size() >= VALUE_CELL &&
+            return live == o.live && scale == o.scale && text.size() >= VALUE_CELL && o.text.size() >= VALUE_CELL &&
                    text.compare(0, VALUE_CELL, o.text, 0, VALUE_CELL) == 0;
         }
     };
     RowPicture pictureOf(int index);
     std::string statusLine() const;
-    void drawStatus(const std::string& line) const;
+    // What the second line says at its right when columns are scrolled
+    // away: which are shown, and how to see the others ("" when all are).
+    std::string scrollHint() const;
+    void drawStatus(const std::string& line, const std::string& hint) const;
     // Draws the row's picture; `valueOnly`: from the value on, the label
     // being on screen already.
     void drawRow(int index, const RowPicture& picture, bool valueOnly = false) const;
@@ -166,6 +186,7 @@ private:
     Stage stage_ = Stage::Picking;
 
     std::vector<Row> rows_;
+    std::vector<bool> plotRows;  // per row: a pin that can be an analog input
     PanelLayout layout;
     ModeMenu menu;
     std::array<Plot, TOTAL_ANALOG_PINS> plots;  // one per analog input
@@ -183,11 +204,17 @@ private:
     bool identified = false;
     bool noAnswerSaid = false;
     double queriesSentAt = 0, lastAskAt = 0, nextLookAt = 0;
+    // Asks for the firmware report of a board that announced nothing, at
+    // most this many times after each open.
+    static constexpr int IDENTITY_ASKS = 5;
+    double lastIdentityAskAt = 0;
+    int identityAsks = 0;
     std::string problem;  // the reason shown on the status line, if any
 
-    // What the screen shows, for kept frames: every row's picture, the
-    // status and problem lines, and whether the menu was open.
+    // What the screen shows, for kept frames: every row's picture and where
+    // the rows lie, the two lines, whether the menu or the picker was there.
     std::vector<RowPicture> onScreen;
-    std::string statusOnScreen, problemOnScreen;
-    bool menuOnScreen = false;
+    PanelLayout layoutOnScreen;
+    std::string statusOnScreen, problemOnScreen, hintOnScreen;
+    bool menuOnScreen = false, pickerOnScreen = false;
 };
