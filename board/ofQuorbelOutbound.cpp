@@ -139,9 +139,15 @@ void ofQuorbel::writeAnalog(int pin, int value, bool force) {
         return;
     }
     if (value == *stored && !force) return;
-    // Only the pin's low four bits fit in the message.
-    putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
-    putTwo7bitBytes(value);
+    if (pin >= EXTENDED_ANALOG_FIRST_PIN) {
+        // The analog message's low nibble would name pin (pin & 15): a
+        // higher pin goes out as the extended analog message, which carries
+        // the whole pin number.
+        if (!sendExtendedAnalog(pin, value)) return;
+    } else {
+        putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
+        putTwo7bitBytes(value);
+    }
     *stored = value;
 }
 
