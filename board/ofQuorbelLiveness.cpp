@@ -4,6 +4,8 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <algorithm>
+
 #include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofTime.h>
 
@@ -70,6 +72,11 @@ bool ofQuorbel::boardExpectedToTalk() const {
     return false;
 }
 
+double ofQuorbel::quietAllowed() const {
+    // A board told to report seldom is given two of its intervals.
+    return std::max(silenceSeconds, 2.0 * samplingInterval / 1000.0);
+}
+
 void ofQuorbel::watchLink() {
     if (linkState == ofLinkState::closed || linkState == ofLinkState::lost) {
         messageParsed = false;
@@ -85,7 +92,7 @@ void ofQuorbel::watchLink() {
         messageParsed = false;
         quietSince = now;
         setLinkState(ofLinkState::answering);
-    } else if (boardExpectedToTalk() && now - quietSince > silenceSeconds) {
+    } else if (boardExpectedToTalk() && now - quietSince > quietAllowed()) {
         setLinkState(ofLinkState::silent);
     }
 

@@ -5,6 +5,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include "ofQuorbelIndex.h"
 #include <firmata-client/ofTime.h>
 
 namespace {
@@ -78,11 +79,16 @@ void ofQuorbel::requestCapabilities() { writeSysEx(CAPABILITY_QUERY, {}); }
 
 void ofQuorbel::requestAnalogMapping() { writeSysEx(ANALOG_MAPPING_QUERY, {}); }
 
-void ofQuorbel::requestPinState(int pin) { writeSysEx(PIN_STATE_QUERY, {byteOf(pin)}); }
+void ofQuorbel::requestPinState(int pin) {
+    // A pin beyond 127 would not even fit in a data byte.
+    if (!isPin(pin)) return;
+    writeSysEx(PIN_STATE_QUERY, {byteOf(pin)});
+}
 
 void ofQuorbel::resetBoard() { putByte(SYSTEM_RESET); }
 
 void ofQuorbel::setPinMode(int pin, int mode) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
@@ -90,7 +96,8 @@ void ofQuorbel::setPinMode(int pin, int mode) {
     putByte(byteOf(pin));
     putByte(byteOf(mode));
     pinModes[pin] = mode;
-    if (mode == MODE_INPUT) {
+    // A pull-up input is an input: it reports like one.
+    if (mode == MODE_INPUT || mode == MODE_PULLUP) {
         pinReporting[pin] = REPORT_ON;
         setPortReporting(portOf(pin), REPORT_ON);
     } else {
@@ -100,6 +107,7 @@ void ofQuorbel::setPinMode(int pin, int mode) {
 }
 
 void ofQuorbel::setAnalogReporting(int analogPin, int value) {
+    if (!isAnalogInput(analogPin)) return;
     const OutputBatch whole(*this);
     // An input that starts reporting: the board is given its time to talk
     // before a quiet counts as silence.
@@ -110,6 +118,7 @@ void ofQuorbel::setAnalogReporting(int analogPin, int value) {
 }
 
 void ofQuorbel::setPortReporting(int port, int value) {
+    if (!isPort(port)) return;
     const OutputBatch whole(*this);
     putByte(byteOf(REPORT_DIGITAL | port));
     putByte(byteOf(value));
@@ -117,6 +126,7 @@ void ofQuorbel::setPortReporting(int port, int value) {
 }
 
 void ofQuorbel::setPinReporting(int pin, int value) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
@@ -136,6 +146,7 @@ void ofQuorbel::switchPortOffUnlessReporting(int port) {
 }
 
 void ofQuorbel::writeDigital(int pin, int value, bool force) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
@@ -154,6 +165,7 @@ void ofQuorbel::writeDigital(int pin, int value, bool force) {
 }
 
 void ofQuorbel::writeAnalog(int pin, int value, bool force) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
@@ -166,13 +178,20 @@ void ofQuorbel::writeAnalog(int pin, int value, bool force) {
         return;
     }
     if (value == *stored && !force) return;
-    // Only the pin's low four bits fit in the message.
-    putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
-    putTwo7bitBytes(value);
+    if (pin >= EXTENDED_ANALOG_FIRST_PIN) {
+        // The analog message's low nibble would name pin (pin & 15): a
+        // higher pin goes out as the extended analog message, which carries
+        // the whole pin number.
+        if (!sendExtendedAnalog(pin, value)) return;
+    } else {
+        putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
+        putTwo7bitBytes(value);
+    }
     *stored = value;
 }
 
 void ofQuorbel::writeServo(int pin, int value, bool force) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
@@ -187,6 +206,7 @@ void ofQuorbel::writeServo(int pin, int value, bool force) {
 }
 
 void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
@@ -200,6 +220,7 @@ void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
 }
 
 void ofQuorbel::detachServo(int pin) {
+    if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.
     if (isPinOffLimits(pin)) return;
     const OutputBatch whole(*this);
