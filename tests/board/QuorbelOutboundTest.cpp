@@ -192,6 +192,19 @@ const std::vector<OutboundCase>& outboundCases() {
            [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(2), REPORT_ON); }},
           {[](ofQuorbel& b) { b.setAnalogReporting(3, 300); }, {0xC3, 0x2C},
            [](const ofQuorbel& b) { EXPECT_EQ(b.getAnalogReporting(3), 300) << "the whole integer is kept"; }}}},
+        // A pull-up input reports as an input does, every time; leaving it
+        // for another mode switches the port off as for an input.
+        {"pull-up inputs report", nothing,
+         {{[](ofQuorbel& b) { b.setPinMode(8, MODE_PULLUP); }, {0xF4, 0x08, 0x0B, 0xD1, 0x01},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinReporting(8), REPORT_ON);
+               EXPECT_EQ(b.getPortReporting(1), REPORT_ON);
+           }},
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_PULLUP); }, {0xF4, 0x08, 0x0B, 0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_OUTPUT); }, {0xF4, 0x08, 0x01, 0xD1, 0x00},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(1), REPORT_OFF); }},
+          // Other modes beyond the five keep the rule for them.
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_I2C); }, {0xF4, 0x08, 0x06, 0xD1, 0x00}}}},
         {"texts", nothing,
          {{[](ofQuorbel& b) { b.writeString("abc"); }, {0xF0, 0x71, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xF7}},
           {[](ofQuorbel& b) { b.writeString("\xE9"); }, {0xF0, 0x71, 0x69, 0x7F, 0xF7}},

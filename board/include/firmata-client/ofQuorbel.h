@@ -8,9 +8,11 @@
 // board's protocol and firmware versions and firmware name, and the state of
 // the inbound parser. Tables are fixed-size: 120 pins (0..119), 15 ports of
 // 8 pins (port p = pins 8p..8p+7) and 16 analog inputs (0..15, their own
-// numbering). The public operations do not check their indices: callers keep
-// to these ranges. Nothing that arrives from the board can index outside a
-// table.
+// numbering). Every public operation checks its indices: given a pin, port
+// or analog input outside these ranges, a command sends nothing and changes
+// nothing, a value getter answers -1, a history getter a null pointer (and
+// the getters of the board's pin description the answer for an unknown
+// pin). Nothing that arrives from the board can index outside a table.
 //
 // Lifecycle: construction sends nothing and leaves the link closed.
 // connect() prints the serial device list and opens the link; isReady()
@@ -21,9 +23,18 @@
 // (ofByteSource.h), such as memory. The destructor closes the link and
 // sends nothing.
 //
+// A board that restarts is a new board: a firmware report that arrives after
+// an earlier one since connect() (the board announced itself again) makes
+// the client forget the output values it had sent (what readDigital(),
+// readPwm() and readServo() answer for them, and the port bits), so the
+// next write of each goes out, unforced. The modes and reporting switches
+// are kept, as are all values on resetBoard() and on a reconnect. (A
+// firmware report that answers requestFirmware() counts the same: a write
+// is then sent once more than needed, never once too few.)
+//
 // Failures show only through connect()'s result and the serial port's own
-// log lines (see ofSerial.h): the client logs nothing, throws nothing and
-// examines no write result. Commands sent while the link is closed are
+// log lines (see ofSerial.h; ofLog.h says how a program takes them over):
+// the client logs nothing, throws nothing and examines no write result. Commands sent while the link is closed are
 // dropped by the port byte by byte, and the tables change all the same.
 //
 // Histories and logs are lists ordered newest first, each with a maximum
@@ -148,7 +159,10 @@ public:
 
     // Takes the elapsed time, clears isInitialized(), prints the serial
     // device list, then opens `device` at `baud`. Returns whether the link
-    // opened. Resets no table, history, version or name.
+    // opened: false also for what is no serial device (a file, /dev/null)
+    // and for a speed the system refuses, with nothing sent
+    // (getLinkOpenProblem() says why, the port's log line names the path and
+    // the system's reason). Resets no table, history, version or name.
     bool connect(const std::string& device, int baud);
     // connect() without the device listing, for a caller that opens the
     // same device again after the line was lost: a new settle delay starts,
@@ -294,8 +308,9 @@ public:
     void requestPinState(int pin);  // F0 6D pin F7 (pin as one byte)
     void resetBoard();              // FF; changes no table
 
-    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT: the pin reports and
-    // its port is switched on (D0|port 01), every time. Any other mode: the
+    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT and MODE_PULLUP: the
+    // pin reports and its port is switched on (D0|port 01), every time. Any
+    // other mode: the
     // pin stops reporting, and its port is switched off (D0|port 00, even if
     // already off) unless another pin of the port still reports.
     void setPinMode(int pin, int mode);
@@ -401,6 +416,8 @@ private:
     // The port-off rule: switch port q's reporting off unless one of its
     // pins still reports.
     void switchPortOffUnlessReporting(int port);
+    // The board restarted: no output value is known to be on it any more.
+    void forgetSentValues();
     // F0 6F pin v0 v1 [v2] F7; false (nothing sent) when the pin or value
     // cannot be carried.
     bool sendExtendedAnalog(int pin, int value);
