@@ -14,6 +14,9 @@
 //     16 analog: 54=A0 55=A1 ...       SERVO_WRITE 0 = 90
 //   PIN_STATE_RESPONSE 48 OUTPUT 1     CAPABILITY_QUERY, PIN_STATE_QUERY 48
 //   SYSEX 0x42 01 02                   SYSTEM_RESET
+//                                      EXTENDED_ANALOG 44 = 200
+//                                      SERVO_CONFIG 21 1000..2000
+//                                      SAMPLING_INTERVAL 100 ms
 //   I2C_REPLY 0x50 0x10: 10 11 12 13   I2C_CONFIG delay 0 us
 //   I2C_REPLY 0x33 0x00: no data       I2C_REQUEST 0x50 read 4 from 0x10
 //                                      I2C_REQUEST 0x50 write 20 AA BB
