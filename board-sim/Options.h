@@ -19,6 +19,10 @@ struct Options {
     uint32_t seed = 1;           // --seed N: picks the analog waveforms
     bool traceBytes = false;     // --trace-bytes: raw hex after each decoded line
     bool once = false;           // --once: exit at the first hang-up
+    int bootMs = 0;              // --boot MS: a board that resets when its port
+                                 // opens, deaf and silent this long first
+    bool running = false;        // --running: a board already running when a
+                                 // host opens the line (no reset, no announcement)
     bool help = false;           // --help
 };
 

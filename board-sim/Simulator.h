@@ -49,6 +49,8 @@ private:
     int verdict() const;
     void produce(Clock::time_point now);
     void sendAnalogRound(Clock::time_point now);
+    // Seconds since the session began: where the analog waves are.
+    double sessionSeconds(Clock::time_point now) const;
     void togglePin8();
     int waitMs(Clock::time_point now) const;
 
@@ -64,7 +66,14 @@ private:
     PacedSender sender_;
     Waveform waves_;
 
+    // Sends the board's announcement: protocol version and firmware report.
+    void announce();
+    // Whether the board is still in its boot loader (--boot).
+    bool booting(Clock::time_point now) const { return bootEnd_ > now; }
+
     bool connected_ = false;
+    bool hadSession_ = false;
+    Clock::time_point bootEnd_{};  // --boot: when the board starts
     Clock::time_point sessionStart_;
     Clock::time_point nextSample_;
     Clock::time_point nextToggle_;
