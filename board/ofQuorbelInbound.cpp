@@ -185,6 +185,11 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
     firmwareMajor = message[1];
     firmwareMinor = message[2];
     firmwareName = decodePairs(message, 3);
+    // A board that announces itself again on the same line has restarted:
+    // its outputs are back at their start, so what was sent before no
+    // longer holds. Forgotten before the events, so a listener that sets
+    // the board up again gets every write out.
+    if (announced) forgetSentValues();
     ofNotifyEvent(firmwareReceivedEvent, firmwareMajor, this);
     ofNotifyEvent(initializedEvent, firmwareMajor, this);
     // Set after the events, so their listeners still see the old answer of

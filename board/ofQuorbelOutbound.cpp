@@ -3,6 +3,8 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include "ofQuorbelIndex.h"
+
 namespace {
 
 unsigned char lo7(int v) { return static_cast<unsigned char>(v & 0x7F); }
@@ -55,16 +57,22 @@ void ofQuorbel::requestCapabilities() { writeSysEx(CAPABILITY_QUERY, {}); }
 
 void ofQuorbel::requestAnalogMapping() { writeSysEx(ANALOG_MAPPING_QUERY, {}); }
 
-void ofQuorbel::requestPinState(int pin) { writeSysEx(PIN_STATE_QUERY, {byteOf(pin)}); }
+void ofQuorbel::requestPinState(int pin) {
+    // A pin beyond 127 would not even fit in a data byte.
+    if (!isPin(pin)) return;
+    writeSysEx(PIN_STATE_QUERY, {byteOf(pin)});
+}
 
 void ofQuorbel::resetBoard() { putByte(SYSTEM_RESET); }
 
 void ofQuorbel::setPinMode(int pin, int mode) {
+    if (!isPin(pin)) return;
     putByte(SET_PIN_MODE);
     putByte(byteOf(pin));
     putByte(byteOf(mode));
     pinModes[pin] = mode;
-    if (mode == MODE_INPUT) {
+    // A pull-up input is an input: it reports like one.
+    if (mode == MODE_INPUT || mode == MODE_PULLUP) {
         pinReporting[pin] = REPORT_ON;
         setPortReporting(portOf(pin), REPORT_ON);
     } else {
@@ -74,18 +82,21 @@ void ofQuorbel::setPinMode(int pin, int mode) {
 }
 
 void ofQuorbel::setAnalogReporting(int analogPin, int value) {
+    if (!isAnalogInput(analogPin)) return;
     putByte(byteOf(REPORT_ANALOG | analogPin));
     putByte(byteOf(value));
     analogReporting[analogPin] = value;
 }
 
 void ofQuorbel::setPortReporting(int port, int value) {
+    if (!isPort(port)) return;
     putByte(byteOf(REPORT_DIGITAL | port));
     putByte(byteOf(value));
     portReporting[port] = value;
 }
 
 void ofQuorbel::setPinReporting(int pin, int value) {
+    if (!isPin(pin)) return;
     pinReporting[pin] = value;
     if (value == REPORT_ON) {
         setPortReporting(portOf(pin), REPORT_ON);
@@ -102,6 +113,7 @@ void ofQuorbel::switchPortOffUnlessReporting(int port) {
 }
 
 void ofQuorbel::writeDigital(int pin, int value, bool force) {
+    if (!isPin(pin)) return;
     // Input and output modes only; as an unsigned test a negative mode fails.
     if (static_cast<unsigned>(pinModes[pin]) > static_cast<unsigned>(MODE_OUTPUT)) return;
     if (value == pinValues[pin] && !force) return;
@@ -117,6 +129,7 @@ void ofQuorbel::writeDigital(int pin, int value, bool force) {
 }
 
 void ofQuorbel::writeAnalog(int pin, int value, bool force) {
+    if (!isPin(pin)) return;
     int* stored;
     if (pinModes[pin] == MODE_PWM) {
         stored = &pinValues[pin];
@@ -126,13 +139,20 @@ void ofQuorbel::writeAnalog(int pin, int value, bool force) {
         return;
     }
     if (value == *stored && !force) return;
-    // Only the pin's low four bits fit in the message.
-    putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
-    putTwo7bitBytes(value);
+    if (pin >= EXTENDED_ANALOG_FIRST_PIN) {
+        // The analog message's low nibble would name pin (pin & 15): a
+        // higher pin goes out as the extended analog message, which carries
+        // the whole pin number.
+        if (!sendExtendedAnalog(pin, value)) return;
+    } else {
+        putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
+        putTwo7bitBytes(value);
+    }
     *stored = value;
 }
 
 void ofQuorbel::writeServo(int pin, int value, bool force) {
+    if (!isPin(pin)) return;
     if (pinModes[pin] != MODE_SERVO) return;
     if (value == servoValues[pin] && !force) return;
     beginSysEx();
@@ -144,6 +164,7 @@ void ofQuorbel::writeServo(int pin, int value, bool force) {
 }
 
 void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
+    if (!isPin(pin)) return;
     beginSysEx();
     putByte(SERVO_ATTACH);
     putByte(byteOf(pin));
@@ -154,6 +175,7 @@ void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
 }
 
 void ofQuorbel::detachServo(int pin) {
+    if (!isPin(pin)) return;
     beginSysEx();
     putByte(SERVO_DETACH);
     putByte(byteOf(pin));

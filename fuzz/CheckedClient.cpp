@@ -101,7 +101,24 @@ void CheckedClient::limitStringLog(int n) {
 
 void CheckedClient::checkStep(bool parsed, int commandPin) {
     if (parsed) check(false, false);
-    if (commandPin != NO_PIN) checkPinRead(commandPin);
+    if (commandPin == NO_PIN) return;
+    if (commandPin >= 0 && commandPin < TOTAL_PINS) checkPinRead(commandPin);
+    checkOutside(commandPin);
+}
+
+void CheckedClient::checkOutside(int index) const {
+    if (index < 0 || index >= TOTAL_PINS) {
+        require(readDigital(index) == -1 && readPwm(index) == -1 && readServo(index) == -1 &&
+                    getPinMode(index) == -1 && getPinReporting(index) == -1,
+                "pin getters outside the table answer -1");
+        require(getDigitalHistory(index) == nullptr, "no digital history outside the table");
+    }
+    if (index < 0 || index >= TOTAL_PORTS) require(getPortReporting(index) == -1, "port outside the table: -1");
+    if (index < 0 || index >= TOTAL_ANALOG_PINS) {
+        require(readAnalog(index) == -1 && getAnalogReporting(index) == -1 && getAnalogReadingCount(index) == 0,
+                "analog getters outside the table answer -1");
+        require(getAnalogHistory(index) == nullptr, "no analog history outside the table");
+    }
 }
 
 void CheckedClient::checkAll() { check(true, true); }
@@ -157,6 +174,7 @@ void CheckedClient::checkPinRead(int pin) {
     const int read = readDigital(pin);
     switch (getPinMode(pin)) {
     case MODE_INPUT:
+    case MODE_PULLUP:
         require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
         break;
     case MODE_OUTPUT:
@@ -183,7 +201,8 @@ void CheckedClient::handleSysEx(const std::vector<unsigned char>& message) {
 
 void CheckedClient::onDigitalChanged(const void* sender, const int& pin) {
     require(sender == this, "event sender is the client");
-    require(pin >= 0 && pin < TOTAL_PINS && getPinMode(pin) == MODE_INPUT, "digital event for an input pin");
+    require(pin >= 0 && pin < TOTAL_PINS && (getPinMode(pin) == MODE_INPUT || getPinMode(pin) == MODE_PULLUP),
+            "digital event for an input pin");
     require(getDigitalHistory(pin)->size() >= 2, "digital event has a previous state");
 }
 

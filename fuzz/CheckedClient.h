@@ -12,9 +12,12 @@
 //     and a list longer than a lowered limit keeps its length.
 //   - Analog readings are 0..16383, digital states 0 or 1; readAnalog and
 //     readDigital answer the front of the history, or -1 (readDigital by
-//     mode: the history for input pins; for output pins -1 or the last
-//     value written, which is 0 or 1 from writeDigital but any value that
-//     writeAnalog gave the pin in PWM mode before; -1 for any other mode).
+//     mode: the history for input and pull-up pins; for output pins -1 or
+//     the last value written, which is 0 or 1 from writeDigital but any
+//     value that writeAnalog gave the pin in PWM mode before; -1 for any
+//     other mode).
+//   - A command's index may lie outside its table: the getters of every
+//     table it lies outside answer -1 (a history getter nullptr) after it.
 //   - Every complete sysex message, and so the buffer it was collected in,
 //     is within SYSEX_BUFFER_MAX and holds no END_SYSEX; logged ones are
 //     neither firmware reports nor texts.
@@ -51,6 +54,7 @@
 // is caught there.
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <list>
 #include <string>
@@ -70,12 +74,14 @@ public:
     void limitSysExLog(int n);
     void limitStringLog(int n);
 
-    static constexpr int NO_PIN = -1;
+    // No command in the step (any index a command names may be outside the
+    // tables, -1 included).
+    static constexpr int NO_PIN = INT_MIN + 1;
 
     // Checks what a step can have changed against the state after the last
     // look, then remembers the state for the next one. `parsed`: the client
     // may have parsed bytes in the step; `commandPin`: the pin an outbound
-    // operation of the step named, or NO_PIN.
+    // operation of the step named (inside the tables or not), or NO_PIN.
     void checkStep(bool parsed, int commandPin);
     // Checks every invariant over the whole state (as after a step that
     // touched everything).
@@ -97,6 +103,8 @@ private:
 
     void check(bool everything, bool pins);
     void checkPinRead(int pin);
+    // The getters of every table that `index` lies outside answer no value.
+    void checkOutside(int index) const;
     void onDigitalChanged(const void* sender, const int& pin);
     void onAnalogChanged(const void* sender, const int& analogPin);
     void onSysEx(const void* sender, const std::vector<unsigned char>& message);

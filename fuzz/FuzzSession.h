@@ -38,6 +38,7 @@
 //   flush()              empties the line for the next input
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -171,20 +172,38 @@ private:
         }
     }
 
-    // Indices stay within the tables, as the client asks of its callers.
+    // An index into a table of `size` entries: mostly inside it, often just
+    // outside either end (-1, size), now and then far outside. The client
+    // refuses any outside its tables: it must send nothing and touch
+    // nothing (ASan and UBSan watch), and its getters must answer no value.
+    static int index(uint8_t b, int size) {
+        static const int far[] = {INT_MIN, -1000000, -129, 128, 255, 256, 1 << 20, INT_MAX};
+        if (b >= 0xF8) return far[b & 7];
+        return b % (size + 2) - 1;
+    }
+
     // Returns the pin the command names: the only pin whose mode or written
-    // value it can change (a command that names none passes a byte that the
-    // checker reads as a pin all the same, which costs one pin's check).
+    // value it can change (a command that names a port or an analog input
+    // passes that index, which the checker reads as a pin all the same).
     int command(FuzzScript& in) {
         const int which = in.next() % 16;
-        const int pin = in.next() % TOTAL_PINS;
+        const uint8_t at = in.next();
+        const int pin = index(at, TOTAL_PINS);
         const uint8_t v = in.next();
         const bool force = v & 0x80;
         switch (which) {
-        case 0: client_.setPinMode(pin, v % 8); break;  // 5..7: modes outside the table
+        case 0: client_.setPinMode(pin, v % 8 == 7 ? MODE_PULLUP : v % 8); break;  // 5, 6: modes outside the table
         case 1: client_.setPinReporting(pin, v % 3); break;
-        case 2: client_.setPortReporting(pin % TOTAL_PORTS, v % 2); break;
-        case 3: client_.setAnalogReporting(pin % TOTAL_ANALOG_PINS, v % 3); break;
+        case 2: {
+            const int port = index(at, TOTAL_PORTS);
+            client_.setPortReporting(port, v % 2);
+            return port;
+        }
+        case 3: {
+            const int analogPin = index(at, TOTAL_ANALOG_PINS);
+            client_.setAnalogReporting(analogPin, v % 3);
+            return analogPin;
+        }
         case 4: client_.writeDigital(pin, v & 1, force); break;
         case 5: client_.writeAnalog(pin, in.next14(), force); break;
         case 6: client_.writeServo(pin, in.next14(), force); break;
@@ -197,7 +216,7 @@ private:
         case 9: {
             std::size_t n = 0;
             const uint8_t* data = in.take(v % 17, n);
-            client_.writeSysEx(uint8_t(pin), std::vector<unsigned char>(data, data + n));
+            client_.writeSysEx(at, std::vector<unsigned char>(data, data + n));
             break;
         }
         case 10: {

@@ -48,6 +48,24 @@ constexpr int SERVO_WRITE = 0x02;      // pin, value (2 x 7 bits)
 constexpr int STRING_DATA = 0x71;      // text as character pairs
 constexpr int REPORT_FIRMWARE = 0x79;  // request; answer: major, minor, name as character pairs
 
+// The standard firmware's messages beyond the ones above. Data bytes only;
+// values in 7-bit groups, least significant first.
+//
+//   extended analog    F0 6F pin v0 [v1 [v2]] F7: a PWM value or servo angle
+//                      for any pin (the analog message reaches pins 0..15)
+//   servo config       F0 70 pin min-lo min-hi max-lo max-hi F7: attaches a
+//                      servo with that pulse range (us) and puts the pin in
+//                      servo mode
+//   sampling interval  F0 7A lo hi F7: how often (ms) the board sends every
+//                      reporting analog input and makes every continuous read
+//
+// The old servo commands above (SERVO_ATTACH, SERVO_DETACH, SERVO_WRITE) are
+// unknown to the standard firmware, which drops them without a word.
+constexpr int EXTENDED_ANALOG = 0x6F;
+constexpr int SERVO_CONFIG = 0x70;
+constexpr int SAMPLING_INTERVAL = 0x7A;
+constexpr int DEFAULT_SAMPLING_INTERVAL = 19;  // ms, the firmware's own until told otherwise
+
 // The pin queries: the board's own description of its pins.
 //
 //   capability query      F0 6B F7

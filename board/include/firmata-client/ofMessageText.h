@@ -14,6 +14,9 @@
 //     16 analog: 54=A0 55=A1 ...       SERVO_WRITE 0 = 90
 //   PIN_STATE_RESPONSE 48 OUTPUT 1     CAPABILITY_QUERY, PIN_STATE_QUERY 48
 //   SYSEX 0x42 01 02                   SYSTEM_RESET
+//                                      EXTENDED_ANALOG 44 = 200
+//                                      SERVO_CONFIG 21 1000..2000
+//                                      SAMPLING_INTERVAL 100 ms
 //
 // Ports print their eight bits highest pin first. Text in character pairs is
 // shown between quotes with anything unprintable as \xHH. A sysex the

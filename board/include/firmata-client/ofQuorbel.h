@@ -8,9 +8,11 @@
 // board's protocol and firmware versions and firmware name, and the state of
 // the inbound parser. Tables are fixed-size: 120 pins (0..119), 15 ports of
 // 8 pins (port p = pins 8p..8p+7) and 16 analog inputs (0..15, their own
-// numbering). The public operations do not check their indices: callers keep
-// to these ranges. Nothing that arrives from the board can index outside a
-// table.
+// numbering). Every public operation checks its indices: given a pin, port
+// or analog input outside these ranges, a command sends nothing and changes
+// nothing, a value getter answers -1, a history getter a null pointer (and
+// the getters of the board's pin description the answer for an unknown
+// pin). Nothing that arrives from the board can index outside a table.
 //
 // Lifecycle: construction sends nothing and leaves the link closed.
 // connect() prints the serial device list and opens the link; isReady()
@@ -20,6 +22,15 @@
 // update(source) does the same from any other source of bytes
 // (ofByteSource.h), such as memory. The destructor closes the link and
 // sends nothing.
+//
+// A board that restarts is a new board: a firmware report that arrives after
+// an earlier one since connect() (the board announced itself again) makes
+// the client forget the output values it had sent (what readDigital(),
+// readPwm() and readServo() answer for them, and the port bits), so the
+// next write of each goes out, unforced. The modes and reporting switches
+// are kept, as are all values on resetBoard() and on a reconnect. (A
+// firmware report that answers requestFirmware() counts the same: a write
+// is then sent once more than needed, never once too few.)
 //
 // Failures show only through connect()'s result and the serial port's own
 // log lines (see ofSerial.h): the client logs nothing, throws nothing and
@@ -294,8 +305,9 @@ public:
     void requestPinState(int pin);  // F0 6D pin F7 (pin as one byte)
     void resetBoard();              // FF; changes no table
 
-    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT: the pin reports and
-    // its port is switched on (D0|port 01), every time. Any other mode: the
+    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT and MODE_PULLUP: the
+    // pin reports and its port is switched on (D0|port 01), every time. Any
+    // other mode: the
     // pin stops reporting, and its port is switched off (D0|port 00, even if
     // already off) unless another pin of the port still reports.
     void setPinMode(int pin, int mode);
@@ -311,9 +323,21 @@ public:
     // pin's bit of its port, then sends 90|port with the whole port's bits.
     void writeDigital(int pin, int value, bool force = false);
     // PWM mode (value kept for readPwm) or servo mode (kept for readServo)
-    // only; unless forced, only a changed value. Sends E0|(pin & 0x0F)
-    // lo7 hi7, then stores the value.
+    // only; unless forced, only a changed value. Pins 0..15: sends
+    // E0|(pin & 0x0F) lo7 hi7, then stores the value. Pins 16 and up, which
+    // the analog message cannot name: sends the extended analog message
+    // F0 6F pin v0 v1 [v2] F7 (7-bit groups, least significant first, the
+    // third only for a value above 16383), then stores the value; a value
+    // outside 0..EXTENDED_ANALOG_VALUE_MAX or a pin beyond the tables sends
+    // and stores nothing. This is the way to drive PWM and servos on every
+    // pin of the standard firmware.
     void writeAnalog(int pin, int value, bool force = false);
+    // The old servo commands (sysex 00, 01, 02). Only firmware that
+    // implements these sysex commands itself understands them (such as the
+    // simulated board run with --legacy-servo). The standard firmware does
+    // not know them and drops them without a word: there, attach a servo
+    // with setPinMode(pin, MODE_SERVO) or servoConfig() and write it with
+    // writeAnalog() in servo mode, which reaches every pin.
     // Servo mode only; unless forced, only a changed value. Sends
     // F0 02 pin lo7 hi7 F7, then stores the value.
     void writeServo(int pin, int value, bool force = false);
@@ -322,6 +346,29 @@ public:
     void attachServo(int pin, int minPulse, int maxPulse);
     // F0 01 pin F7; then output mode.
     void detachServo(int pin);
+
+    // Attaches a servo with a pulse range in microseconds (the firmware's
+    // default is 544..2400): F0 70 pin lo7(min) hi7(min) lo7(max) hi7(max)
+    // F7, then servo mode in pinModes (no SET_PIN_MODE message: the firmware
+    // sets the mode itself; reporting tables and servoValues untouched).
+    // Pin 0..119 and 0 <= minPulse < maxPulse <= 16383, else nothing is sent
+    // and nothing changes.
+    void servoConfig(int pin, int minPulse, int maxPulse);
+    // How often (ms) the board sends every reporting analog input and makes
+    // every continuous read: F0 7A lo7(ms) hi7(ms) F7, then kept for
+    // getSamplingInterval(). SAMPLING_INTERVAL_MIN..SAMPLING_INTERVAL_MAX,
+    // else nothing is sent and nothing changes.
+    void setSamplingInterval(int ms);
+    // The last interval setSamplingInterval() sent; the firmware's default,
+    // 19 ms, before any. Like every table, what this client sent: a board
+    // reset or a new connect() does not change it.
+    int getSamplingInterval() const;
+    static constexpr int SAMPLING_INTERVAL_MIN = 1;
+    static constexpr int SAMPLING_INTERVAL_MAX = 16383;
+    // Pins from this one on are written with the extended analog message.
+    static constexpr int EXTENDED_ANALOG_FIRST_PIN = 16;
+    // Largest value three 7-bit groups carry.
+    static constexpr int EXTENDED_ANALOG_VALUE_MAX = 0x1FFFFF;
 
     // --- Events (see above) ---
 
@@ -366,6 +413,11 @@ private:
     // The port-off rule: switch port q's reporting off unless one of its
     // pins still reports.
     void switchPortOffUnlessReporting(int port);
+    // The board restarted: no output value is known to be on it any more.
+    void forgetSentValues();
+    // F0 6F pin v0 v1 [v2] F7; false (nothing sent) when the pin or value
+    // cannot be carried.
+    bool sendExtendedAnalog(int pin, int value);
 
     bool announced = false;
     ofSerial link;
@@ -411,4 +463,5 @@ private:
     std::array<int, CAPABILITY_END> pinsForChannel;
     std::array<int, TOTAL_PINS> reportedModes;
     std::array<long long, TOTAL_PINS> reportedStates;
+    int samplingInterval = DEFAULT_SAMPLING_INTERVAL;  // last one sent
 };
