@@ -207,7 +207,7 @@ Outcome Session::run(const Command& c) {
     case CommandKind::Watch: return watch(c);
     case CommandKind::Wait: return wait(c);
     case CommandKind::Sampling:
-        writeSamplingInterval(board_, c.samplingMs);
+        board_.setSamplingInterval(c.samplingMs);
         output_.sampling(c.samplingMs);
         return {};
     case CommandKind::Reset:
@@ -263,7 +263,7 @@ Outcome Session::mode(const Command& c) {
     board_.setPinMode(pin, c.mode);
     // The mode alone: an input does not go on reporting to nobody, nor does
     // an analog input the firmware switched on with its mode.
-    if (c.mode == MODE_INPUT) board_.setPinReporting(pin, REPORT_OFF);
+    if (c.mode == MODE_INPUT || c.mode == MODE_PULLUP) board_.setPinReporting(pin, REPORT_OFF);
     const int channel = board_.getAnalogChannel(pin);
     if (c.mode == MODE_ANALOG && channel >= 0 && channel < TOTAL_ANALOG_PINS)
         board_.setAnalogReporting(channel, REPORT_OFF);
@@ -323,7 +323,9 @@ Outcome Session::pwmOrServo(const Command& c) {
     }
     for (const PinValue& w : c.writes) {
         board_.setPinMode(w.pin, mode);
-        writePinValue(board_, w.pin, w.value);
+        // Forced: this client has not written the pin before, whatever its
+        // table says; pins from 16 on go out as extended analog.
+        board_.writeAnalog(w.pin, int(w.value), true);
     }
     output_.written(c.writes);
     return {};
@@ -362,8 +364,8 @@ Outcome Session::startReading(const std::vector<Item>& items, double timeout, st
         }
         // A pull-up input stays one; anything else becomes an input.
         const bool pullup = states[item.number].mode == MODE_PULLUP;
+        // The client switches the port's reporting on with either mode.
         board_.setPinMode(item.number, pullup ? MODE_PULLUP : MODE_INPUT);
-        board_.setPinReporting(item.number, REPORT_ON);
     }
     // The board sends a port and an analog input at once when their
     // reporting is switched on, before it answers what comes after.
