@@ -33,8 +33,8 @@
 // is then sent once more than needed, never once too few.)
 //
 // Failures show only through connect()'s result and the serial port's own
-// log lines (see ofSerial.h): the client logs nothing, throws nothing and
-// examines no write result. Commands sent while the link is closed are
+// log lines (see ofSerial.h; ofLog.h says how a program takes them over):
+// the client logs nothing, throws nothing and examines no write result. Commands sent while the link is closed are
 // dropped by the port byte by byte, and the tables change all the same.
 //
 // Histories and logs are lists ordered newest first, each with a maximum
@@ -159,7 +159,10 @@ public:
 
     // Takes the elapsed time, clears isInitialized(), prints the serial
     // device list, then opens `device` at `baud`. Returns whether the link
-    // opened. Resets no table, history, version or name.
+    // opened: false also for what is no serial device (a file, /dev/null)
+    // and for a speed the system refuses, with nothing sent
+    // (getLinkOpenProblem() says why, the port's log line names the path and
+    // the system's reason). Resets no table, history, version or name.
     bool connect(const std::string& device, int baud);
     // connect() without the device listing, for a caller that opens the
     // same device again after the line was lost: a new settle delay starts,
