@@ -113,6 +113,8 @@ Outcome Session::open() {
     case ofSerialOpenProblem::notSerialPort: return {CTL_NO_DEVICE, path + " is not a serial port"};
     case ofSerialOpenProblem::refused:
         return {CTL_NO_DEVICE, "cannot open " + path + ": permission denied (join the group that owns it, often dialout)"};
+    case ofSerialOpenProblem::speedRefused:
+        return {CTL_NO_DEVICE, path + " cannot take " + std::to_string(options_.baud) + " baud (try another --baud)"};
     case ofSerialOpenProblem::unusableName:
         return {CTL_NO_DEVICE, "cannot use " + path + ": the line above names the problem"};
     }

@@ -3,8 +3,8 @@
 // it, one after the other (a `run` script or the shell runs many over the
 // same link).
 //
-// open() lists the serial ports (on standard error: the program sets its
-// standard output aside), opens the device and waits until the board
+// open() lists the serial ports (on standard error: the program sends the
+// log there), opens the device and waits until the board
 // answers (Readiness.h). Each command then:
 //   1. learns what it needs of the board before it sends anything: the
 //      capability and analog mapping replies (asked once per session), and

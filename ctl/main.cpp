@@ -4,12 +4,17 @@
 // for what a command does on the wire.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+
+#include <unistd.h>
+
+#include <firmata-client/ofLog.h>
 
 #include "Command.h"
 #include "CtlExit.h"
@@ -18,9 +23,38 @@
 #include "Output.h"
 #include "Session.h"
 #include "Shell.h"
-#include "StdoutAside.h"
 
 namespace {
+
+// The client's and the serial port's lines (the port listing, the log) go
+// to standard error while it lives, so that standard output holds the
+// answers alone.
+class LogToStderr {
+public:
+    LogToStderr() {
+        ofSetLogSink([](ofLogLevel level, const std::string& text) {
+            // The listing's lines have no level of their own.
+            const std::string line = (level == OF_LOG_NOTICE ? "" : ofLogPrefix(level)) + text + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        });
+    }
+    ~LogToStderr() { ofSetLogSink({}); }
+    LogToStderr(const LogToStderr&) = delete;
+    LogToStderr& operator=(const LogToStderr&) = delete;
+};
+
+// Writes a text whole to standard output, retrying short writes; false if
+// it could not (the reader went away).
+bool writeToStdout(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "firmata-ctl: %s\n", message.c_str());
@@ -85,16 +119,12 @@ int main(int argc, char** argv) {
             return usageError((command.text == "-" ? std::string("standard input") : command.text) + ": " + error);
     }
 
+    // A reader that goes away (watch ... | head -3) ends the command through
+    // the normal path, reporting switched off, rather than by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
     InterruptWatch interrupts;
-    // The client and the serial port print on standard output (the port
-    // listing, their log lines): that goes to standard error, and standard
-    // output keeps the answers alone.
-    StdoutAside aside;
-    if (!aside.ok()) {
-        std::perror("firmata-ctl: cannot set standard output aside");
-        return CTL_NO_DEVICE;
-    }
-    Output output(options.json, [&aside](const std::string& text) { return aside.writeToStdout(text); });
+    LogToStderr log;
+    Output output(options.json, writeToStdout);
     Session session(options, output, interrupts);
     const Outcome opened = session.open();
     if (!opened.ok()) return fail(opened);

@@ -219,12 +219,18 @@ TEST(CtlShell, RunsTypedCommandsAndGoesOnAfterAFailure) {
     EXPECT_TRUE(contains(r.err, "pin 0 cannot be OUTPUT")) << r.err;
 }
 
-TEST(CtlPwm, SetsTheModeAndTheValue) {
+// Pins from 16 on are beyond the analog message: the value goes out as
+// extended analog, which the board takes on any pin.
+TEST(CtlPwm, SetsTheModeAndTheValueOnAnyPin) {
     RunningBoard board;
-    ProgramResult r = runCtl({board.pty(), "--json", "pwm", "9=200"});
+    ProgramResult r = runCtl({board.pty(), "--json", "pwm", "44=200", "9=17"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"9\":200}\n");
-    EXPECT_EQ(runCtl({board.pty(), "--json", "state", "9"}).out, "{\"9\":{\"mode\":\"PWM\",\"value\":200}}\n");
+    EXPECT_EQ(r.out, "{\"44\":200,\"9\":17}\n");
+    EXPECT_EQ(runCtl({board.pty(), "state", "44", "9"}).out, "44 PWM 200\n9 PWM 17\n");
+    EXPECT_EQ(runCtl({board.pty(), "--json", "state", "44"}).out, "{\"44\":{\"mode\":\"PWM\",\"value\":200}}\n");
+    r = runCtl({board.pty(), "servo", "20=30"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(runCtl({board.pty(), "state", "20"}).out, "20 SERVO 30\n");
 }
 
 // A usage error is said in one line before the device is opened.
