@@ -32,7 +32,9 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
       expect_(expect),
       script_(std::move(script)),
       board_(*findBoardLayout(options.board)),
-      waves_(options.seed) {}
+      waves_(options.seed) {
+    board_.setLegacyServo(options.legacyServo);
+}
 
 int Simulator::run(SignalWatch& signals) {
     console_.line("waiting for a host");
@@ -70,17 +72,37 @@ int Simulator::run(SignalWatch& signals) {
 void Simulator::beginSession(Clock::time_point now) {
     connected_ = true;
     console_.line("host connected");
-    board_.reset();
+    // A new host is a power-up, unless the board was already running: that
+    // one keeps what earlier hosts set.
+    if (!options_.running || !hadSession_) powerUp();
+    hadSession_ = true;
     decoder_.reset();
     sender_.clear();
+    intervalMs_ = board_.samplingInterval();
+    overloadTold_ = false;
     sessionStart_ = now;
-    nextSample_ = now + std::chrono::milliseconds(options_.intervalMs);
+    nextSample_ = now + std::chrono::milliseconds(intervalMs_);
     nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
     if (expect_) expect_->restart();
     if (scripted_) {
         script_.restart(now);
         return;
     }
+    if (options_.running) return;
+    if (options_.bootMs > 0) {
+        bootEnd_ = now + std::chrono::milliseconds(options_.bootMs);
+        console_.line("booting for " + std::to_string(options_.bootMs) + " ms");
+        return;
+    }
+    announce();
+}
+
+void Simulator::powerUp() {
+    board_.setSamplingInterval(options_.intervalMs);
+    board_.reset();
+}
+
+void Simulator::announce() {
     sender_.queue(BoardModel::versionReport());
     sender_.queue(BoardModel::firmwareReport());
     console_.line("sent version " + std::to_string(BoardModel::kProtocolMajor) + "." + std::to_string(BoardModel::kProtocolMinor) +
@@ -90,6 +112,7 @@ void Simulator::beginSession(Clock::time_point now) {
 
 void Simulator::endSession() {
     connected_ = false;
+    bootEnd_ = {};
     sender_.clear();
     decoder_.reset();
     link_.discardUnread();
@@ -98,6 +121,11 @@ void Simulator::endSession() {
 void Simulator::receive() {
     std::vector<uint8_t> bytes;
     link_.readAvailable(bytes);
+    // A board in its boot loader hears nothing of the protocol.
+    if (booting(Clock::now())) {
+        if (!bytes.empty()) console_.line("booting: dropped " + std::to_string(bytes.size()) + " bytes");
+        return;
+    }
     std::vector<ofFirmataMessage> messages;
     for (uint8_t b : bytes) decoder_.feed(b, messages);
     if (expect_) check(bytes);
@@ -109,7 +137,24 @@ void Simulator::receive() {
             text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
         console_.line(text);
         if (!scripted_) sender_.queue(outcome.reply);
+        // An analog input that starts reporting tells its value at once, as
+        // the firmware does.
+        if (!scripted_ && m.kind == ofFirmataMessage::Kind::ReportAnalog &&
+            m.channel < board_.layout().analogInputs() && board_.analogReporting(m.channel))
+            sender_.queue(BoardModel::analogReading(m.channel, waves_.value(m.channel, sessionSeconds(Clock::now()))));
+        followInterval(Clock::now());
     }
+}
+
+void Simulator::followInterval(Clock::time_point now) {
+    const int interval = board_.samplingInterval();
+    if (interval == intervalMs_) return;
+    // The next round comes one new interval after the last one, or now if
+    // that is past.
+    nextSample_ += std::chrono::milliseconds(interval - intervalMs_);
+    if (nextSample_ < now) nextSample_ = now;
+    intervalMs_ = interval;
+    overloadTold_ = false;
 }
 
 void Simulator::check(const std::vector<uint8_t>& bytes) {
@@ -126,6 +171,18 @@ int Simulator::verdict() const {
 }
 
 void Simulator::produce(Clock::time_point now) {
+    if (bootEnd_ != Clock::time_point{}) {
+        if (booting(now)) return;
+        // Started: afresh, and the streams from now on.
+        bootEnd_ = {};
+        powerUp();
+        intervalMs_ = board_.samplingInterval();
+        nextSample_ = now + std::chrono::milliseconds(intervalMs_);
+        nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
+        console_.line("booted");
+        announce();
+        return;
+    }
     if (scripted_) {
         if (script_.done()) return;
         std::vector<uint8_t> bytes;
@@ -133,7 +190,7 @@ void Simulator::produce(Clock::time_point now) {
         if (script_.done()) console_.line(options_.replay.empty() ? "script done" : "replay done");
         return;
     }
-    auto interval = std::chrono::milliseconds(options_.intervalMs);
+    auto interval = std::chrono::milliseconds(intervalMs_);
     if (now >= nextSample_) {
         if (sender_.backlog() < kMaxBacklog) sendAnalogRound(now);
         nextSample_ += interval;
@@ -146,11 +203,29 @@ void Simulator::produce(Clock::time_point now) {
     }
 }
 
+double Simulator::sessionSeconds(Clock::time_point now) const {
+    return std::chrono::duration<double>(now - sessionStart_).count();
+}
+
 void Simulator::sendAnalogRound(Clock::time_point now) {
-    double seconds = std::chrono::duration<double>(now - sessionStart_).count();
+    double seconds = sessionSeconds(now);
+    int reporting = 0;
     for (int input = 0; input < board_.layout().analogInputs(); ++input) {
-        if (board_.analogReporting(input)) sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
+        if (!board_.analogReporting(input)) continue;
+        ++reporting;
+        sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
     }
+    // Three bytes per reading: past the line's rate the rounds that do not
+    // fit are dropped (see kMaxBacklog), and the console says so once.
+    const double needed = 3.0 * reporting * 1000.0 / intervalMs_;
+    if (overloadTold_ || needed <= PacedSender::kLineBytesPerSecond) return;
+    overloadTold_ = true;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "sampling interval %d ms: %d analog inputs need %.0f bytes/s, more than the line's %.0f: "
+                  "sending what fits",
+                  intervalMs_, reporting, needed, PacedSender::kLineBytesPerSecond);
+    console_.line(line);
 }
 
 void Simulator::togglePin8() {
@@ -171,6 +246,8 @@ int Simulator::waitMs(Clock::time_point now) const {
     if (sender_.backlog() > 0) until = std::min(until, now + std::max<Clock::duration>(sender_.untilNextByte(now), std::chrono::milliseconds(1)));
     if (scripted_) {
         if (!script_.done()) until = std::min(until, script_.nextDue());
+    } else if (bootEnd_ != Clock::time_point{}) {
+        until = std::min(until, bootEnd_);
     } else {
         until = std::min({until, nextSample_, nextToggle_});
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofI2C.h>
 #include <firmata-client/pinReplies.h>
 
 namespace {
@@ -128,6 +129,28 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
         if (d.size() < 4) break;
         return named("SERVO_WRITE", "SERVO_WRITE " + pin(1) + " = " + std::to_string(value14(d[2], d[3])),
                      {{"pin", d[1]}, {"value", value14(d[2], d[3])}});
+    case EXTENDED_ANALOG: {
+        // The firmware needs the pin and one value group, and reads at most
+        // three groups.
+        if (d.size() < 3) break;
+        long long value = 0;
+        for (std::size_t i = 2; i < d.size() && i < 5; ++i) value |= (long long)d[i] << (7 * (i - 2));
+        return named("EXTENDED_ANALOG", "EXTENDED_ANALOG " + pin(1) + " = " + std::to_string(value),
+                     {{"pin", d[1]}, {"value", value}});
+    }
+    case SERVO_CONFIG: {
+        if (d.size() < 6) break;
+        const int minPulse = value14(d[2], d[3]);
+        const int maxPulse = value14(d[4], d[5]);
+        return named("SERVO_CONFIG",
+                     "SERVO_CONFIG " + pin(1) + " " + std::to_string(minPulse) + ".." + std::to_string(maxPulse),
+                     {{"pin", d[1]}, {"min", minPulse}, {"max", maxPulse}});
+    }
+    case SAMPLING_INTERVAL: {
+        if (d.size() < 3) break;
+        const int ms = value14(d[1], d[2]);
+        return named("SAMPLING_INTERVAL", "SAMPLING_INTERVAL " + std::to_string(ms) + " ms", {{"ms", ms}});
+    }
     case CAPABILITY_QUERY: return named("CAPABILITY_QUERY", "CAPABILITY_QUERY");
     case ANALOG_MAPPING_QUERY: return named("ANALOG_MAPPING_QUERY", "ANALOG_MAPPING_QUERY");
     case PIN_STATE_QUERY: return named("PIN_STATE_QUERY", "PIN_STATE_QUERY " + pin(1));
@@ -140,6 +163,9 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
     case PIN_STATE_RESPONSE:
         if (board) return describePinState(m);
         break;
+    case I2C_REQUEST:
+    case I2C_CONFIG:
+    case I2C_REPLY: return describeI2C(m);
     default: break;
     }
     std::string text = "SYSEX " + hexCommand(d[0]);

@@ -7,6 +7,8 @@
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofTime.h>
 
+#include "ofQuorbelIndex.h"
+
 ofQuorbel::ofQuorbel() {
     // Until told otherwise the client assumes analog mode for pins 0..7 and
     // output mode for the rest; nothing is sent for that assumption.
@@ -33,11 +35,23 @@ bool ofQuorbel::openLink(const std::string& device, int baud, bool listDevices) 
     connectedAt = ofGetElapsedTimef();
     announced = false;
     if (listDevices) link.listDevices();
+    // Bytes collected for the old line are not meant for the new one.
+    outgoing.clear();
     linkOpen = listDevices ? link.setup(device, baud) : link.reopen(device, baud);
+    linkOpenedOrClosed();
     return linkOpen;
 }
 
-void ofQuorbel::disconnect() { link.close(); }
+void ofQuorbel::forgetSentValues() {
+    pinValues.fill(-1);
+    servoValues.fill(-1);
+    portValues.fill(0);
+}
+
+void ofQuorbel::disconnect() {
+    link.close();
+    linkOpenedOrClosed();
+}
 
 bool ofQuorbel::isReady() const {
     if (!settleDelay) return linkOpen;
@@ -75,11 +89,13 @@ void ofQuorbel::setStringLogMax(int n) {
 }
 
 int ofQuorbel::readAnalog(int analogPin) const {
+    if (!isAnalogInput(analogPin)) return -1;
     const std::list<int>& history = analogHistories[analogPin];
     return history.empty() ? -1 : history.front();
 }
 
 int ofQuorbel::readDigital(int pin) const {
+    if (!isPin(pin)) return -1;
     switch (pinModes[pin]) {
     case MODE_INPUT:
     case MODE_PULLUP:
@@ -91,19 +107,21 @@ int ofQuorbel::readDigital(int pin) const {
     }
 }
 
-int ofQuorbel::readPwm(int pin) const { return pinModes[pin] == MODE_PWM ? pinValues[pin] : -1; }
+int ofQuorbel::readPwm(int pin) const { return isPin(pin) && pinModes[pin] == MODE_PWM ? pinValues[pin] : -1; }
 
 int ofQuorbel::readServo(int pin) const {
-    return pinModes[pin] == MODE_SERVO ? servoValues[pin] : -1;
+    return isPin(pin) && pinModes[pin] == MODE_SERVO ? servoValues[pin] : -1;
 }
 
-int ofQuorbel::getPinMode(int pin) const { return pinModes[pin]; }
+int ofQuorbel::getPinMode(int pin) const { return isPin(pin) ? pinModes[pin] : -1; }
 
-int ofQuorbel::getPinReporting(int pin) const { return pinReporting[pin]; }
+int ofQuorbel::getPinReporting(int pin) const { return isPin(pin) ? pinReporting[pin] : -1; }
 
-int ofQuorbel::getPortReporting(int port) const { return portReporting[port]; }
+int ofQuorbel::getPortReporting(int port) const { return isPort(port) ? portReporting[port] : -1; }
 
-int ofQuorbel::getAnalogReporting(int analogPin) const { return analogReporting[analogPin]; }
+int ofQuorbel::getAnalogReporting(int analogPin) const {
+    return isAnalogInput(analogPin) ? analogReporting[analogPin] : -1;
+}
 
 int ofQuorbel::getProtocolMajor() const { return protocolMajor; }
 
@@ -114,14 +132,16 @@ int ofQuorbel::getFirmwareMajor() const { return firmwareMajor; }
 int ofQuorbel::getFirmwareMinor() const { return firmwareMinor; }
 
 const std::list<int>* ofQuorbel::getAnalogHistory(int analogPin) const {
-    return &analogHistories[analogPin];
+    return isAnalogInput(analogPin) ? &analogHistories[analogPin] : nullptr;
 }
 
 std::uint64_t ofQuorbel::getAnalogReadingCount(int analogPin) const {
-    return analogPin >= 0 && analogPin < TOTAL_ANALOG_PINS ? analogReadings[std::size_t(analogPin)] : 0;
+    return isAnalogInput(analogPin) ? analogReadings[std::size_t(analogPin)] : 0;
 }
 
-const std::list<int>* ofQuorbel::getDigitalHistory(int pin) const { return &digitalHistories[pin]; }
+const std::list<int>* ofQuorbel::getDigitalHistory(int pin) const {
+    return isPin(pin) ? &digitalHistories[pin] : nullptr;
+}
 
 const std::list<std::vector<unsigned char>>* ofQuorbel::getSysExLog() const { return &sysExLog; }
 
@@ -141,13 +161,16 @@ int ofQuorbel::combine7bitBytes(unsigned char lsb, unsigned char msb) { return (
 
 // The pin tables take any number: outside them, the answer for an unknown
 // pin or channel.
-namespace {
-
-bool isPin(int pin) { return pin >= 0 && pin < TOTAL_PINS; }
-
-}  // namespace
 
 int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
+
+bool ofQuorbel::isPinOffLimits(int pin) const {
+    if (capabilityPinCount == 0) return false;
+    if (pin < 0 || pin >= capabilityPinCount) return true;
+    for (const PinCapability& c : supportedModes[pin])
+        if (c.mode != MODE_SERIAL) return false;
+    return true;
+}
 
 const std::vector<PinCapability>& ofQuorbel::getSupportedModes(int pin) const {
     return isPin(pin) ? supportedModes[pin] : noModes;

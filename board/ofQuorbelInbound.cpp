@@ -54,17 +54,26 @@ void ofQuorbel::pump(Source& source) {
 }
 
 void ofQuorbel::update() {
-    // Output that a busy line held back goes out first, without waiting.
+    // What a batch under way has collected, then output that a busy line
+    // held back, go out first, without waiting.
+    sendCollected();
     link.flush();
     pump(link);
+    watchLink();
 }
 
-void ofQuorbel::update(ofByteSource& source) { pump(source); }
+void ofQuorbel::update(ofByteSource& source) {
+    // Messages from another source say nothing of the board on the link.
+    const bool heard = messageParsed;
+    pump(source);
+    messageParsed = heard;
+}
 
 void ofQuorbel::parseByte(unsigned char byte) {
     if (bytesPending < 0) {
         if (byte == END_SYSEX) {
             bytesPending = 0;
+            messageParsed = true;
             // The handler gets the message by value; the buffer is empty
             // again when it returns.
             std::vector<unsigned char> message;
@@ -74,6 +83,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
             // overridable handler: a derived class sees every message as
             // before, and the tables stay the client's own.
             applyPinReply(message);
+            applyI2CReply(message);
         } else if (sysExBuffer.size() < SYSEX_BUFFER_MAX) {
             sysExBuffer.push_back(byte);
         } else {
@@ -119,6 +129,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
 }
 
 void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
+    messageParsed = true;
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
         applyAnalogReading(pendingChannel, first + 128 * second);
@@ -185,6 +196,11 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
     firmwareMajor = message[1];
     firmwareMinor = message[2];
     firmwareName = decodePairs(message, 3);
+    // A board that announces itself again on the same line has restarted:
+    // its outputs are back at their start, so what was sent before no
+    // longer holds. Forgotten before the events, so a listener that sets
+    // the board up again gets every write out.
+    if (announced) forgetSentValues();
     ofNotifyEvent(firmwareReceivedEvent, firmwareMajor, this);
     ofNotifyEvent(initializedEvent, firmwareMajor, this);
     // Set after the events, so their listeners still see the old answer of

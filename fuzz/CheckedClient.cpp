@@ -64,6 +64,7 @@ CheckedClient::CheckedClient() {
     ofAddListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
     ofAddListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
     ofAddListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
+    ofAddListener(i2cReplyEvent, this, &CheckedClient::onI2CReply);
 }
 
 CheckedClient::~CheckedClient() {
@@ -77,6 +78,7 @@ CheckedClient::~CheckedClient() {
     ofRemoveListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
     ofRemoveListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
     ofRemoveListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
+    ofRemoveListener(i2cReplyEvent, this, &CheckedClient::onI2CReply);
 }
 
 void CheckedClient::limitAnalogHistory(int n) {
@@ -101,7 +103,24 @@ void CheckedClient::limitStringLog(int n) {
 
 void CheckedClient::checkStep(bool parsed, int commandPin) {
     if (parsed) check(false, false);
-    if (commandPin != NO_PIN) checkPinRead(commandPin);
+    if (commandPin == NO_PIN) return;
+    if (commandPin >= 0 && commandPin < TOTAL_PINS) checkPinRead(commandPin);
+    checkOutside(commandPin);
+}
+
+void CheckedClient::checkOutside(int index) const {
+    if (index < 0 || index >= TOTAL_PINS) {
+        require(readDigital(index) == -1 && readPwm(index) == -1 && readServo(index) == -1 &&
+                    getPinMode(index) == -1 && getPinReporting(index) == -1,
+                "pin getters outside the table answer -1");
+        require(getDigitalHistory(index) == nullptr, "no digital history outside the table");
+    }
+    if (index < 0 || index >= TOTAL_PORTS) require(getPortReporting(index) == -1, "port outside the table: -1");
+    if (index < 0 || index >= TOTAL_ANALOG_PINS) {
+        require(readAnalog(index) == -1 && getAnalogReporting(index) == -1 && getAnalogReadingCount(index) == 0,
+                "analog getters outside the table answer -1");
+        require(getAnalogHistory(index) == nullptr, "no analog history outside the table");
+    }
 }
 
 void CheckedClient::checkAll() { check(true, true); }
@@ -150,6 +169,37 @@ void CheckedClient::check(bool everything, bool pins) {
         require(pinTablesAre(acceptedTables_), "pin tables change only with their event");
         pinReplyCompleted_ = false;
     }
+    if (everything || i2cReplyCompleted_) {
+        checkI2CReplies(everything);
+        i2cReplyCompleted_ = false;
+    }
+}
+
+// The table of I2C replies holds exactly what the reply events carried: a
+// reply the client refused changed nothing. With `everything`, also every
+// address that no event named is still unknown.
+void CheckedClient::checkI2CReplies(bool everything) {
+    for (const auto& [address, accepted] : acceptedI2C_) {
+        const ofI2CReply r = getLastI2CReply(address);
+        require(r.address == address && r.reg == accepted.reg && r.data == accepted.data,
+                "I2C replies change only with their event");
+    }
+    if (!everything) return;
+    for (int address = -1; address <= I2C_10BIT_ADDRESS_MAX + 1; ++address) {
+        if (acceptedI2C_.count(address)) continue;
+        const ofI2CReply r = getLastI2CReply(address);
+        require(r.reg == -1 && r.data.empty(), "no I2C reply for an address no event named");
+    }
+}
+
+void CheckedClient::onI2CReply(const void* sender, const ofI2CReply& reply) {
+    require(sender == this, "event sender is the client");
+    require(reply.address >= 0 && reply.address <= I2C_10BIT_ADDRESS_MAX, "I2C reply address within 10 bits");
+    require(reply.reg >= 0 && reply.reg <= 0x3FFF, "I2C reply register within 14 bits");
+    require(reply.data.size() <= (SYSEX_BUFFER_MAX - 5) / 2, "I2C reply data within the sysex cap");
+    const ofI2CReply last = getLastI2CReply(reply.address);
+    require(last.reg == reply.reg && last.data == reply.data, "the I2C table holds the reply when its event runs");
+    acceptedI2C_[reply.address] = reply;
 }
 
 void CheckedClient::checkPinRead(int pin) {
@@ -157,6 +207,7 @@ void CheckedClient::checkPinRead(int pin) {
     const int read = readDigital(pin);
     switch (getPinMode(pin)) {
     case MODE_INPUT:
+    case MODE_PULLUP:
         require(read == (history.empty() ? -1 : history.front()), "readDigital of an input is the newest state");
         break;
     case MODE_OUTPUT:
@@ -178,12 +229,14 @@ void CheckedClient::handleSysEx(const std::vector<unsigned char>& message) {
     if (!message.empty() && (message[0] == CAPABILITY_RESPONSE || message[0] == ANALOG_MAPPING_RESPONSE ||
                              message[0] == PIN_STATE_RESPONSE))
         pinReplyCompleted_ = true;
+    if (!message.empty() && message[0] == I2C_REPLY) i2cReplyCompleted_ = true;
     ofQuorbel::handleSysEx(message);
 }
 
 void CheckedClient::onDigitalChanged(const void* sender, const int& pin) {
     require(sender == this, "event sender is the client");
-    require(pin >= 0 && pin < TOTAL_PINS && getPinMode(pin) == MODE_INPUT, "digital event for an input pin");
+    require(pin >= 0 && pin < TOTAL_PINS && (getPinMode(pin) == MODE_INPUT || getPinMode(pin) == MODE_PULLUP),
+            "digital event for an input pin");
     require(getDigitalHistory(pin)->size() >= 2, "digital event has a previous state");
 }
 

@@ -12,9 +12,12 @@
 //     and a list longer than a lowered limit keeps its length.
 //   - Analog readings are 0..16383, digital states 0 or 1; readAnalog and
 //     readDigital answer the front of the history, or -1 (readDigital by
-//     mode: the history for input pins; for output pins -1 or the last
-//     value written, which is 0 or 1 from writeDigital but any value that
-//     writeAnalog gave the pin in PWM mode before; -1 for any other mode).
+//     mode: the history for input and pull-up pins; for output pins -1 or
+//     the last value written, which is 0 or 1 from writeDigital but any
+//     value that writeAnalog gave the pin in PWM mode before; -1 for any
+//     other mode).
+//   - A command's index may lie outside its table: the getters of every
+//     table it lies outside answer -1 (a history getter nullptr) after it.
 //   - Every complete sysex message, and so the buffer it was collected in,
 //     is within SYSEX_BUFFER_MAX and holds no END_SYSEX; logged ones are
 //     neither firmware reports nor texts.
@@ -31,6 +34,11 @@
 //     pin reply, and at the end of an input, they are exactly as the last
 //     table event (or the start) left them, so a reply the client refused
 //     changed nothing and none was taken in half.
+//   - The I2C replies: each event's reply has an address within 10 bits, a
+//     14-bit register and bytes within the sysex cap, and is what
+//     getLastI2CReply() answers while its listener runs; the table changes
+//     only with an event, so a reply the client refused changed nothing,
+//     and an address no event named stays unknown.
 //
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
@@ -51,8 +59,10 @@
 // is caught there.
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,12 +80,14 @@ public:
     void limitSysExLog(int n);
     void limitStringLog(int n);
 
-    static constexpr int NO_PIN = -1;
+    // No command in the step (any index a command names may be outside the
+    // tables, -1 included).
+    static constexpr int NO_PIN = INT_MIN + 1;
 
     // Checks what a step can have changed against the state after the last
     // look, then remembers the state for the next one. `parsed`: the client
     // may have parsed bytes in the step; `commandPin`: the pin an outbound
-    // operation of the step named, or NO_PIN.
+    // operation of the step named (inside the tables or not), or NO_PIN.
     void checkStep(bool parsed, int commandPin);
     // Checks every invariant over the whole state (as after a step that
     // touched everything).
@@ -97,6 +109,8 @@ private:
 
     void check(bool everything, bool pins);
     void checkPinRead(int pin);
+    // The getters of every table that `index` lies outside answer no value.
+    void checkOutside(int index) const;
     void onDigitalChanged(const void* sender, const int& pin);
     void onAnalogChanged(const void* sender, const int& analogPin);
     void onSysEx(const void* sender, const std::vector<unsigned char>& message);
@@ -107,6 +121,8 @@ private:
     void onCapabilities(const void* sender, const int& pinCount);
     void onAnalogMapping(const void* sender, const int& channels);
     void onPinState(const void* sender, const int& pin);
+    void onI2CReply(const void* sender, const ofI2CReply& reply);
+    void checkI2CReplies(bool everything);
 
     // Everything the pin table getters answer; as constructed, what a fresh
     // client answers.
@@ -141,4 +157,6 @@ private:
     std::size_t stringSize_ = 0;
     bool pinReplyCompleted_ = false;  // since the last look
     PinTables acceptedTables_;  // a fresh client's, then each table event's
+    bool i2cReplyCompleted_ = false;      // since the last look
+    std::map<int, ofI2CReply> acceptedI2C_;  // what each reply event carried
 };

@@ -12,6 +12,8 @@
 //              pumped once, so long sysex messages reach the buffer's cap
 //              within a short input
 //   kind 4     an outbound command chosen and parametrised by the next bytes
+//              (the I2C commands among them, with arguments in and out of
+//              their ranges)
 //   kind 5     a history or log limit (arg % 4 picks which) set to the next
 //              byte as a signed value, so rejected limits are tried too
 //   kind 6     arg % 4 + 1 pumps
@@ -38,6 +40,7 @@
 //   flush()              empties the line for the next input
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -171,20 +174,38 @@ private:
         }
     }
 
-    // Indices stay within the tables, as the client asks of its callers.
+    // An index into a table of `size` entries: mostly inside it, often just
+    // outside either end (-1, size), now and then far outside. The client
+    // refuses any outside its tables: it must send nothing and touch
+    // nothing (ASan and UBSan watch), and its getters must answer no value.
+    static int index(uint8_t b, int size) {
+        static const int far[] = {INT_MIN, -1000000, -129, 128, 255, 256, 1 << 20, INT_MAX};
+        if (b >= 0xF8) return far[b & 7];
+        return b % (size + 2) - 1;
+    }
+
     // Returns the pin the command names: the only pin whose mode or written
-    // value it can change (a command that names none passes a byte that the
-    // checker reads as a pin all the same, which costs one pin's check).
+    // value it can change (a command that names a port or an analog input
+    // passes that index, which the checker reads as a pin all the same).
     int command(FuzzScript& in) {
         const int which = in.next() % 16;
-        const int pin = in.next() % TOTAL_PINS;
+        const uint8_t at = in.next();
+        const int pin = index(at, TOTAL_PINS);
         const uint8_t v = in.next();
         const bool force = v & 0x80;
         switch (which) {
-        case 0: client_.setPinMode(pin, v % 8); break;  // 5..7: modes outside the table
+        case 0: client_.setPinMode(pin, v % 8 == 7 ? MODE_PULLUP : v % 8); break;  // 5, 6: modes outside the table
         case 1: client_.setPinReporting(pin, v % 3); break;
-        case 2: client_.setPortReporting(pin % TOTAL_PORTS, v % 2); break;
-        case 3: client_.setAnalogReporting(pin % TOTAL_ANALOG_PINS, v % 3); break;
+        case 2: {
+            const int port = index(at, TOTAL_PORTS);
+            client_.setPortReporting(port, v % 2);
+            return port;
+        }
+        case 3: {
+            const int analogPin = index(at, TOTAL_ANALOG_PINS);
+            client_.setAnalogReporting(analogPin, v % 3);
+            return analogPin;
+        }
         case 4: client_.writeDigital(pin, v & 1, force); break;
         case 5: client_.writeAnalog(pin, in.next14(), force); break;
         case 6: client_.writeServo(pin, in.next14(), force); break;
@@ -197,7 +218,7 @@ private:
         case 9: {
             std::size_t n = 0;
             const uint8_t* data = in.take(v % 17, n);
-            client_.writeSysEx(uint8_t(pin), std::vector<unsigned char>(data, data + n));
+            client_.writeSysEx(at, std::vector<unsigned char>(data, data + n));
             break;
         }
         case 10: {
@@ -214,12 +235,37 @@ private:
             default: client_.requestPinState(pin); break;
             }
             break;
-        case 12: client_.requestProtocolVersion(); break;
+        case 12:
+            if (v & 0x80) i2cCommand(in, pin, v);
+            else client_.requestProtocolVersion();
+            break;
         case 13: client_.resetBoard(); break;
         case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;
         default: client_.putByte(v); break;
         }
         return pin;
+    }
+
+    // An I2C command, with arguments inside and outside their ranges
+    // (which the client refuses without a byte).
+    void i2cCommand(FuzzScript& in, int pin, uint8_t v) {
+        const int address = (v & 0x40) ? in.next14() - 0x40 : pin;
+        const uint8_t f = in.next();
+        const int flags = ((f & 1) ? I2C_10BIT_ADDRESS : 0) | ((f & 2) ? I2C_REPEATED_START : 0) | ((f & 4) ? 0x08 : 0);
+        const int reg = int(in.next()) - 1 + ((f & 8) ? 0x100 : 0);
+        const int count = in.next() % (I2C_READ_MAX + 3) - 1;
+        switch (v % 5) {
+        case 0: client_.i2cConfig(in.next14() - ((f & 16) ? 1 : 0)); break;
+        case 1: {
+            std::size_t n = 0;
+            const uint8_t* data = in.take(std::size_t(count + 1), n);
+            client_.i2cWrite(address, std::vector<unsigned char>(data, data + n), flags);
+            break;
+        }
+        case 2: client_.i2cRead(address, reg, count, flags); break;
+        case 3: client_.i2cReadContinuous(address, reg, count, flags); break;
+        default: client_.i2cStopReading(address, flags); break;
+        }
     }
 
     // A filler step's bytes per unit of its argument: up to 256 bytes a

@@ -257,7 +257,6 @@ void PanelApp::takeOverReadingPin(int pin) {
 void PanelApp::applyMode(int pin, int mode, int previousMode) {
     const int channel = rows_[std::size_t(pin)].channel;
     board.setPinMode(pin, mode);
-    if (mode == MODE_PULLUP) board.setPinReporting(pin, REPORT_ON);
     const bool channelKnown = channel >= 0 && channel < TOTAL_ANALOG_PINS;
     if (channelKnown && mode == MODE_ANALOG) board.setAnalogReporting(channel, REPORT_ON);
     if (channelKnown && previousMode == MODE_ANALOG && mode != MODE_ANALOG)

@@ -1,12 +1,60 @@
 #include <firmata-client/ofLog.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 namespace {
-constexpr ofLogLevel kThreshold = OF_LOG_WARNING;
+
+// The log's settings are the process's: every part of the kit logs through
+// them. The threshold is read on every call (the serial port logs each byte
+// at verbose level), so it is an atomic; the sink is shared so that a line
+// under way keeps the one it started with while another thread replaces it.
+struct LogSettings {
+    std::atomic<int> threshold{OF_LOG_WARNING};
+    std::mutex sinkLock;
+    std::shared_ptr<const ofLogSink> sink;
+};
+
+LogSettings& settings() {
+    static LogSettings s;
+    return s;
 }
 
-ofLogLevel ofGetLogLevel() { return kThreshold; }
+std::shared_ptr<const ofLogSink> currentSink() {
+    LogSettings& s = settings();
+    std::lock_guard<std::mutex> lock(s.sinkLock);
+    return s.sink;
+}
+
+bool passes(ofLogLevel level) { return level >= settings().threshold.load(std::memory_order_relaxed); }
+
+// One line to the sink, or to standard output behind `prefix`.
+void write(ofLogLevel level, const char* prefix, std::string_view message) {
+    if (std::shared_ptr<const ofLogSink> sink = currentSink()) {
+        (*sink)(level, std::string(message));
+        return;
+    }
+    std::fputs(prefix, stdout);
+    std::fwrite(message.data(), 1, message.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void ofSetLogLevel(ofLogLevel level) { settings().threshold.store(level, std::memory_order_relaxed); }
+
+ofLogLevel ofGetLogLevel() { return ofLogLevel(settings().threshold.load(std::memory_order_relaxed)); }
+
+void ofSetLogSink(ofLogSink sink) {
+    std::shared_ptr<const ofLogSink> next;
+    if (sink) next = std::make_shared<const ofLogSink>(std::move(sink));
+    LogSettings& s = settings();
+    std::lock_guard<std::mutex> lock(s.sinkLock);
+    s.sink = std::move(next);
+}
 
 const char* ofLogPrefix(ofLogLevel level) {
     switch (level) {
@@ -15,14 +63,18 @@ const char* ofLogPrefix(ofLogLevel level) {
     case OF_LOG_WARNING: return "OF_WARNING: ";
     case OF_LOG_ERROR: return "OF_ERROR: ";
     case OF_LOG_FATAL_ERROR: return "OF_FATAL_ERROR: ";
+    case OF_LOG_SILENT: return "";
     }
     return "";
 }
 
 void ofLog(ofLogLevel level, std::string_view message) {
-    if (level < kThreshold) return;
-    std::fputs(ofLogPrefix(level), stdout);
-    std::fwrite(message.data(), 1, message.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // A message "at" the silent level is no message.
+    if (level == OF_LOG_SILENT || !passes(level)) return;
+    write(level, ofLogPrefix(level), message);
+}
+
+void ofLogPlain(std::string_view line) {
+    if (ofGetLogLevel() == OF_LOG_SILENT) return;
+    write(OF_LOG_NOTICE, "", line);
 }

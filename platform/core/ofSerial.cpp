@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include <dirent.h>
@@ -140,11 +141,10 @@ void ofSerial::setCapture(std::unique_ptr<ofCaptureWriter> capture) { capture_ =
 
 int ofSerial::listDevices(const std::string& sysClassTty) {
     const std::vector<std::string> ports = ofSerialPortNames(sysClassTty);
-    std::printf("ofSerial: listing devices (%i total)\n", int(ports.size()));
+    ofLogPlain("ofSerial: listing devices (" + std::to_string(ports.size()) + " total)");
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        std::printf("device %i -- %s\n", int(i), ports[i].c_str());
+        ofLogPlain("device " + std::to_string(i) + " -- " + ports[i]);
     }
-    std::fflush(stdout);
     return int(ports.size());
 }
 
@@ -159,46 +159,62 @@ bool ofSerial::setup(const std::string& device, int baud) {
     // once with whatever is waiting.
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        openProblem_ = openFailure(path, errno);
-        ofLog(OF_LOG_ERROR, "ofSerial: unable to open port");
+        const int error = errno;
+        openProblem_ = openFailure(path, error);
+        // Something that is no device at all is named with the system's
+        // reason; a device that is missing or refused keeps the short line.
+        if (openProblem_ == ofSerialOpenProblem::notSerialPort)
+            ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + path + ": " + std::strerror(error));
+        else
+            ofLog(OF_LOG_ERROR, "ofSerial: unable to open port");
         return false;
     }
-    openProblem_ = isatty(fd_) ? ofSerialOpenProblem::none : ofSerialOpenProblem::notSerialPort;
+    // A file or a device that is no terminal (/dev/null) has no line to
+    // set: whatever was written there would reach no board, so it does not
+    // count as open.
+    termios settings{};
+    if (tcgetattr(fd_, &settings) != 0) {
+        const int error = errno;
+        refuseOpen(ofSerialOpenProblem::notSerialPort, "ofSerial: Can't set comm state: " + path + ": " +
+                                                           std::strerror(error));
+        return false;
+    }
     // One program per line: a second one would take half the bytes. The
     // lock is the advisory one that other serial tools take too; it goes
-    // with the descriptor (close, or the process ending). Only a terminal
-    // is locked; a system that cannot lock it leaves it unlocked.
-    if (openProblem_ == ofSerialOpenProblem::none && flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd_);
-        fd_ = -1;
-        openProblem_ = ofSerialOpenProblem::inUse;
-        ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + path + " is in use by another program");
+    // with the descriptor (close, or the process ending). A system that
+    // cannot lock it leaves it unlocked.
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        refuseOpen(ofSerialOpenProblem::inUse,
+                   "ofSerial: unable to open port: " + path + " is in use by another program");
         return false;
     }
     readStart_ = readEnd_ = 0;
-    applyLineSettings(baud);
+    if (!applyLineSettings(settings, baud, path)) return false;
     if (capture_) capture_->linkOpened(path, baud);
     return true;
 }
 
-void ofSerial::applyLineSettings(int baud) {
+void ofSerial::refuseOpen(ofSerialOpenProblem problem, const std::string& line) {
+    ::close(fd_);
+    fd_ = -1;
+    openProblem_ = problem;
+    ofLog(OF_LOG_ERROR, line);
+}
+
+bool ofSerial::applyLineSettings(termios settings, int baud, const std::string& path) {
     char text[64];
     std::snprintf(text, sizeof text, "baud=%d parity=N data=8 stop=1", baud);
 
-    termios settings{};
-    if (tcgetattr(fd_, &settings) != 0) {
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't set comm state");
-        return;
-    }
-    savedSettings_ = settings;
-    settingsSaved_ = true;
-
     speed_t speed;
     if (!speedFor(baud, speed)) {
-        // Leave the line as it was, as a rejected settings text does.
-        ofLog(OF_LOG_ERROR, std::string("ofSerial: Can't build comm dcb; ") + text);
-        return;
+        // The terminal interface takes only the speeds it names; any other
+        // rate it rejects as an invalid argument. The line is left as it
+        // was, untouched.
+        refuseOpen(ofSerialOpenProblem::speedRefused, std::string("ofSerial: Can't build comm dcb; ") + text +
+                                                          ": " + path + ": " + std::strerror(EINVAL));
+        return false;
     }
+    const termios saved = settings;
     cfmakeraw(&settings);
     settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -209,9 +225,21 @@ void ofSerial::applyLineSettings(int baud) {
     settings.c_cc[VTIME] = 0;
     cfsetispeed(&settings, speed);
     cfsetospeed(&settings, speed);
-    if (tcsetattr(fd_, TCSANOW, &settings) != 0) {
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't set comm state");
+    int error = 0;
+    if (tcsetattr(fd_, TCSANOW, &settings) != 0) error = errno;
+    // tcsetattr() succeeds when it made any of the changes: a device that
+    // took the rest but not the speed is found by reading the line back.
+    termios now{};
+    if (error == 0 && (tcgetattr(fd_, &now) != 0 || cfgetospeed(&now) != speed)) error = EINVAL;
+    if (error != 0) {
+        tcsetattr(fd_, TCSANOW, &saved);
+        refuseOpen(error == EINVAL ? ofSerialOpenProblem::speedRefused : ofSerialOpenProblem::refused,
+                   "ofSerial: Can't set comm state: " + path + ": " + std::strerror(error));
+        return false;
     }
+    savedSettings_ = saved;
+    settingsSaved_ = true;
+    return true;
 }
 
 void ofSerial::close() {
@@ -253,9 +281,13 @@ int ofSerial::fetchAndReadByte() {
     if (n == 0 && !hungUp(fd_)) return -1;
     if (n <= 0) {
         readFailed_ = true;
-        ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+        if (!readTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+        readTroubleSaid_ = true;
         return -1;
     }
+    // The board is heard: a later loss is a new one, and is said again.
+    readTroubleSaid_ = false;
+    writeTroubleSaid_ = false;
     if (capture_) capture_->received(readBuffer_, std::size_t(n));
     readStart_ = 0;
     readEnd_ = std::size_t(n);
@@ -283,7 +315,7 @@ void ofSerial::drainQueue() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // Rejected outright (the line hung up): that byte is lost; the rest
         // get their own attempt.
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        sayWriteRejected();
         ++outputStart_;
     }
     if (queuedBytes() == 0) {
@@ -340,11 +372,55 @@ bool ofSerial::writeByte(unsigned char byte) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        sayWriteRejected();
         return false;
     }
     // The driver is full: the queue begins, and with it the stall clock.
     outputQueue_.push_back(byte);
     lastProgress_ = Clock::now();
     return true;
+}
+
+void ofSerial::sayWriteRejected() {
+    if (!writeTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+    writeTroubleSaid_ = true;
+}
+
+std::size_t ofSerial::writeBytes(const unsigned char* data, std::size_t size) {
+    if (!isInitialized()) {
+        for (std::size_t i = 0; i < size; ++i) ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        return 0;
+    }
+    // Bytes already waiting, or no board on a network line yet: these go
+    // behind them, under writeByte()'s rules.
+    bool direct = false;
+    if (!networkOpen_ || stepNetwork()) {
+        drainQueue();
+        direct = queuedBytes() == 0;
+    }
+    std::size_t done = 0;
+    while (direct && done < size) {
+        const ssize_t n = writeToLine(data + done, size - done);
+        if (n > 0) {
+            if (capture_) capture_->sent(data + done, std::size_t(n));
+            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // Rejected outright (the line hung up): the rest of the bytes with it.
+        sayWriteRejected();
+        return done;
+    }
+    // Behind bytes that have stood still past the time-out: the whole
+    // message is refused, with one line.
+    if (done == 0 && !direct && fd_ >= 0 && stalled(Clock::now())) {
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        return 0;
+    }
+    // What the driver had no room for: byte by byte into the queue.
+    for (; done < size; ++done)
+        if (!writeByte(data[done])) return done;
+    return size;
 }

@@ -10,7 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "BoardRig.h"
+#include <firmata-client/ofLog.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/ofTime.h>
 
@@ -153,4 +158,75 @@ TEST(QuorbelConnect, ReconnectClearsTheAnnouncementButKeepsEverythingElse) {
     // The parser kept its half message for analog pin 1.
     rig.feed({0x00});
     EXPECT_EQ(rig.board.readAnalog(1), 5);
+}
+
+// What is no serial device, or a speed the system has not, fails the
+// connect: false, the reason from getLinkOpenProblem(), the port's line
+// naming the path and the system's reason after the listing, and nothing
+// reaches the line afterwards.
+TEST(QuorbelConnect, NoSerialDeviceOrARefusedSpeedFailsTheConnect) {
+    const std::string devices = listing();
+    PtyPair pty;
+    char file[] = "/tmp/quorbel-file-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct Removed {
+        const char* path;
+        ~Removed() { unlink(path); }
+    } removed{file};
+    const struct {
+        std::string device;
+        int baud;
+        std::string line;
+        ofSerialOpenProblem problem;
+    } cases[] = {
+        {file, 57600, std::string("ofSerial: Can't set comm state: ") + file + ": Inappropriate ioctl for device",
+         ofSerialOpenProblem::notSerialPort},
+        {pty.slavePath(), 57601,
+         "ofSerial: Can't build comm dcb; baud=57601 parity=N data=8 stop=1: " + pty.slavePath() +
+             ": Invalid argument",
+         ofSerialOpenProblem::speedRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        ofQuorbel board;
+        board.setUseSettleDelay(false);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(board.connect(c.device, c.baud));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), devices + "OF_ERROR: " + c.line + "\n");
+        EXPECT_EQ(board.getLinkOpenProblem(), c.problem);
+        EXPECT_FALSE(board.isReady());
+        testing::internal::CaptureStdout();
+        board.requestFirmware();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), notInited + notInited + notInited);
+    }
+    EXPECT_TRUE(pty.received(0).empty());
+    struct stat info{};
+    ASSERT_EQ(stat(file, &info), 0);
+    EXPECT_EQ(info.st_size, 0) << "nothing written to the file";
+}
+
+// With a log sink, nothing of the client's reaches standard output: the
+// device listing comes to the sink as notices, the port's errors as errors.
+TEST(QuorbelConnect, ALogSinkTakesTheListingAndThePortsLines) {
+    const std::string devices = listing();
+    std::vector<std::pair<ofLogLevel, std::string>> lines;
+    ofSetLogSink([&](ofLogLevel level, const std::string& message) { lines.emplace_back(level, message); });
+    struct DefaultLogAfterwards {
+        ~DefaultLogAfterwards() { ofSetLogSink(nullptr); }
+    } restore;
+    ofQuorbel board;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(board.connect("/nonexistent/COM2", 57600));
+    board.update();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string asPrinted;
+    for (const auto& [level, message] : lines) {
+        if (level == OF_LOG_NOTICE) asPrinted += message + "\n";
+    }
+    EXPECT_EQ(asPrinted, devices);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], std::make_pair(OF_LOG_ERROR, std::string("ofSerial: unable to open port")));
+    EXPECT_EQ(lines.back(), std::make_pair(OF_LOG_ERROR, std::string("ofSerial: serial not inited")));
 }

@@ -83,13 +83,83 @@ const std::vector<OutboundCase>& outboundCases() {
           {[](ofQuorbel& b) { b.writeAnalog(0, 179, false); }, {}},
           {[](ofQuorbel& b) { b.writeAnalog(5, 300, false); }, {}},  // analog mode
           {[](ofQuorbel& b) { b.writeAnalog(48, 300, false); }, {}},  // output mode
-          {[](ofQuorbel& b) { b.setPinMode(17, MODE_PWM); }, {0xF4, 0x11, 0x03, 0xD2, 0x00}},
-          {[](ofQuorbel& b) { b.writeAnalog(17, 200, false); }, {0xE1, 0x48, 0x01},
+          {[](ofQuorbel& b) { b.setPinMode(15, MODE_PWM); }, {0xF4, 0x0F, 0x03}},  // pin 8 still reports
+          {[](ofQuorbel& b) { b.writeAnalog(15, 200, false); }, {0xEF, 0x48, 0x01},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.readPwm(15), 200);
+               EXPECT_EQ(b.readDigital(15), -1);
+           }},
+          {[](ofQuorbel& b) { b.writeAnalog(15, 200, true); }, {0xEF, 0x48, 0x01}},
+          // The analog message keeps its two's complement bits on pins 0..15.
+          {[](ofQuorbel& b) { b.writeAnalog(15, -1, false); }, {0xEF, 0x7F, 0x7F}}}},
+        // Pin 17 as an analog message would be E1, pin 1: from pin 16 on the
+        // extended analog message carries the whole pin number.
+        {"writeAnalog from pin 16 on: the extended analog message",
+         [](ofQuorbel& b) {
+             b.setPinMode(17, MODE_PWM);
+             b.setPinMode(44, MODE_PWM);
+             b.setPinMode(20, MODE_SERVO);
+             b.setPinMode(119, MODE_SERVO);
+         },
+         {{[](ofQuorbel& b) { b.writeAnalog(17, 200, false); }, {0xF0, 0x6F, 0x11, 0x48, 0x01, 0xF7},
            [](const ofQuorbel& b) {
                EXPECT_EQ(b.readPwm(17), 200);
-               EXPECT_EQ(b.readDigital(17), -1);
+               EXPECT_EQ(b.readPwm(1), -1);
            }},
-          {[](ofQuorbel& b) { b.writeAnalog(17, 200, true); }, {0xE1, 0x48, 0x01}}}},
+          {[](ofQuorbel& b) { b.writeAnalog(17, 200, false); }, {}},
+          {[](ofQuorbel& b) { b.writeAnalog(17, 200, true); }, {0xF0, 0x6F, 0x11, 0x48, 0x01, 0xF7}},
+          {[](ofQuorbel& b) { b.writeAnalog(44, 200, false); }, {0xF0, 0x6F, 0x2C, 0x48, 0x01, 0xF7}},
+          {[](ofQuorbel& b) { b.writeAnalog(44, 0, false); }, {0xF0, 0x6F, 0x2C, 0x00, 0x00, 0xF7}},
+          {[](ofQuorbel& b) { b.writeAnalog(20, 30, false); }, {0xF0, 0x6F, 0x14, 0x1E, 0x00, 0xF7},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.readServo(20), 30);
+               EXPECT_EQ(b.readPwm(20), -1);
+           }},
+          {[](ofQuorbel& b) { b.writeAnalog(119, 16383, false); }, {0xF0, 0x6F, 0x77, 0x7F, 0x7F, 0xF7}},
+          // A third group only for a value beyond 14 bits.
+          {[](ofQuorbel& b) { b.writeAnalog(119, 16384, false); }, {0xF0, 0x6F, 0x77, 0x00, 0x00, 0x01, 0xF7}},
+          {[](ofQuorbel& b) { b.writeAnalog(119, 0x1FFFFF, false); }, {0xF0, 0x6F, 0x77, 0x7F, 0x7F, 0x7F, 0xF7},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readServo(119), 0x1FFFFF); }},
+          // What three groups cannot carry is neither sent nor stored.
+          {[](ofQuorbel& b) { b.writeAnalog(119, 0x200000, false); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readServo(119), 0x1FFFFF); }},
+          {[](ofQuorbel& b) { b.writeAnalog(44, -1, true); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readPwm(44), 0); }},
+          {[](ofQuorbel& b) { b.writeAnalog(48, 10, true); }, {}}}},  // output mode
+        {"servoConfig attaches with a pulse range", nothing,
+         {{[](ofQuorbel& b) { b.servoConfig(21, 1000, 2000); }, {0xF0, 0x70, 0x15, 0x68, 0x07, 0x50, 0x0F, 0xF7},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinMode(21), MODE_SERVO);
+               EXPECT_EQ(b.readServo(21), -1);
+           }},
+          {[](ofQuorbel& b) { b.writeAnalog(21, 180, false); }, {0xF0, 0x6F, 0x15, 0x34, 0x01, 0xF7}},
+          {[](ofQuorbel& b) { b.servoConfig(9, 544, 2400); }, {0xF0, 0x70, 0x09, 0x20, 0x04, 0x60, 0x12, 0xF7}},
+          {[](ofQuorbel& b) { b.writeAnalog(9, 90, false); }, {0xE9, 0x5A, 0x00}},
+          {[](ofQuorbel& b) { b.servoConfig(0, 0, 16383); }, {0xF0, 0x70, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0xF7}},
+          // Out of range: nothing sent, the mode stays.
+          {[](ofQuorbel& b) { b.servoConfig(22, 2000, 1000); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPinMode(22), MODE_OUTPUT); }},
+          {[](ofQuorbel& b) { b.servoConfig(22, 1500, 1500); }, {}},
+          {[](ofQuorbel& b) { b.servoConfig(22, -1, 2000); }, {}},
+          {[](ofQuorbel& b) { b.servoConfig(22, 544, 16384); }, {}},
+          {[](ofQuorbel& b) { b.servoConfig(-1, 544, 2400); }, {}},
+          {[](ofQuorbel& b) { b.servoConfig(120, 544, 2400); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPinMode(22), MODE_OUTPUT); }}}},
+        {"sampling interval", nothing,
+         {{[](ofQuorbel& b) { EXPECT_EQ(b.getSamplingInterval(), 19); }, {}},
+          {[](ofQuorbel& b) { b.setSamplingInterval(100); }, {0xF0, 0x7A, 0x64, 0x00, 0xF7},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getSamplingInterval(), 100); }},
+          {[](ofQuorbel& b) { b.setSamplingInterval(1000); }, {0xF0, 0x7A, 0x68, 0x07, 0xF7}},
+          {[](ofQuorbel& b) { b.setSamplingInterval(1); }, {0xF0, 0x7A, 0x01, 0x00, 0xF7}},
+          {[](ofQuorbel& b) { b.setSamplingInterval(16383); }, {0xF0, 0x7A, 0x7F, 0x7F, 0xF7}},
+          // Sent again even when unchanged: the board may have been reset.
+          {[](ofQuorbel& b) { b.setSamplingInterval(16383); }, {0xF0, 0x7A, 0x7F, 0x7F, 0xF7}},
+          {[](ofQuorbel& b) { b.setSamplingInterval(0); }, {}},
+          {[](ofQuorbel& b) { b.setSamplingInterval(-19); }, {}},
+          {[](ofQuorbel& b) { b.setSamplingInterval(16384); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getSamplingInterval(), 16383); }},
+          {[](ofQuorbel& b) { b.resetBoard(); }, {0xFF},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getSamplingInterval(), 16383); }}}},
         {"servo attach, write and detach", nothing,
          {{[](ofQuorbel& b) { b.writeServo(9, 90, true); }, {}},  // not a servo yet
           {[](ofQuorbel& b) { b.attachServo(9, 544, 2400); }, {0xF0, 0x00, 0x09, 0x20, 0x04, 0x60, 0x12, 0xF7},
@@ -122,6 +192,19 @@ const std::vector<OutboundCase>& outboundCases() {
            [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(2), REPORT_ON); }},
           {[](ofQuorbel& b) { b.setAnalogReporting(3, 300); }, {0xC3, 0x2C},
            [](const ofQuorbel& b) { EXPECT_EQ(b.getAnalogReporting(3), 300) << "the whole integer is kept"; }}}},
+        // A pull-up input reports as an input does, every time; leaving it
+        // for another mode switches the port off as for an input.
+        {"pull-up inputs report", nothing,
+         {{[](ofQuorbel& b) { b.setPinMode(8, MODE_PULLUP); }, {0xF4, 0x08, 0x0B, 0xD1, 0x01},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinReporting(8), REPORT_ON);
+               EXPECT_EQ(b.getPortReporting(1), REPORT_ON);
+           }},
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_PULLUP); }, {0xF4, 0x08, 0x0B, 0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_OUTPUT); }, {0xF4, 0x08, 0x01, 0xD1, 0x00},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(1), REPORT_OFF); }},
+          // Other modes beyond the five keep the rule for them.
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_I2C); }, {0xF4, 0x08, 0x06, 0xD1, 0x00}}}},
         {"texts", nothing,
          {{[](ofQuorbel& b) { b.writeString("abc"); }, {0xF0, 0x71, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0xF7}},
           {[](ofQuorbel& b) { b.writeString("\xE9"); }, {0xF0, 0x71, 0x69, 0x7F, 0xF7}},

@@ -1,9 +1,28 @@
 // The platform log: one prefixed line per message on standard output, with
-// verbose and notice messages below the fixed warning threshold.
+// verbose and notice messages below the default warning threshold; a sink
+// and a threshold of the program's choosing.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <firmata-client/ofLog.h>
+
+namespace {
+
+// Puts the default log back however the test ends.
+struct DefaultLogAfterwards {
+    ~DefaultLogAfterwards() {
+        ofSetLogSink(nullptr);
+        ofSetLogLevel(OF_LOG_WARNING);
+    }
+};
+
+using Lines = std::vector<std::pair<ofLogLevel, std::string>>;
+
+}  // namespace
 
 TEST(Log, WritesPrefixedLinesFromTheWarningLevelOn) {
     struct Case {
@@ -31,4 +50,45 @@ TEST(Log, PrefixesOfEveryLevel) {
     EXPECT_STREQ(ofLogPrefix(OF_LOG_WARNING), "OF_WARNING: ");
     EXPECT_STREQ(ofLogPrefix(OF_LOG_ERROR), "OF_ERROR: ");
     EXPECT_STREQ(ofLogPrefix(OF_LOG_FATAL_ERROR), "OF_FATAL_ERROR: ");
+}
+
+TEST(Log, ASinkTakesEveryLineThatPassesWithoutPrefixOrLineBreak) {
+    DefaultLogAfterwards restore;
+    Lines lines;
+    ofSetLogSink([&](ofLogLevel level, const std::string& message) { lines.emplace_back(level, message); });
+    testing::internal::CaptureStdout();
+    ofLog(OF_LOG_NOTICE, "dropped");
+    ofLog(OF_LOG_ERROR, "e");
+    ofLogPlain("listing line");  // no level of its own: passes as a notice
+    ofSetLogLevel(OF_LOG_VERBOSE);
+    ofLog(OF_LOG_VERBOSE, "v");
+    ofSetLogLevel(OF_LOG_SILENT);
+    ofLog(OF_LOG_FATAL_ERROR, "silenced");
+    ofLogPlain("silenced too");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(lines, (Lines{{OF_LOG_ERROR, "e"}, {OF_LOG_NOTICE, "listing line"}, {OF_LOG_VERBOSE, "v"}}));
+    EXPECT_EQ(ofGetLogLevel(), OF_LOG_SILENT);
+
+    // An empty function puts standard output back, at the threshold set.
+    ofSetLogSink(nullptr);
+    ofSetLogLevel(OF_LOG_NOTICE);
+    testing::internal::CaptureStdout();
+    ofLog(OF_LOG_VERBOSE, "v");
+    ofLog(OF_LOG_NOTICE, "n");
+    ofLogPlain("plain");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OF_NOTICE: n\nplain\n");
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+// A sink may log itself, or replace itself, while it runs.
+TEST(Log, ASinkMayLogAndReplaceItself) {
+    DefaultLogAfterwards restore;
+    Lines lines;
+    ofSetLogSink([&](ofLogLevel level, const std::string& message) {
+        lines.emplace_back(level, message);
+        ofSetLogSink([&](ofLogLevel l, const std::string& m) { lines.emplace_back(l, "second " + m); });
+        ofLog(OF_LOG_ERROR, "from the sink");
+    });
+    ofLog(OF_LOG_WARNING, "w");
+    EXPECT_EQ(lines, (Lines{{OF_LOG_WARNING, "w"}, {OF_LOG_ERROR, "second from the sink"}}));
 }

@@ -119,18 +119,30 @@ TEST(Serial, OpenFailureAndRejectedSettingsAreLogged) {
               "OF_ERROR: ofSerial: unable to open port\n");
     EXPECT_FALSE(serial.isInitialized());
 
-    // A baud rate the system has no speed for: the line keeps its settings.
+    // A baud rate the system has no speed for: the open fails, and the line
+    // keeps its settings.
     setSpeed(pty.slavePath(), B9600);
-    EXPECT_EQ(captured([&] { EXPECT_TRUE(serial.setup(pty.slavePath(), 12345)); }),
-              "OF_ERROR: ofSerial: Can't build comm dcb; baud=12345 parity=N data=8 stop=1\n");
-    EXPECT_TRUE(serial.isInitialized());
-    const termios t = settingsOf(pty.slavePath());
-    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    for (int baud : {12345, 57601, -1}) {
+        EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.setup(pty.slavePath(), baud)); }),
+                  "OF_ERROR: ofSerial: Can't build comm dcb; baud=" + std::to_string(baud) +
+                      " parity=N data=8 stop=1: " + pty.slavePath() + ": Invalid argument\n");
+        EXPECT_FALSE(serial.isInitialized());
+        EXPECT_EQ(serial.openProblem(), ofSerialOpenProblem::speedRefused);
+        EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.writeByte(0x42)); }), "OF_ERROR: ofSerial: serial not inited\n");
+        const termios t = settingsOf(pty.slavePath());
+        EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    }
+    // Not refused for good: the same line opens at a speed it has.
+    EXPECT_TRUE(serial.setup(pty.slavePath(), 57600));
+    serial.close();
 
-    // Not a terminal at all: no line settings, but the port is open.
-    EXPECT_EQ(captured([&] { EXPECT_TRUE(serial.setup("/dev/null", 57600)); }),
-              "OF_ERROR: ofSerial: Can't set comm state\n");
-    EXPECT_TRUE(serial.isInitialized());
+    // Not a terminal at all: no line settings, so no port.
+    EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.setup("/dev/null", 57600)); }),
+              "OF_ERROR: ofSerial: Can't set comm state: /dev/null: Inappropriate ioctl for device\n");
+    EXPECT_FALSE(serial.isInitialized());
+    EXPECT_EQ(captured([&] { EXPECT_FALSE(serial.setup("/tmp", 57600)); }),
+              "OF_ERROR: ofSerial: unable to open port: /tmp: Is a directory\n");
+    EXPECT_TRUE(pty.received(0).empty());
 }
 
 // What setup() found, for a caller that explains it in its own words.
@@ -149,8 +161,8 @@ TEST(Serial, TellsWhatItFoundAtTheDevice) {
         {"/nonexistent/COM2", false, ofSerialOpenProblem::missing},
         {std::string(dir) + "/nothing", false, ofSerialOpenProblem::missing},
         {dir, false, ofSerialOpenProblem::notSerialPort},
-        {file, true, ofSerialOpenProblem::notSerialPort},
-        {"/dev/null", true, ofSerialOpenProblem::notSerialPort},
+        {file, false, ofSerialOpenProblem::notSerialPort},
+        {"/dev/null", false, ofSerialOpenProblem::notSerialPort},
     };
     ofSerial serial;
     for (const auto& c : cases) {

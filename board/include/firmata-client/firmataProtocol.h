@@ -48,6 +48,24 @@ constexpr int SERVO_WRITE = 0x02;      // pin, value (2 x 7 bits)
 constexpr int STRING_DATA = 0x71;      // text as character pairs
 constexpr int REPORT_FIRMWARE = 0x79;  // request; answer: major, minor, name as character pairs
 
+// The standard firmware's messages beyond the ones above. Data bytes only;
+// values in 7-bit groups, least significant first.
+//
+//   extended analog    F0 6F pin v0 [v1 [v2]] F7: a PWM value or servo angle
+//                      for any pin (the analog message reaches pins 0..15)
+//   servo config       F0 70 pin min-lo min-hi max-lo max-hi F7: attaches a
+//                      servo with that pulse range (us) and puts the pin in
+//                      servo mode
+//   sampling interval  F0 7A lo hi F7: how often (ms) the board sends every
+//                      reporting analog input and makes every continuous read
+//
+// The old servo commands above (SERVO_ATTACH, SERVO_DETACH, SERVO_WRITE) are
+// unknown to the standard firmware, which drops them without a word.
+constexpr int EXTENDED_ANALOG = 0x6F;
+constexpr int SERVO_CONFIG = 0x70;
+constexpr int SAMPLING_INTERVAL = 0x7A;
+constexpr int DEFAULT_SAMPLING_INTERVAL = 19;  // ms, the firmware's own until told otherwise
+
 // The pin queries: the board's own description of its pins.
 //
 //   capability query      F0 6B F7
@@ -88,3 +106,44 @@ inline std::string pinModeName(int mode) {
 
 // Whether pinModeName() has a name for `mode`.
 inline bool isNamedPinMode(int mode) { return mode >= MODE_INPUT && mode <= MODE_PULLUP; }
+
+// I2C, a bus of devices behind the board's two I2C pins.
+//
+//   config   F0 78 delay-lo delay-hi F7: turns I2C on (the I2C pins take I2C
+//            mode); delay in microseconds between writing a register and
+//            reading it (0: none)
+//   request  F0 76 address-lo (mode | flags | address-hi) data... F7: the
+//            low 7 bits of the address, then the mode in bits 3-4, the flags
+//            in bits 5-6 and, with a 10-bit address, its bits 7-9 in bits
+//            0-2; data as 7-bit pairs: for a write the bytes, for a read the
+//            register then the count, or the count alone (no register)
+//   reply    F0 77 address-lo address-hi register-lo register-hi
+//            (byte-lo byte-hi)... F7: the bytes read, as 7-bit pairs; the
+//            register field is 0 for a read without a register. An address
+//            where no device answers gives a reply without data bytes.
+constexpr int I2C_REQUEST = 0x76;
+constexpr int I2C_REPLY = 0x77;
+constexpr int I2C_CONFIG = 0x78;
+// Modes of a request (bits 3-4 of its second byte).
+constexpr int I2C_MODE_WRITE = 0x00;
+constexpr int I2C_MODE_READ_ONCE = 0x08;
+constexpr int I2C_MODE_READ_CONTINUOUSLY = 0x10;
+constexpr int I2C_MODE_STOP_READING = 0x18;
+constexpr int I2C_MODE_MASK = 0x18;
+// Flags of a request: a 10-bit address, and a repeated start instead of a
+// stop after the register is written.
+constexpr int I2C_10BIT_ADDRESS = 0x20;
+constexpr int I2C_REPEATED_START = 0x40;
+// Highest 7-bit and 10-bit addresses.
+constexpr int I2C_ADDRESS_MAX = 0x7F;
+constexpr int I2C_10BIT_ADDRESS_MAX = 0x3FF;
+// Most bytes one read returns (the firmware's receive buffer), most bytes
+// one write takes (what fits the firmware's 64-byte sysex buffer beside the
+// command, the address and the mode), and most continuous reads at once.
+constexpr int I2C_READ_MAX = 32;
+constexpr int I2C_WRITE_MAX = 30;
+constexpr int I2C_CONTINUOUS_READS_MAX = 8;
+// The addresses a bus scan asks by default: 0x00-0x07 and 0x78-0x7F are
+// reserved by the bus for special purposes.
+constexpr int I2C_SCAN_FIRST = 0x08;
+constexpr int I2C_SCAN_LAST = 0x77;

@@ -8,9 +8,11 @@
 // board's protocol and firmware versions and firmware name, and the state of
 // the inbound parser. Tables are fixed-size: 120 pins (0..119), 15 ports of
 // 8 pins (port p = pins 8p..8p+7) and 16 analog inputs (0..15, their own
-// numbering). The public operations do not check their indices: callers keep
-// to these ranges. Nothing that arrives from the board can index outside a
-// table.
+// numbering). Every public operation checks its indices: given a pin, port
+// or analog input outside these ranges, a command sends nothing and changes
+// nothing, a value getter answers -1, a history getter a null pointer (and
+// the getters of the board's pin description the answer for an unknown
+// pin). Nothing that arrives from the board can index outside a table.
 //
 // Lifecycle: construction sends nothing and leaves the link closed.
 // connect() prints the serial device list and opens the link; isReady()
@@ -21,9 +23,20 @@
 // (ofByteSource.h), such as memory. The destructor closes the link and
 // sends nothing.
 //
+// A board that restarts is a new board: a firmware report that arrives after
+// an earlier one since connect() (the board announced itself again) makes
+// the client forget the output values it had sent (what readDigital(),
+// readPwm() and readServo() answer for them, and the port bits), so the
+// next write of each goes out, unforced. The modes and reporting switches
+// are kept, as are all values on resetBoard() and on a reconnect. (A
+// firmware report that answers requestFirmware() counts the same: a write
+// is then sent once more than needed, never once too few.)
+//
 // Failures show only through connect()'s result and the serial port's own
-// log lines (see ofSerial.h): the client logs nothing, throws nothing and
-// examines no write result. Commands sent while the link is closed are
+// log lines (see ofSerial.h; ofLog.h says how a program takes them over):
+// the client logs nothing (but for the I2C calls' refusals of bad
+// arguments, below), throws nothing and examines no write result. Commands
+// sent while the link is closed are
 // dropped by the port byte by byte, and the tables change all the same.
 //
 // Histories and logs are lists ordered newest first, each with a maximum
@@ -53,6 +66,7 @@
 //   analogMappingReceivedEvent    number of analog channels: an analog
 //                                 mapping reply was taken into the tables
 //   pinStateReceivedEvent         pin: a pin state reply was taken in
+//   i2cReplyEvent                 the reply: an I2C reply was taken in
 //
 // What the board says its pins can do. The client sends the three pin
 // queries only when asked (requestCapabilities() and the two beside it) and
@@ -105,6 +119,67 @@
 //     first handle (restoring its line settings) before it opens the device
 //     again; the client's tables, histories and parser state are kept.
 //
+// Liveness. A board counts as present once it has answered: a complete
+// message from it since the link opened (a device that opens, a connection
+// that a server accepts, is not a board). getLinkState() answers what the
+// client knows (ofLinkState above) and linkStateChangedEvent is raised, with
+// the new state, at every change. The states move only in connect(),
+// reconnect(), disconnect() and the pump (update(), which takes the time of
+// each message it parses):
+//   - connect() and reconnect(): opened when the link opened, else closed;
+//     disconnect(): closed.
+//   - a complete message parsed from the link while opened or silent:
+//     answering.
+//   - a read that finds the line lost: lost, until the next connect() or
+//     reconnect().
+//   - silent: while the board is expected to talk, not one complete message
+//     for getSilenceSeconds() (3 s unless set; two sampling intervals when
+//     setSamplingInterval() made them longer). The board is expected to
+//     talk while an analog input's reporting is on (the firmware sends every
+//     reporting input at each sampling interval) and while the handshake is
+//     on (it asks). The quiet is counted from the last message, and at the
+//     earliest from the moment reporting was switched on or the handshake
+//     started, so a board is given its time after each. Digital reports
+//     alone are sent only on a change, so they expect nothing.
+//   - on a network link (tcp://, tcp-listen://) a silent board's connection
+//     is closed and opened again every NETWORK_RENEW_SECONDS while it stays
+//     silent (ofSerial::renewConnection()): a serial server in front of a
+//     board that came back then opens the board afresh, and a board that
+//     connects out is waited for anew. The state stays silent until the
+//     board answers; a new connection that fails is a lost line.
+// The client says nothing on the console about these states: a program
+// says them in its own words. It answers nothing of them from
+// update(source), which reads no link.
+//
+// The handshake (opt-in, startHandshake()): for programs that may speak
+// first. While the link is open and the board is not answering (opened,
+// silent), the pump asks for the protocol version and the firmware report
+// (F9, F0 79 F7) once every HANDSHAKE_INTERVAL_SECONDS; while it answers,
+// it asks for the protocol version (F9) when nothing has come for as long,
+// so that a board that reports nothing on its own is still heard. A board
+// that was already running (it announced itself before the port opened) is
+// thus asked its name and versions. The monitor never starts it: it sends
+// nothing of its own.
+//
+// Serial pins. Once the client holds a capability reply (the program asked
+// for the pin tables), it sends nothing to a pin that the reply lists with no
+// mode, with SERIAL alone, or does not list at all (isPinOffLimits()): on
+// most boards pins 0 and 1 carry this very line, and a mode or value written
+// to them breaks it. setPinMode, setPinReporting, writeDigital, writeAnalog,
+// writeServo, attachServo and detachServo on such a pin send nothing and
+// change no table. Pin state queries (requestPinState) still go out: they
+// change nothing on the board. Before any capability reply (a program that
+// never asks, such as the monitor without --check) every pin is written as
+// before.
+//
+// Whole messages. The client collects the bytes of each command (a message
+// with the messages it brings along: setPinMode's port report) and hands
+// them to the serial port with one write. A program that sends several
+// commands at once (a configuration, a frame's writes) groups them in an
+// OutputBatch, and they go out with one write when it ends. The bytes and
+// their order are exactly those the commands make one by one; only the
+// number of system calls changes.
+//
 // Derived classes: handleSysEx() is the one virtual operation besides the
 // destructor. An override receives every complete sysex message (the bytes
 // between START_SYSEX and END_SYSEX, command byte first) and may call
@@ -120,6 +195,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,8 +203,28 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofByteSource.h>
 #include <firmata-client/ofEvent.h>
+#include <firmata-client/ofI2C.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/pinReplies.h>
+
+// What the client knows of the board at the other end of its link, kept by
+// the client itself from what it reads (see "Liveness" in ofQuorbel):
+enum class ofLinkState {
+    closed,     // no link: before connect(), after disconnect() or a failed
+                // connect()
+    opened,     // the link opened (a device, a connection), and not one
+                // complete message has come from the board since: a line is
+                // not a board
+    answering,  // a complete message has come since the link opened, and
+                // the board has not fallen silent since
+    silent,     // the board went quiet while it was expected to talk (see
+                // "Liveness"); it is answering again with its next message
+    lost,       // a read found the line gone (hung up, unplugged, the
+                // connection closed or refused)
+};
+
+// "closed", "opened", "answering", "silent", "lost".
+const char* ofLinkStateName(ofLinkState state);
 
 class ofQuorbel {
 public:
@@ -148,7 +244,10 @@ public:
 
     // Takes the elapsed time, clears isInitialized(), prints the serial
     // device list, then opens `device` at `baud`. Returns whether the link
-    // opened. Resets no table, history, version or name.
+    // opened: false also for what is no serial device (a file, /dev/null)
+    // and for a speed the system refuses, with nothing sent
+    // (getLinkOpenProblem() says why, the port's log line names the path and
+    // the system's reason). Resets no table, history, version or name.
     bool connect(const std::string& device, int baud);
     // connect() without the device listing, for a caller that opens the
     // same device again after the line was lost: a new settle delay starts,
@@ -172,6 +271,30 @@ public:
     // its answer); it is for callers that want to stop talking to a board
     // that is gone, rather than pumping a dead line.
     bool isLinkLost() const;
+    // --- Liveness (see above) ---
+
+    // Seconds of quiet after which a board expected to talk is silent.
+    static constexpr double SILENCE_SECONDS = 3.0;
+    // Seconds between two questions of the handshake.
+    static constexpr double HANDSHAKE_INTERVAL_SECONDS = 1.0;
+    // Seconds between two new connections to a silent network board.
+    static constexpr double NETWORK_RENEW_SECONDS = 3.0;
+
+    ofLinkState getLinkState() const;
+    // Raised with the new state at every change of getLinkState(), after
+    // the change.
+    ofEvent<const ofLinkState> linkStateChangedEvent;
+    // Starts the handshake (see above): the first question goes out now when
+    // the link is open and the board is not answering, the next ones from
+    // the pump. It stays on across connect() and reconnect() until stopped.
+    void startHandshake();
+    void stopHandshake();
+    bool isHandshaking() const;
+    // The quiet after which a board expected to talk is silent; accepted when
+    // seconds > 0 (a test may shorten it), else ignored.
+    void setSilenceSeconds(double seconds);
+    double getSilenceSeconds() const;
+
     // What the serial port found when connect() or reconnect() last opened
     // it (ofSerial.h): a device that is missing, in use by another program,
     // no serial port at all, or refused; none when a terminal opened.
@@ -256,6 +379,11 @@ public:
     int getReportedPinMode(int pin) const;
     long long getReportedPinState(int pin) const;
 
+    // The capability reply held lists `pin` with no mode or SERIAL alone, or
+    // not at all: the client sends nothing to it (see "Serial pins" above).
+    // False while no capability reply is held.
+    bool isPinOffLimits(int pin) const;
+
     // (msb << 7) | lsb on the full 8-bit values.
     static int combine7bitBytes(unsigned char lsb, unsigned char msb);
 
@@ -273,7 +401,8 @@ public:
     void update(ofByteSource& source);
 
     // --- Outbound ---
-    // Every byte goes to the serial port separately, in order. Notation:
+    // Each command's bytes go to the serial port with one write, or with the
+    // batch they belong to (OutputBatch, below); in order. Notation:
     // lo7(v) = v & 0x7F, hi7(v) = (v >> 7) & 0x7F (bits 7..13, two's
     // complement), port(pin) = pin >> 3.
 
@@ -294,8 +423,9 @@ public:
     void requestPinState(int pin);  // F0 6D pin F7 (pin as one byte)
     void resetBoard();              // FF; changes no table
 
-    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT: the pin reports and
-    // its port is switched on (D0|port 01), every time. Any other mode: the
+    // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT and MODE_PULLUP: the
+    // pin reports and its port is switched on (D0|port 01), every time. Any
+    // other mode: the
     // pin stops reporting, and its port is switched off (D0|port 00, even if
     // already off) unless another pin of the port still reports.
     void setPinMode(int pin, int mode);
@@ -311,9 +441,21 @@ public:
     // pin's bit of its port, then sends 90|port with the whole port's bits.
     void writeDigital(int pin, int value, bool force = false);
     // PWM mode (value kept for readPwm) or servo mode (kept for readServo)
-    // only; unless forced, only a changed value. Sends E0|(pin & 0x0F)
-    // lo7 hi7, then stores the value.
+    // only; unless forced, only a changed value. Pins 0..15: sends
+    // E0|(pin & 0x0F) lo7 hi7, then stores the value. Pins 16 and up, which
+    // the analog message cannot name: sends the extended analog message
+    // F0 6F pin v0 v1 [v2] F7 (7-bit groups, least significant first, the
+    // third only for a value above 16383), then stores the value; a value
+    // outside 0..EXTENDED_ANALOG_VALUE_MAX or a pin beyond the tables sends
+    // and stores nothing. This is the way to drive PWM and servos on every
+    // pin of the standard firmware.
     void writeAnalog(int pin, int value, bool force = false);
+    // The old servo commands (sysex 00, 01, 02). Only firmware that
+    // implements these sysex commands itself understands them (such as the
+    // simulated board run with --legacy-servo). The standard firmware does
+    // not know them and drops them without a word: there, attach a servo
+    // with setPinMode(pin, MODE_SERVO) or servoConfig() and write it with
+    // writeAnalog() in servo mode, which reaches every pin.
     // Servo mode only; unless forced, only a changed value. Sends
     // F0 02 pin lo7 hi7 F7, then stores the value.
     void writeServo(int pin, int value, bool force = false);
@@ -322,6 +464,76 @@ public:
     void attachServo(int pin, int minPulse, int maxPulse);
     // F0 01 pin F7; then output mode.
     void detachServo(int pin);
+
+    // Attaches a servo with a pulse range in microseconds (the firmware's
+    // default is 544..2400): F0 70 pin lo7(min) hi7(min) lo7(max) hi7(max)
+    // F7, then servo mode in pinModes (no SET_PIN_MODE message: the firmware
+    // sets the mode itself; reporting tables and servoValues untouched).
+    // Pin 0..119 and 0 <= minPulse < maxPulse <= 16383, else nothing is sent
+    // and nothing changes.
+    void servoConfig(int pin, int minPulse, int maxPulse);
+    // How often (ms) the board sends every reporting analog input and makes
+    // every continuous read: F0 7A lo7(ms) hi7(ms) F7, then kept for
+    // getSamplingInterval(). SAMPLING_INTERVAL_MIN..SAMPLING_INTERVAL_MAX,
+    // else nothing is sent and nothing changes.
+    void setSamplingInterval(int ms);
+    // The last interval setSamplingInterval() sent; the firmware's default,
+    // 19 ms, before any. Like every table, what this client sent: a board
+    // reset or a new connect() does not change it.
+    int getSamplingInterval() const;
+    static constexpr int SAMPLING_INTERVAL_MIN = 1;
+    static constexpr int SAMPLING_INTERVAL_MAX = 16383;
+    // Pins from this one on are written with the extended analog message.
+    static constexpr int EXTENDED_ANALOG_FIRST_PIN = 16;
+    // Largest value three 7-bit groups carry.
+    static constexpr int EXTENDED_ANALOG_VALUE_MAX = 0x1FFFFF;
+
+    // --- I2C (messages in firmataProtocol.h) ---
+    // Each call checks its arguments before anything goes out: an address
+    // outside 0..127 (0..1023 with I2C_10BIT_ADDRESS in `flags`), a register
+    // outside 0..255, a count outside 1..I2C_READ_MAX, more than
+    // I2C_WRITE_MAX bytes, a delay outside 0..16383, or flags other than
+    // I2C_10BIT_ADDRESS and I2C_REPEATED_START are refused: nothing is sent,
+    // nothing changes, and one warning line in the log says what and why.
+    // (The standard firmware refuses 10-bit addresses itself, with the text
+    // "10-bit addressing not supported"; the flag is for firmware that has
+    // them.)
+
+    // F0 78 lo7(delay) hi7(delay) F7: turns I2C on; the board waits
+    // `delayMicros` between writing a register and reading it. The pins the
+    // capability table lists with I2C then have MODE_I2C in getPinMode(),
+    // as on the board.
+    void i2cConfig(int delayMicros);
+    // Writes `bytes` (for most devices the register first, then its values).
+    void i2cWrite(int address, const std::vector<unsigned char>& bytes, int flags = 0);
+    // Reads `count` bytes once, from register `reg` on (reg < 0: no register
+    // is written first, the device answers from where it stands). The reply
+    // comes as i2cReplyEvent.
+    void i2cRead(int address, int reg, int count, int flags = 0);
+    // The same read, made by the board once every sampling interval until
+    // i2cStopReading(address) (the standard firmware keeps at most
+    // I2C_CONTINUOUS_READS_MAX of them).
+    void i2cReadContinuous(int address, int reg, int count, int flags = 0);
+    void i2cStopReading(int address, int flags = 0);
+    // The last reply taken for `address`: a copy, with empty data and reg
+    // -1 before any (and for an address outside 0..1023).
+    ofI2CReply getLastI2CReply(int address) const;
+
+    // Groups commands: from construction to destruction the client collects
+    // the bytes of every command, and the destructor writes them all with
+    // one call to the serial port. Batches nest; the outermost one writes.
+    // update() inside a batch writes what was collected so far first, so
+    // nothing waits behind a pump.
+    class OutputBatch {
+    public:
+        explicit OutputBatch(ofQuorbel& client);
+        ~OutputBatch();
+        OutputBatch(const OutputBatch&) = delete;
+        OutputBatch& operator=(const OutputBatch&) = delete;
+
+    private:
+        ofQuorbel& client_;
+    };
 
     // --- Events (see above) ---
 
@@ -335,6 +547,12 @@ public:
     ofEvent<const int> capabilitiesReceivedEvent;
     ofEvent<const int> analogMappingReceivedEvent;
     ofEvent<const int> pinStateReceivedEvent;
+    // Raised for each I2C reply taken in, after handleSysEx() as the pin
+    // tables' events are: a reply cut short, with an odd number of bytes or
+    // cut into by another message is not taken (ofI2C.h tells why). The
+    // firmware's own I2C texts ("I2C: Too few bytes received", ...) arrive
+    // as texts, in the string log.
+    ofEvent<const ofI2CReply> i2cReplyEvent;
 
 protected:
     // One complete sysex message, command byte first: a firmware report sets
@@ -363,9 +581,18 @@ private:
     void applyCapabilities(const std::vector<unsigned char>& message);
     void applyAnalogMapping(const std::vector<unsigned char>& message);
     void applyPinState(const std::vector<unsigned char>& message);
+    // After handleSysEx(): an I2C reply into the table of replies.
+    void applyI2CReply(const std::vector<unsigned char>& message);
+    // An I2C request whose arguments the caller has checked.
+    void sendI2CRequest(int address, int modeAndFlags, const std::vector<int>& values);
     // The port-off rule: switch port q's reporting off unless one of its
     // pins still reports.
     void switchPortOffUnlessReporting(int port);
+    // The board restarted: no output value is known to be on it any more.
+    void forgetSentValues();
+    // F0 6F pin v0 v1 [v2] F7; false (nothing sent) when the pin or value
+    // cannot be carried.
+    bool sendExtendedAnalog(int pin, int value);
 
     bool announced = false;
     ofSerial link;
@@ -411,4 +638,33 @@ private:
     std::array<int, CAPABILITY_END> pinsForChannel;
     std::array<int, TOTAL_PINS> reportedModes;
     std::array<long long, TOTAL_PINS> reportedStates;
+    int samplingInterval = DEFAULT_SAMPLING_INTERVAL;  // last one sent
+
+    // The last I2C reply of each address that answered.
+    std::map<int, ofI2CReply> i2cReplies;
+
+    // Liveness (ofQuorbelLiveness.cpp).
+    void setLinkState(ofLinkState state);
+    // After connect(), reconnect() and disconnect().
+    void linkOpenedOrClosed();
+    // After a pump of the link: messages heard, the line lost, the quiet.
+    void watchLink();
+    void askForAnswer(bool versionOnly);
+    bool boardExpectedToTalk() const;
+    // The quiet after which such a board is silent: getSilenceSeconds(), or
+    // two sampling intervals when they are longer.
+    double quietAllowed() const;
+    ofLinkState linkState = ofLinkState::closed;
+    bool messageParsed = false;   // the parser completed a message since the last look
+    bool handshake = false;
+    double silenceSeconds = SILENCE_SECONDS;
+    double quietSince = 0.0;      // elapsed seconds: last message, or start of expecting one
+    double lastAskAt = -1e9;      // elapsed seconds of the handshake's last question
+    double lastRenewAt = 0.0;     // elapsed seconds of the last new network connection
+
+    // Whole messages (ofQuorbelOutbound.cpp): every command is a batch of
+    // its own, so the bytes of the outermost one go out with one write.
+    void sendCollected();
+    std::vector<unsigned char> outgoing;
+    int batchDepth = 0;
 };

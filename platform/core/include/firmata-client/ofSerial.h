@@ -35,6 +35,15 @@
 // settings text "baud=%d parity=N data=8 stop=1" names what is asked for in
 // the log. close() puts the saved settings back.
 //
+// Opening fails honestly: setup() answers false, with the port closed and
+// nothing written, when the name leads to something that is no terminal (a
+// file, a directory, /dev/null: openProblem() notSerialPort) or when the
+// line cannot be set to the baud rate given (one the system has no speed
+// for, such as 57601, or one the device refuses: speedRefused). The line
+// is then left with the settings it had. The log line names the path and
+// the system's reason after the port's own words, e.g. "ofSerial: Can't
+// set comm state: /etc/passwd: Inappropriate ioctl for device".
+//
 // Reads never wait. One read system call fills an internal buffer, and
 // readByte() hands its bytes out one at a time, so draining many bytes costs
 // few system calls. readByte() answers:
@@ -77,21 +86,22 @@
 // "ofSerial: unable to open port: <path> is in use by another program".
 // Other descriptors on the device, which take no lock, are not affected.
 //
-// Log lines, all through ofLog (OF_ERROR lines appear at the fixed warning
-// threshold, the verbose one does not):
+// Log lines, all through ofLog (OF_ERROR lines appear at the default
+// warning threshold, the verbose one does not):
 //   error    "ofSerial: unable to open port"                   open failed
+//            (missing, or refused by the system)
+//   error    "ofSerial: unable to open port: <path>: REASON"   a directory
 //   error    "ofSerial: unable to open port: <path> is in use by another
 //            program"                                          locked
 //   error    "ofSerial: unable to open port: NAME: PROBLEM"    a network
 //            name that cannot be used, or a connect that failed
 //   warning  "ofSerial: NAME: refused a second board from ADDRESS; one
 //            board at a time"                                  (listening)
-//   error    "ofSerial: Can't build comm dcb; <settings text>" the system has
-//            no such baud rate: the line keeps its previous settings, the
-//            port still counts as open
-//   error    "ofSerial: Can't set comm state"                  the settings
-//            could not be read or applied (e.g. not a terminal): the port
-//            still counts as open
+//   error    "ofSerial: Can't build comm dcb; <settings text>: <path>:
+//            REASON"                                           the system has
+//            no such baud rate: the open fails
+//   error    "ofSerial: Can't set comm state: <path>: REASON"  not a
+//            terminal, or the device refused the settings: the open fails
 //   error    "ofSerial: serial not inited"                     read or write
 //            on a port that is not open
 //   error    "ofSerial: Can't write to com port"               write failed
@@ -121,10 +131,12 @@ enum class ofSerialOpenProblem {
     missing,        // nothing there (or a symlink to nothing)
     inUse,          // another program holds the device's lock
     notSerialPort,  // a file, a directory, or a device that is no terminal
-                    // (/dev/null); such a device may still have opened
+                    // (/dev/null): not opened
     refused,        // there, but the system refused to open it (permissions)
     unusableName,   // a network name that cannot be used: malformed, an
                     // unknown host, a port in use (ofNetworkLink.h)
+    speedRefused,   // a terminal that cannot take the baud rate: the system
+                    // has no such speed, or the device refused it
 };
 
 class ofSerial {
@@ -141,14 +153,15 @@ public:
     ofSerial(const ofSerial&) = delete;
     ofSerial& operator=(const ofSerial&) = delete;
 
-    // Prints the serial ports present to standard output (no log level):
+    // Prints the serial ports present through ofLogPlain() (standard output,
+    // no log level, unless a log sink takes it as OF_LOG_NOTICE):
     // "ofSerial: listing devices (N total)\n", then one "device %i -- %s\n"
     // line per port, its index and descriptive name. Returns N. The ports
     // are those of ofSerialPortNames(sysClassTty) (below).
     int listDevices(const std::string& sysClassTty = "/sys/class/tty");
 
-    // Opens `device` at `baud` (see above). False only when the device cannot
-    // be opened.
+    // Opens `device` at `baud` (see above). False when the device cannot be
+    // opened, is no terminal, or cannot take the baud rate.
     bool setup(const std::string& device, int baud);
 
     // setup() for a caller that waits for a device to come back, quietly:
@@ -175,8 +188,7 @@ public:
     void setResolver(ofResolver resolver) { resolver_ = std::move(resolver); }
 
     // What the last setup() found (see ofSerialOpenProblem): none when it
-    // opened a terminal. notSerialPort with the port open is a device that
-    // opened but whose line settings cannot be set ("Can't set comm state").
+    // opened a terminal.
     ofSerialOpenProblem openProblem() const { return openProblem_; }
 
     // Bytes received since the last setup(), counted as they are fetched
@@ -202,6 +214,25 @@ public:
     // or queued; false when it was dropped, with an error line.
     bool writeByte(unsigned char byte);
 
+    // Writes `size` bytes as writeByte() would one by one, with one write
+    // system call where the driver has room for them all (a board client
+    // hands over one message, or a batch of them, at a time). The bytes and
+    // their order on the line are the same; what the driver does not take
+    // joins the queue. Returns how many were accepted: all of them, or the
+    // first ones up to a refusal (the rest are dropped, with one error
+    // line). On a port that is not open every byte is dropped with its own
+    // "serial not inited" line, as by writeByte().
+    std::size_t writeBytes(const unsigned char* data, std::size_t size);
+
+    // For a port open on a network name: closes the connection (the queue is
+    // dropped: it was meant for a board that stopped answering) and starts
+    // a new one as setup() does, quietly: for tcp:// a new connect, for
+    // tcp-listen:// a wait for the next board on the listening socket. The
+    // port stays open meanwhile, as after setup(). A connect that then fails
+    // is a lost line, said once. Does nothing on a serial line or a closed
+    // port; answers whether it renewed.
+    bool renewConnection();
+
     // Hands queued bytes to the driver, as many as it takes now. Never waits.
     // Returns the number of bytes still queued.
     std::size_t flush();
@@ -218,11 +249,19 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void applyLineSettings(int baud);
+    // Puts the line (whose current settings are `settings`) in raw mode at
+    // `baud`; false, with the port closed and the line as it was, when it
+    // cannot.
+    bool applyLineSettings(termios settings, int baud, const std::string& path);
+    // Closes the descriptor of an open that fails, with `problem` and `line`.
+    void refuseOpen(ofSerialOpenProblem problem, const std::string& line);
     int fetchAndReadByte();
     // One non-blocking attempt to move the queue into the driver.
     void drainQueue();
     bool stalled(Clock::time_point now) const;
+    // "Can't write to com port" for a write the system rejects: once per
+    // loss, until the board is heard again.
+    void sayWriteRejected();
     // Every write to the line: a socket is written without SIGPIPE, so a
     // peer that has gone shows as a failed write, as a hung-up tty does.
     ssize_t writeToLine(const unsigned char* data, std::size_t size);
@@ -243,6 +282,11 @@ private:
     ofResolver resolver_ = ofResolveWithSystem;
     bool settingsSaved_ = false;
     bool readFailed_ = false;
+    // A lost line's read and write errors are said once, until bytes from
+    // the board are read again (kept across setup(), reopen() and close(),
+    // so a line that keeps opening and failing says each once).
+    bool readTroubleSaid_ = false;
+    bool writeTroubleSaid_ = false;
     ofSerialOpenProblem openProblem_ = ofSerialOpenProblem::none;
     std::uint64_t bytesReceived_ = 0;
     termios savedSettings_{};
@@ -277,5 +321,5 @@ bool ofSerialDevicePresent(const std::string& device);
 std::vector<std::string> ofSerialPortNames(const std::string& sysClassTty = "/sys/class/tty");
 
 // Whether the system offers the line speed `baud` (setup() at another rate
-// keeps the line's previous settings: "Can't build comm dcb").
+// fails: "Can't build comm dcb").
 bool ofSerialBaudSupported(int baud);

@@ -1,0 +1,60 @@
+// ofQuorbel: the commands of the standard firmware beyond the original
+// set: the extended analog message (any pin), the servo configuration and
+// the sampling interval.
+
+#include <firmata-client/ofQuorbel.h>
+
+namespace {
+
+unsigned char group7(int v, int group) { return static_cast<unsigned char>((v >> (7 * group)) & 0x7F); }
+
+bool fits14(int v) { return v >= 0 && v <= 0x3FFF; }
+
+}  // namespace
+
+bool ofQuorbel::sendExtendedAnalog(int pin, int value) {
+    // Pins and values are data bytes on the wire: a pin beyond 127 or a
+    // value that is negative or wider than three 7-bit groups cannot be
+    // written, and nothing is sent rather than something else.
+    if (pin < 0 || pin >= TOTAL_PINS || value < 0 || value > EXTENDED_ANALOG_VALUE_MAX) return false;
+    if (isPinOffLimits(pin)) return false;
+    const OutputBatch whole(*this);
+    beginSysEx();
+    putByte(EXTENDED_ANALOG);
+    putByte(static_cast<unsigned char>(pin));
+    putByte(group7(value, 0));
+    putByte(group7(value, 1));
+    if (value > 0x3FFF) putByte(group7(value, 2));
+    endSysEx();
+    return true;
+}
+
+void ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
+    if (pin < 0 || pin >= TOTAL_PINS) return;
+    if (!fits14(minPulse) || !fits14(maxPulse) || minPulse >= maxPulse) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
+    beginSysEx();
+    putByte(SERVO_CONFIG);
+    putByte(static_cast<unsigned char>(pin));
+    putByte(group7(minPulse, 0));
+    putByte(group7(minPulse, 1));
+    putByte(group7(maxPulse, 0));
+    putByte(group7(maxPulse, 1));
+    endSysEx();
+    pinModes[pin] = MODE_SERVO;
+}
+
+void ofQuorbel::setSamplingInterval(int ms) {
+    if (ms < SAMPLING_INTERVAL_MIN || ms > SAMPLING_INTERVAL_MAX) return;
+    const OutputBatch whole(*this);
+    beginSysEx();
+    putByte(SAMPLING_INTERVAL);
+    putByte(group7(ms, 0));
+    putByte(group7(ms, 1));
+    endSysEx();
+    samplingInterval = ms;
+}
+
+int ofQuorbel::getSamplingInterval() const { return samplingInterval; }
