@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Controls.h"
+#include "SamplingControl.h"
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
@@ -16,8 +17,8 @@
 
 namespace {
 constexpr int SERVO_MAX = 180;
-// The analog message carries a pin in its low four bits.
-constexpr int ANALOG_MESSAGE_PINS = 16;
+// Pixels at least between the status line and the sampling control.
+constexpr int STATUS_GAP = 16;
 
 const ofBatchColor WHITE{255, 255, 255}, GREY{180, 180, 180};
 // A plot's top edge below its row's top edge.
@@ -56,8 +57,14 @@ std::string padRight(const std::string& s, std::size_t width) {
 }
 }  // namespace
 
-PanelApp::PanelApp(const std::string& device, int baud, PortPicker::Listing listing, bool keepFrames)
-    : device_(device), baud_(baud), keepFrames_(keepFrames), picker(std::move(listing)) {
+PanelApp::PanelApp(const PanelOptions& options, PortPicker::Listing listing)
+    : device_(options.device),
+      baud_(options.baud),
+      keepFrames_(!options.wholeFrames),
+      servoMin_(options.servoMin),
+      servoMax_(options.servoMax),
+      sampling_(options.sampling),
+      picker(std::move(listing)) {
     userMode.fill(-1);
     userValue.fill(-1);
     ofAddListener(board.capabilitiesReceivedEvent, this, &PanelApp::onCapabilities);
@@ -83,6 +90,8 @@ void PanelApp::onSetup() {
     height_ = ofGetHeight();
     // Plots show at least the latest Plot::WIDTH readings.
     board.setAnalogHistoryMax(Plot::WIDTH);
+    // The panel may speak first: the board is asked until it answers.
+    board.startHandshake();
     if (device_.empty()) {
         stage_ = Stage::Picking;
         picker.refresh(ofGetElapsedTimef());
@@ -114,10 +123,9 @@ void PanelApp::open(bool again) {
         return;
     }
     problem.clear();
-    cameBack = again;
-    lastIdentityAskAt = ofGetElapsedTimef();
-    identityAsks = 0;
-    if (again) say("the board on " + ofSerialDevicePath(device_) + " is back; asking it for its pins again");
+    // "Back" only once the board answers.
+    cameBack = backPending = again;
+    silentSaid = false;
     stage_ = Stage::Waiting;
 }
 
@@ -144,18 +152,15 @@ void PanelApp::onUpdate() {
     default:
         break;
     }
+    // The frame's commands go out with one write.
+    const ofQuorbel::OutputBatch batch(board);
     board.update();
     if (board.isLinkLost()) {
         wentAway();
         return;
     }
+    followLink();
     reportIdentity();
-    // A board that announced nothing is asked who it is.
-    if (!board.isInitialized() && identityAsks < IDENTITY_ASKS && now - lastIdentityAskAt >= RETRY_S) {
-        lastIdentityAskAt = now;
-        ++identityAsks;
-        board.requestFirmware();
-    }
     if (stage_ == Stage::Waiting && (board.isInitialized() || board.isReady())) askPins(now);
     if (stage_ == Stage::Querying) {
         if (capabilitiesIn && mappingIn) {
@@ -170,6 +175,37 @@ void PanelApp::onUpdate() {
         }
     }
     if (stage_ == Stage::Ready) writeUserValues();
+}
+
+void PanelApp::followLink() {
+    const ofLinkState link = board.getLinkState();
+    const std::string device = ofSerialDevicePath(device_);
+    if (link == ofLinkState::silent && !silentSaid) {
+        silentSaid = true;
+        say("the board on " + device + " is silent; nothing has come from it for " +
+            ofToString(int(board.getSilenceSeconds() + 0.5)) + " s, asking it again once a second");
+    }
+    if (link != ofLinkState::answering) return;
+    if (silentSaid) {
+        // It may have started afresh meanwhile (behind a network server):
+        // as after a replug.
+        silentSaid = false;
+        startAgain();
+    }
+    if (backPending) {
+        backPending = false;
+        say("the board on " + device + " is back; asking it for its pins again");
+    }
+}
+
+void PanelApp::startAgain() {
+    takenOver.fill(false);
+    capabilitiesIn = mappingIn = false;
+    noAnswerSaid = false;
+    menu.close();
+    dragRow = -1;
+    cameBack = backPending = true;
+    stage_ = Stage::Waiting;
 }
 
 void PanelApp::askPins(double now) {
@@ -210,12 +246,16 @@ void PanelApp::buildView() {
     stage_ = Stage::Ready;
     problem.clear();
     cameBack = false;
+    if (sampling_ > 0) board.setSamplingInterval(sampling_);
     if (sizedFor != count) {
         sizedFor = count;
         int w = 0, h = 0;
         PanelLayout::preferredSize(plotRows, w, h);
-        // Wide enough for the status line too (a long device name).
-        ofSetWindowShape(std::max(w, 2 * PanelLayout::MARGIN + 8 * int(statusLine().size())), h);
+        // Wide enough for the status line and the sampling control too (a
+        // long device name).
+        const int header = 2 * PanelLayout::MARGIN + 8 * int(statusLine().size()) + STATUS_GAP +
+                           SamplingControl::width(board.getSamplingInterval());
+        ofSetWindowShape(std::max(w, header), h);
     }
     int channels = 0;
     for (const Row& r : rows_) channels += r.channel >= 0;
@@ -237,11 +277,7 @@ void PanelApp::restoreUserSettings() {
         const int value = userValue[std::size_t(r.pin)];
         if (value < 0) continue;
         if (mode == MODE_OUTPUT) board.writeDigital(r.pin, value, true);
-        if (mode == MODE_PWM && r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value, true);
-        if (mode == MODE_SERVO) {
-            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value, true);
-            else board.writeServo(r.pin, value, true);
-        }
+        if (mode == MODE_PWM || mode == MODE_SERVO) board.writeAnalog(r.pin, value, true);
     }
 }
 
@@ -256,7 +292,10 @@ void PanelApp::takeOverReadingPin(int pin) {
 
 void PanelApp::applyMode(int pin, int mode, int previousMode) {
     const int channel = rows_[std::size_t(pin)].channel;
-    board.setPinMode(pin, mode);
+    if (mode == MODE_SERVO && servoMin_ >= 0)
+        board.servoConfig(pin, servoMin_, servoMax_);
+    else
+        board.setPinMode(pin, mode);
     const bool channelKnown = channel >= 0 && channel < TOTAL_ANALOG_PINS;
     if (channelKnown && mode == MODE_ANALOG) board.setAnalogReporting(channel, REPORT_ON);
     if (channelKnown && previousMode == MODE_ANALOG && mode != MODE_ANALOG)
@@ -270,12 +309,7 @@ void PanelApp::writeUserValues() {
         switch (board.getPinMode(r.pin)) {
         case MODE_OUTPUT: board.writeDigital(r.pin, value); break;
         case MODE_PWM:
-            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value);
-            break;
-        case MODE_SERVO:
-            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value);
-            else board.writeServo(r.pin, value);
-            break;
+        case MODE_SERVO: board.writeAnalog(r.pin, value); break;
         default: break;
         }
     }
@@ -283,6 +317,7 @@ void PanelApp::writeUserValues() {
 
 void PanelApp::wentAway() {
     board.disconnect();
+    silentSaid = backPending = false;
     stage_ = Stage::Gone;
     menu.close();
     dragRow = -1;
@@ -345,9 +380,7 @@ int PanelApp::maxValue(const Row& row, int mode) const {
     return 1;
 }
 
-bool PanelApp::hasSlider(int pin, int mode) const {
-    return mode == MODE_SERVO || (mode == MODE_PWM && pin < ANALOG_MESSAGE_PINS);
-}
+bool PanelApp::hasSlider(int, int mode) const { return mode == MODE_SERVO || mode == MODE_PWM; }
 
 void PanelApp::onWindowResized(int width, int height) {
     width_ = width;
@@ -412,6 +445,18 @@ void PanelApp::onMousePressed(int x, int y, int button) {
         return;
     }
     if (stage_ != Stage::Ready) return;
+    if (!menu.isOpen()) {
+        const int interval = board.getSamplingInterval();
+        const int step = SamplingControl::hit(x, y, width_, interval, PanelLayout::STATUS_BASELINE);
+        if (step != 0) {
+            const int to = SamplingControl::stepFrom(interval, step);
+            if (to != interval) {
+                sampling_ = to;
+                board.setSamplingInterval(to);
+            }
+            return;
+        }
+    }
     if (menu.isOpen()) {
         const int mode = menu.modeAt(x, y);
         const int pin = menu.pin();
@@ -471,6 +516,7 @@ void PanelApp::onDraw() {
     // status line follows with the next frame, a frame period later.
     if (ofGetFrameNum() == 0) return;
     const std::string status = statusLine(), hint = scrollHint();
+    const int sampling = samplingShown() ? board.getSamplingInterval() : -1;
     // Rows in columns scrolled away keep an empty picture.
     std::vector<RowPicture> pictures(rows_.size());
     for (int i = 0; i < int(rows_.size()); ++i)
@@ -496,7 +542,8 @@ void PanelApp::onDraw() {
         // A row is cleared in its ink band only, and from its value on when
         // its label stands (an analog input's reading and plot): the
         // renderer pays for every pixel it clears.
-        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen || hint != hintOnScreen;
+        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen || hint != hintOnScreen ||
+                                   sampling != samplingOnScreen;
         if (statusChanged) ofClearArea(0, 0, width_, PanelLayout::TOP);
         std::vector<std::pair<int, bool>> changed;  // row, value only
         for (int i = 0; i < int(rows_.size()); ++i) {
@@ -519,27 +566,35 @@ void PanelApp::onDraw() {
     statusOnScreen = status;
     problemOnScreen = problem;
     hintOnScreen = hint;
+    samplingOnScreen = sampling;
     menuOnScreen = menu.isOpen();
     pickerOnScreen = picking;
 }
 
 std::string PanelApp::statusLine() const {
     if (stage_ == Stage::Picking) return "";
-    std::string line = ofSerialDevicePath(device_);
+    // The link's word right after the device, so that a narrow window cuts
+    // the firmware's name rather than it.
+    std::string line = ofSerialDevicePath(device_) + "  " + linkWord();
     if (board.isInitialized() || identified)
         line += "  firmware " + board.getFirmwareName() + " " + ofToString(board.getFirmwareMajor()) + "." +
                 ofToString(board.getFirmwareMinor()) + "  protocol " + ofToString(board.getProtocolMajor()) + "." +
                 ofToString(board.getProtocolMinor());
+    return line;
+}
+
+std::string PanelApp::linkWord() const {
     switch (stage_) {
-    case Stage::Starting: line += "  opening"; break;
-    case Stage::Unopened: line += "  closed, retrying"; break;
-    case Stage::Waiting: line += cameBack ? "  back" : "  waiting for the board"; break;
-    case Stage::Querying: line += cameBack ? "  back" : "  asking for its pins"; break;
-    case Stage::Ready: line += "  ready"; break;
-    case Stage::Gone: line += "  gone"; break;
+    case Stage::Starting: return "opening";
+    case Stage::Unopened: return "closed, retrying";
+    case Stage::Gone: return "gone";
     default: break;
     }
-    return line;
+    const ofLinkState link = board.getLinkState();
+    if (link == ofLinkState::silent) return "silent";
+    if (link != ofLinkState::answering) return "waiting for the board";
+    if (stage_ == Stage::Ready) return "ready";
+    return cameBack ? "back" : stage_ == Stage::Waiting ? "waiting for the board" : "asking for its pins";
 }
 
 std::string PanelApp::scrollHint() const {
@@ -554,7 +609,16 @@ std::string PanelApp::scrollHint() const {
 void PanelApp::drawStatus(const std::string& line, const std::string& hint) const {
     if (stage_ == Stage::Picking) return;
     ofSetColor(255, 255, 255);
-    ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+    if (samplingShown()) {
+        // The status line cut where it would run into the control.
+        const int interval = board.getSamplingInterval();
+        const int left = SamplingControl::left(width_, interval);
+        const int cells = std::max(0, (left - STATUS_GAP - PanelLayout::MARGIN) / 8);
+        ofDrawBitmapString(line.substr(0, std::size_t(cells)), PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+        ofDrawBitmapString(SamplingControl::text(interval), float(left), PanelLayout::STATUS_BASELINE);
+    } else {
+        ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+    }
     if (!problem.empty()) ofDrawBitmapString(problem, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE);
     // At the second line's right, where it leaves room.
     const int hintLeft = width_ - PanelLayout::MARGIN - 8 * int(hint.size());

@@ -34,15 +34,29 @@
 // on a pin whose mode came from the board first sets that mode through the
 // client. The modes and values set this way are kept, and sent again (as
 // forced writes) whenever the view is rebuilt after the board came back.
-// PWM values go in the analog message, which names only pins 0 to 15, so
-// PWM pins above 15 show their value without a slider; SERVO pins above 15
-// are written with the servo sysex message.
+// PWM and SERVO values go out through the client's writeAnalog, which
+// reaches every pin (the extended analog message from pin 16 on). With
+// --servo-range every pin the panel puts in SERVO mode is attached with
+// that pulse range (servoConfig) instead of SET_PIN_MODE.
+//
+// The sampling interval. The control at the status line's right end
+// (SamplingControl.h) sets it; --sampling sets it when the view is built.
+// Once set, it is set again whenever the view is rebuilt.
+//
+// Liveness. The panel starts the client's handshake, so the board is asked
+// about once a second until it answers (a board that was running already
+// says who it is that way), and the client keeps the link's state
+// (ofLinkState). A board that falls silent is said once on the status line
+// and the console ("silent"); when it answers again it is "back": the
+// panel asks again and restores the user's settings, as after a replug (a
+// board behind a network server may have started afresh meanwhile).
 //
 // The board going away. A lost line (unplugged, far end hung up) is said
 // once on the status line and the console ("gone"); the panel closes the
 // link and looks for the device once a second, quietly. When it is there
-// again the panel opens it ("back"), waits for it as at the start, asks
-// again and restores the user's settings. A device that cannot be opened is
+// again the panel opens it and waits for it as at the start; once the
+// board answers it is "back", and the panel asks again and restores the
+// user's settings. A device that cannot be opened is
 // said on screen and on the console with the reason, and looked for the
 // same way. The window never waits for the line (the serial port queues
 // what a stalled line does not take).
@@ -69,6 +83,7 @@
 
 #include "ModeMenu.h"
 #include "PanelLayout.h"
+#include "PanelOptions.h"
 #include "Plot.h"
 #include "PortPicker.h"
 #include "ofBaseApp.h"
@@ -82,9 +97,10 @@ public:
     // Seconds the board has to answer the queries before the panel says so.
     static constexpr double QUERY_PATIENCE_S = 5.0;
 
-    // `device` empty: start with the port picker. `listing` gives the serial
-    // ports for the picker. `keepFrames` false draws every frame whole.
-    PanelApp(const std::string& device, int baud, PortPicker::Listing listing, bool keepFrames = true);
+    // The command line's settings (PanelOptions.h): no device, start with
+    // the port picker; --whole-frames draws every frame whole. `listing`
+    // gives the serial ports for the picker.
+    PanelApp(const PanelOptions& options, PortPicker::Listing listing);
     ~PanelApp() override;
 
     void onSetup() override;
@@ -126,6 +142,8 @@ private:
     void applyMode(int pin, int mode, int previousMode);
     void writeUserValues();
     void wentAway();
+    void followLink();
+    void startAgain();
     void reportIdentity();
     void say(const std::string& line);
 
@@ -170,6 +188,9 @@ private:
     };
     RowPicture pictureOf(int index);
     std::string statusLine() const;
+    std::string linkWord() const;
+    // Whether the sampling control shows.
+    bool samplingShown() const { return stage_ == Stage::Ready; }
     // What the second line says at its right when columns are scrolled
     // away: which are shown, and how to see the others ("" when all are).
     std::string scrollHint() const;
@@ -182,6 +203,10 @@ private:
     std::string device_;
     int baud_;
     bool keepFrames_;
+    int servoMin_, servoMax_;  // -1: the firmware's default range
+    int sampling_;             // the interval set, -1 none yet
+    bool backPending = false;  // "back" to be said when the board answers
+    bool silentSaid = false;
     PortPicker picker;
     Stage stage_ = Stage::Picking;
 
@@ -204,17 +229,14 @@ private:
     bool identified = false;
     bool noAnswerSaid = false;
     double queriesSentAt = 0, lastAskAt = 0, nextLookAt = 0;
-    // Asks for the firmware report of a board that announced nothing, at
-    // most this many times after each open.
-    static constexpr int IDENTITY_ASKS = 5;
-    double lastIdentityAskAt = 0;
-    int identityAsks = 0;
     std::string problem;  // the reason shown on the status line, if any
 
     // What the screen shows, for kept frames: every row's picture and where
-    // the rows lie, the two lines, whether the menu or the picker was there.
+    // the rows lie, the two lines and the sampling control, whether the menu
+    // or the picker was there.
     std::vector<RowPicture> onScreen;
     PanelLayout layoutOnScreen;
     std::string statusOnScreen, problemOnScreen, hintOnScreen;
+    int samplingOnScreen = -1;  // the interval the control shows, -1 none
     bool menuOnScreen = false, pickerOnScreen = false;
 };

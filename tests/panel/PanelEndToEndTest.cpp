@@ -24,6 +24,7 @@
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "PanelLayout.h"
+#include "SamplingControl.h"
 #include "TestWindow.h"
 #include "SimHarness.h"
 #include "TempFile.h"
@@ -141,7 +142,7 @@ protected:
         ASSERT_FALSE(sim->waitLine("pin state query " + std::to_string(board.pins - 1), 10000).empty());
         const int channels = std::min(board.pins - board.firstAnalogPin, TOTAL_ANALOG_PINS);
         ASSERT_FALSE(sim->waitLine("analog " + std::to_string(channels - 1) + " reporting on", 10000).empty());
-        ASSERT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "ready"); }))
+        ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "ready"; }))
             << "status: " << status(window.grab());
         layout = PanelLayout::forWindow(board.plotRows(), window.width(), window.height());
     }
@@ -152,8 +153,13 @@ protected:
     static std::string problem(const Picture& p) {
         return readText(p, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE, 120);
     }
-    static bool endsWithWord(const std::string& s, const std::string& w) {
-        return s.size() >= w.size() && s.compare(s.size() - w.size(), w.size(), w) == 0;
+    // The link's word on the status line, which follows the device:
+    // "/dev/pts/3  ready  firmware ...".
+    static std::string linkOf(const std::string& status) {
+        const std::size_t from = status.find("  ");
+        if (from == std::string::npos) return "";
+        const std::size_t to = status.find("  ", from + 2);
+        return status.substr(from + 2, to == std::string::npos ? std::string::npos : to - from - 2);
     }
 
     // Photographs the window until `holds` is true of a shot, for up to 5 s.
@@ -328,6 +334,27 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
                p.at(controlX(9, sliderColumn(value, 255)), layout.rowTop(9) + 4) == WHITE;
     })) << rowText(shot, 9, 22);
 
+    // Above pin 15, which the analog message cannot name: a PWM slider on
+    // pin 44 and a servo slider on pin 20, written with the extended analog
+    // message.
+    const std::size_t wide = sim->lines().size();
+    ASSERT_NO_FATAL_FAILURE(choose(44, "PWM"));
+    ASSERT_FALSE(sim->waitLine("pin 44 mode PWM").empty());
+    const int pwm44 = sliderValueAt(100, 255);
+    ASSERT_TRUE(window.click(controlX(44, 100), rowMiddle(44)));
+    EXPECT_FALSE(sim->waitLine("pwm 44 = " + std::to_string(pwm44)).empty());
+    ASSERT_NO_FATAL_FAILURE(choose(20, "SERVO", {"INPUT", "OUTPUT", "SERVO", "I2C", "PULLUP"}));
+    ASSERT_FALSE(sim->waitLine("pin 20 mode SERVO").empty());
+    const int angle = sliderValueAt(30, 180);
+    ASSERT_TRUE(window.click(controlX(20, 30), rowMiddle(20)));
+    EXPECT_FALSE(sim->waitLine("servo 20 = " + std::to_string(angle)).empty());
+    const std::string sent = hex(receivedSince(*sim, wide));
+    EXPECT_NE(sent.find(hex({0xF0, 0x6F, 0x2C, uint8_t(pwm44 & 0x7F), uint8_t(pwm44 >> 7), 0xF7})), std::string::npos)
+        << sent;
+    EXPECT_NE(sent.find(hex({0xF0, 0x6F, 0x14, uint8_t(angle), 0x00, 0xF7})), std::string::npos) << sent;
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 44, 22) == rowWith(44, "PWM", pwm44); }))
+        << rowText(shot, 44, 22);
+
     // An analog input's plot moves as readings arrive, in its row's band
     // (two rows of background to the next row), with its scale beside it.
     const int plotTop = layout.rowTop(54) + PanelLayout::INK_TOP;
@@ -362,7 +389,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     ASSERT_TRUE(window.waitForSize(window.width(), lower, 5s));
     layout = PanelLayout::forWindow(MEGA.plotRows(), window.width(), lower);
     ASSERT_EQ(layout.rowTop(20), PanelLayout::TOP);
-    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "OUTPUT"); }))
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "SERVO"); }))
         << rowText(shot, 20, 14);
 
     // From the plain view escape quits.
@@ -398,7 +425,8 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
     ASSERT_NO_FATAL_FAILURE(startSim(UNO));
     HostLine before(sim->slavePath());  // keeps the line open: no new host for the board
     ASSERT_TRUE(before.receiveUpToVersion().has_value()) << "the board's announcement";
-    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath(), {"--record", capture.path}));
+    ASSERT_NO_FATAL_FAILURE(
+        startPanel(sim->slavePath(), {"--record", capture.path, "--sampling", "100", "--servo-range", "1000-2000"}));
     ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
     EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
     EXPECT_NE(panel->output().find("firmata-panel: board identified: firmware firmata-board-sim 2.5"),
@@ -406,6 +434,26 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
         << panel->output();
     EXPECT_EQ(layout.columns(), 1);
     ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(UNO));
+
+    // --sampling: the interval set, and shown beside the status line; its
+    // "[+]" takes the next longer step. --servo-range: a pin put in SERVO
+    // mode is attached with that pulse range.
+    const std::vector<std::string>& received = sim->lines();
+    EXPECT_NE(std::find_if(received.begin(), received.end(),
+                           [](const std::string& l) { return l.find("sampling interval 100 ms") != std::string::npos; }),
+              received.end());
+    auto samplingShown = [&](const Picture& p, int ms) {
+        const std::string text = "sampling [-] " + std::to_string(ms) + " ms [+]";
+        return readText(p, SamplingControl::left(window.width(), ms), PanelLayout::STATUS_BASELINE, int(text.size())) ==
+               text;
+    };
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return samplingShown(p, 100); }));
+    ASSERT_TRUE(window.click(SamplingControl::left(window.width(), 100) + SamplingControl::width(100) - 12,
+                             PanelLayout::STATUS_BASELINE - 4));
+    EXPECT_FALSE(sim->waitLine("sampling interval 200 ms").empty());
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return samplingShown(p, 200); }));
+    ASSERT_NO_FATAL_FAILURE(choose(4, "SERVO", {"INPUT", "OUTPUT", "SERVO", "PULLUP"}));
+    EXPECT_FALSE(sim->waitLine("servo 4 config 1000..2000").empty());
 
     window.resize(900, 250);
     ASSERT_TRUE(window.waitForSize(900, 250, 5s));
@@ -486,7 +534,7 @@ TEST_F(PanelTest, ChangedRowsRedrawnAloneGiveTheSamePictureAsAWholeFrame) {
     // still ready.
     sim->signal(SIGSTOP);
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(endsWithWord(status(window.grab()), "ready")) << status(window.grab());
+    ASSERT_EQ(linkOf(status(window.grab())), "ready") << status(window.grab());
     ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("ready"));
     const std::vector<std::string> inputMenu = {"INPUT", "OUTPUT", "SERVO", "PULLUP"};
     ASSERT_TRUE(window.click(modeX(4), rowMiddle(4)));
@@ -495,11 +543,27 @@ TEST_F(PanelTest, ChangedRowsRedrawnAloneGiveTheSamePictureAsAWholeFrame) {
     ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, 4, 4).empty(); }));
     EXPECT_EQ(panel->finish(100ms), -1) << "escape with a menu open quit";
     ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("a menu closed"));
+    // Still stopped, a few seconds on: silent, on screen and once on the
+    // console.
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "silent"; })) << status(shot);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("silent"));
+    // Going on again, the board is back: the pins asked again, and ready.
+    const std::size_t beforeBack = sim->lines().size();
     sim->signal(SIGCONT);
+    ASSERT_FALSE(sim->waitLine("capability query", 5000).empty());
+    EXPECT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "ready"; })) << status(shot);
+    EXPECT_GT(sim->lines().size(), beforeBack);
+    const std::string console = panel->output();
+    const std::string silentLine = "firmata-panel: the board on " + device.path() + " is silent; ";
+    EXPECT_NE(console.find(silentLine), std::string::npos) << console;
+    EXPECT_EQ(console.find(silentLine), console.rfind(silentLine)) << "said more than once: " << console;
+    EXPECT_NE(console.find("firmata-panel: the board on " + device.path() + " is back"), std::string::npos) << console;
 
     // Unplugged: nothing changes any more, and the status line says "gone".
+    // (The device goes too: the pty's number may soon be another's.)
     sim.reset();
-    ASSERT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "gone"); })) << status(shot);
+    device.remove();
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "gone"; })) << status(shot);
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(rowText(window.grab(), 15, 14), rowStart(15, 1, "OUTPUT"));
     ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("gone"));
@@ -532,7 +596,7 @@ TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
 
     // Unplugged: the board's end of the line goes away.
     sim.reset();
-    EXPECT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "gone"); })) << status(shot);
+    EXPECT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "gone"; })) << status(shot);
 
     // Back under the same name, as a board that has forgotten everything.
     ASSERT_NO_FATAL_FAILURE(startSim(MEGA));

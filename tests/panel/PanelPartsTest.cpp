@@ -13,6 +13,7 @@
 #include "PanelOptions.h"
 #include "Plot.h"
 #include "PortPicker.h"
+#include "SamplingControl.h"
 
 namespace {
 // The rows of a board whose pins from `firstAnalog` on can be analog inputs.
@@ -229,6 +230,7 @@ TEST(PanelOptions, CommandLines) {
         std::string error;
         std::string record = "";
         bool wholeFrames = false;
+        int sampling = -1, servoMin = -1, servoMax = -1;
     };
     const Case cases[] = {
         {{}, true, "", 57600, ""},
@@ -242,7 +244,21 @@ TEST(PanelOptions, CommandLines) {
         {{""}, false, "", 0, "DEVICE is empty"},
         {{"--board"}, false, "", 0, "unknown option --board"},
         {{"--record"}, false, "", 0, "--record needs a file name"},
+        {{"--sampling", "100", "--servo-range", "1000-2000"}, true, "", 57600, "", "", false, 100, 1000, 2000},
+        {{"--sampling", "16383", "--servo-range", "0-16383"}, true, "", 57600, "", "", false, 16383, 0, 16383},
+        {{"--sampling", "0"}, false, "", 0, "bad value for --sampling: \"0\" (milliseconds, 1 to 16383)"},
+        {{"--sampling", "16384"}, false, "", 0, "bad value for --sampling: \"16384\" (milliseconds, 1 to 16383)"},
+        {{"--sampling"}, false, "", 0, "--sampling needs a value"},
+        {{"--servo-range"}, false, "", 0, "--servo-range needs a value"},
     };
+    for (const char* range : {"2000-1000", "1000-1000", "1000", "-1000", "1000-", "-5-10", "1000-16384", "a-b"}) {
+        std::vector<const char*> argv = {"firmata-panel", "--servo-range", range};
+        PanelOptions options;
+        std::string error;
+        EXPECT_FALSE(parsePanelOptions(int(argv.size()), argv.data(), options, error)) << range;
+        EXPECT_EQ(error, "bad value for --servo-range: \"" + std::string(range) +
+                             "\" (MIN-MAX in microseconds, 0 <= MIN < MAX <= 16383)");
+    }
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"firmata-panel"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -256,5 +272,31 @@ TEST(PanelOptions, CommandLines) {
         EXPECT_EQ(options.baud, c.baud);
         EXPECT_EQ(options.record, c.record);
         EXPECT_EQ(options.wholeFrames, c.wholeFrames);
+        EXPECT_EQ(options.sampling, c.sampling);
+        EXPECT_EQ(options.servoMin, c.servoMin);
+        EXPECT_EQ(options.servoMax, c.servoMax);
     }
+}
+
+// The interval's steps from any interval, and which button a point hits.
+TEST(SamplingControl, StepsAndButtons) {
+    struct Case {
+        int ms, shorter, longer;
+    };
+    const Case cases[] = {{19, 10, 50}, {1, 1, 2}, {1000, 500, 1000}, {30, 19, 50}, {5000, 1000, 5000}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SamplingControl::stepFrom(c.ms, -1), c.shorter) << c.ms;
+        EXPECT_EQ(SamplingControl::stepFrom(c.ms, 1), c.longer) << c.ms;
+    }
+    EXPECT_EQ(SamplingControl::text(19), "sampling [-] 19 ms [+]");
+    const int width = 700, left = SamplingControl::left(width, 19), baseline = 18;
+    EXPECT_EQ(left + SamplingControl::width(19), width - 8);
+    const int minus = left + 8 * 9, plus = left + SamplingControl::width(19) - 24;
+    EXPECT_EQ(SamplingControl::hit(minus, baseline, width, 19, baseline), -1);
+    EXPECT_EQ(SamplingControl::hit(minus + 23, baseline - 15, width, 19, baseline), -1);
+    EXPECT_EQ(SamplingControl::hit(minus + 24, baseline, width, 19, baseline), 0);  // the value
+    EXPECT_EQ(SamplingControl::hit(plus, baseline + 4, width, 19, baseline), 1);
+    EXPECT_EQ(SamplingControl::hit(plus + 23, baseline, width, 19, baseline), 1);
+    EXPECT_EQ(SamplingControl::hit(plus, baseline + 5, width, 19, baseline), 0);   // below
+    EXPECT_EQ(SamplingControl::hit(left, baseline, width, 19, baseline), 0);       // the label
 }
