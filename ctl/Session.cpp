@@ -6,6 +6,7 @@
 #include <set>
 
 #include <firmata-client/ofCaptureWriter.h>
+#include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofSerial.h>
 
@@ -55,6 +56,26 @@ private:
 
     ofQuorbel& board_;
     std::set<int> in_;
+};
+
+// Notes whether a reply from one I2C address arrived while it lives.
+class I2CReplies {
+public:
+    I2CReplies(ofQuorbel& board, int address) : board_(board), address_(address) {
+        ofAddListener(board_.i2cReplyEvent, this, &I2CReplies::onReply);
+    }
+    ~I2CReplies() { ofRemoveListener(board_.i2cReplyEvent, this, &I2CReplies::onReply); }
+    I2CReplies(const I2CReplies&) = delete;
+    I2CReplies& operator=(const I2CReplies&) = delete;
+
+    bool in() const { return in_; }
+
+private:
+    void onReply(const void*, const ofI2CReply& reply) { in_ = in_ || reply.address == address_; }
+
+    ofQuorbel& board_;
+    int address_;
+    bool in_ = false;
 };
 
 }  // namespace
@@ -523,6 +544,40 @@ Outcome Session::wait(const Command& c) {
     return {};
 }
 
-Outcome Session::i2c(const Command&) {
-    return {CTL_CANNOT, "the I2C commands need the client's I2C calls, which this build does not have"};
+Outcome Session::i2c(const Command& c) {
+    const double timeout = timeoutFor(c);
+    Outcome o = learnPins(timeout);
+    if (!o.ok()) return o;
+    bool bus = false;
+    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) bus = bus || board_.supportsMode(pin, MODE_I2C);
+    if (!bus) return {CTL_CANNOT, "the board lists no pin with I2C"};
+    if (c.kind == CommandKind::I2cScan) {
+        ofI2CScan scan(board_);
+        scan.start();
+        const PumpEnd end = pump_.until([&] { return !scan.update(); }, CtlClock::time_point::max());
+        if (end != PumpEnd::Done) return waitFailed(end, "");
+        if (scan.state() != ofI2CScan::State::Done) return {CTL_NO_ANSWER, devicePath() + ": " + scan.problem()};
+        output_.i2cDevices(scan.found());
+        return {};
+    }
+    // Turns the bus on; a delay set before stays as it is.
+    board_.i2cConfig(0);
+    if (c.kind == CommandKind::I2cSet) {
+        std::vector<unsigned char> bytes{static_cast<unsigned char>(c.reg)};
+        for (int b : c.bytes) bytes.push_back(static_cast<unsigned char>(b));
+        board_.i2cWrite(c.address, bytes);
+        output_.i2cWritten(c.address, c.reg, c.bytes);
+        return {};
+    }
+    I2CReplies replies(board_, c.address);
+    board_.i2cRead(c.address, c.reg, c.byteCount);
+    const PumpEnd end = pump_.until([&] { return replies.in(); }, ctlAfter(timeout));
+    if (end != PumpEnd::Done) return waitFailed(end, "the I2C read of " + ofI2CHex(c.address));
+    const ofI2CReply reply = board_.getLastI2CReply(c.address);
+    if (reply.data.empty()) return {CTL_NO_ANSWER, "no I2C device answers at " + ofI2CHex(c.address)};
+    output_.i2cBytes(c.address, c.reg, reply.data);
+    if (int(reply.data.size()) < c.byteCount)
+        return {CTL_NO_ANSWER, ofI2CHex(c.address) + " gave " + std::to_string(reply.data.size()) + " of " +
+                                   std::to_string(c.byteCount) + " bytes"};
+    return {};
 }
