@@ -218,6 +218,16 @@ Outcome Session::queryStates(const std::vector<int>& pins, double timeout, std::
     return {};
 }
 
+Outcome Session::askStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states) {
+    StateReplies replies(board_);
+    for (int pin : pins) board_.requestPinState(pin);
+    Outcome o = sync(timeout);
+    if (!o.ok()) return o;
+    for (int pin : pins)
+        if (replies.has(pin)) states[pin] = {pin, board_.getReportedPinMode(pin), board_.getReportedPinState(pin)};
+    return {};
+}
+
 Outcome Session::run(const Command& c) {
     switch (c.kind) {
     case CommandKind::Info: return info(c);
@@ -296,21 +306,30 @@ Outcome Session::mode(const Command& c) {
 
 Outcome Session::set(const Command& c) {
     const double timeout = timeoutFor(c);
-    Outcome o = learnPins(timeout);
-    if (!o.ok()) return o;
     std::set<int> ports;
-    for (const PinValue& w : c.writes) {
-        o = checkPin(w.pin, MODE_OUTPUT);
-        if (!o.ok()) return o;
-        ports.insert(w.pin / 8);
-    }
-    // The levels of the ports' other pins, which the port message carries.
+    for (const PinValue& w : c.writes) ports.insert(w.pin / 8);
+    // The levels of the ports' pins, which the port message carries. A pin
+    // the board does not have gets no answer.
     std::vector<int> asked;
     for (int port : ports)
-        for (int pin = port * 8; pin < port * 8 + 8 && pin < board_.getCapabilityPinCount(); ++pin) asked.push_back(pin);
+        for (int pin = port * 8; pin < port * 8 + 8; ++pin) asked.push_back(pin);
     std::map<int, PinStateAnswer> states;
-    o = queryStates(asked, timeout, states);
+    Outcome o = askStates(asked, timeout, states);
     if (!o.ok()) return o;
+    // A pin that is an OUTPUT now can be one; any other is checked against
+    // what the board says its pins can do.
+    const bool allOutputs = std::all_of(c.writes.begin(), c.writes.end(), [&](const PinValue& w) {
+        auto it = states.find(w.pin);
+        return it != states.end() && it->second.mode == MODE_OUTPUT;
+    });
+    if (!allOutputs) {
+        o = learnPins(timeout);
+        if (!o.ok()) return o;
+        for (const PinValue& w : c.writes) {
+            o = checkPin(w.pin, MODE_OUTPUT);
+            if (!o.ok()) return o;
+        }
+    }
     for (const PinValue& w : c.writes)
         if (states[w.pin].mode != MODE_OUTPUT) board_.setPinMode(w.pin, MODE_OUTPUT);
     for (int port : ports) {
