@@ -40,12 +40,12 @@ std::string noSuchMode(int pin, int mode) {
 }  // namespace
 
 const BoardLayout& largeBoardLayout() {
-    static const BoardLayout layout{"large", 70, 54, largePwmPin, largeI2cPin};
+    static const BoardLayout layout{"large", 70, 54, largePwmPin, largeI2cPin, 48};
     return layout;
 }
 
 const BoardLayout& unoBoardLayout() {
-    static const BoardLayout layout{"uno", 20, 14, unoPwmPin, unoI2cPin};
+    static const BoardLayout layout{"uno", 20, 14, unoPwmPin, unoI2cPin, 12};
     return layout;
 }
 
@@ -64,6 +64,7 @@ void BoardModel::reset() {
     values_.fill(0);
     analogReporting_.fill(false);
     portReporting_.fill(false);
+    servoAttached_.fill(false);
 }
 
 std::vector<uint8_t> BoardModel::versionReport() {
@@ -197,7 +198,17 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
     modes_[pin] = mode;
     // A pulled-up input reads high while nothing drives it.
     levels_[pin] = mode == MODE_PULLUP ? 1 : 0;
-    return {what, {}};
+    // The firmware clears a pin's state with every mode it sets.
+    values_[pin] = 0;
+    // SERVO attaches the pin's servo unless it is attached; any other mode
+    // lets it go.
+    if (mode != MODE_SERVO) {
+        detachServo(pin);
+        return {what, {}};
+    }
+    std::vector<uint8_t> reply = attachServo(pin, 0, 0, false);
+    if (!reply.empty()) what += " (no servo left: answered \"Max servos attached\")";
+    return {what, reply};
 }
 
 BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
@@ -221,7 +232,11 @@ BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
 
 BoardModel::Outcome BoardModel::analogWrite(const ofFirmataMessage& m) {
     int pin = m.channel;
-    int value = value14(m.data[0], m.data[1]);
+    return analogValue(pin, value14(m.data[0], m.data[1]));
+}
+
+BoardModel::Outcome BoardModel::analogValue(int pin, int value) {
+    if (pin >= layout_.digitalPins) return ignored("pwm " + std::to_string(pin) + " = " + std::to_string(value), "no such pin");
     if (modes_[pin] == MODE_SERVO) return servoValue(pin, value);
     std::string what = "pwm " + std::to_string(pin) + " = " + std::to_string(value);
     if (modes_[pin] != MODE_PWM) return ignored(what, "pin " + std::to_string(pin) + " is in mode " + modeName(modes_[pin]));
@@ -234,6 +249,7 @@ BoardModel::Outcome BoardModel::servoValue(int pin, int value) {
     if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
     if (modes_[pin] != MODE_SERVO) return ignored(what, "pin " + std::to_string(pin) + " is in mode " + modeName(modes_[pin]));
     values_[pin] = value;
+    what += servoAttached_[pin] ? " (" + std::to_string(servoPulse(pin, value)) + " us)" : " (no servo attached)";
     return {what, {}};
 }
 
@@ -247,6 +263,8 @@ BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) con
 
 BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     const std::vector<uint8_t>& d = m.data;  // d[0] is the command
+    const bool oldServoCommand = d[0] == SERVO_ATTACH || d[0] == SERVO_DETACH || d[0] == SERVO_WRITE;
+    if (oldServoCommand && !legacyServo_) return oldServo(m);
     switch (d[0]) {
     case REPORT_FIRMWARE: return {"firmware request", firmwareReport()};
     case STRING_DATA: {
@@ -262,7 +280,7 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
         if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
         if (!supports(pin, MODE_SERVO)) return ignored(what, noSuchMode(pin, MODE_SERVO));
         modes_[pin] = MODE_SERVO;
-        return {what, {}};
+        return {what, attachServo(pin, d.size() >= 6 ? value14(d[2], d[3]) : 0, d.size() >= 6 ? value14(d[4], d[5]) : 0, true)};
     }
     case SERVO_DETACH: {
         if (d.size() < 2) return ignored("servo detach", "no pin");
@@ -272,6 +290,7 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
         if (!supports(pin, MODE_OUTPUT)) return ignored(what, noSuchMode(pin, MODE_OUTPUT));
         modes_[pin] = MODE_OUTPUT;
         levels_[pin] = 0;
+        detachServo(pin);
         return {what, {}};
     }
     case SERVO_WRITE:
@@ -280,6 +299,9 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     case CAPABILITY_QUERY: return {"capability query", capabilityReport()};
     case ANALOG_MAPPING_QUERY: return {"analog mapping query", analogMappingReport()};
     case PIN_STATE_QUERY: return pinStateQuery(d);
+    case EXTENDED_ANALOG: return extendedAnalog(d);
+    case SERVO_CONFIG: return servoConfig(d);
+    case SAMPLING_INTERVAL: return samplingIntervalMessage(d);
     default: {
         char buf[8];
         std::snprintf(buf, sizeof buf, "0x%02X", d[0]);

@@ -32,6 +32,32 @@
 // value for a pin in the wrong mode, a truncated sysex) changes nothing and
 // is reported with the word "ignored" in its line.
 //
+// Servos and the standard firmware's newer messages, as that firmware does
+// them (BoardServo.cpp):
+//   - a pin set to SERVO (F4 pin 04) is attached with the servo library's
+//     default pulse range, 544..2400 us; servo config (F0 70 pin min max F7)
+//     attaches it with its own range (0 for either: the default) and puts it
+//     in SERVO mode. A pin that leaves SERVO mode, or a reset, detaches it.
+//     At most layout().maxServos are attached at once; one more answers
+//     with the text "Max servos attached" (the pin is in SERVO mode all the
+//     same, with nothing to drive it).
+//   - a value for a servo (analog message or extended analog) below 544 is
+//     an angle, 0..180 (clamped), mapped onto the range; 544 or more is a
+//     pulse width, clamped to the range. The line gives the pulse, e.g.
+//     "servo 20 = 30 (853 us)". The range is kept as the servo library keeps
+//     it, in 4 us steps relative to its default and within a signed byte,
+//     so a range far from the default wraps there too.
+//   - extended analog (F0 6F pin v0 [v1 [v2]] F7) writes PWM or a servo on
+//     any pin, like the analog message does for pins 0..15.
+//   - the sampling interval (F0 7A lo hi F7, at least 1 ms) sets how often
+//     the analog readings are sent; a reset keeps it (the firmware's reset
+//     does not touch it), a new host (a power-up) starts from --interval.
+//   - the old servo sysex (SERVO_ATTACH, SERVO_DETACH, SERVO_WRITE) is
+//     unknown to the standard firmware, which drops it: it changes nothing
+//     and its line says it was ignored. With setLegacyServo(true)
+//     (--legacy-servo) the board takes it as it used to: attach sets SERVO
+//     mode, detach OUTPUT mode, write a servo's value.
+//
 // The streams that BoardModel does not generate itself (analog readings, the
 // toggling input) read the reporting switches and modes through the queries
 // and build their messages with analogReading() and portReport().
@@ -52,6 +78,7 @@ struct BoardLayout {
     int firstAnalogPin;   // channel 0; channels follow up to the last pin
     bool (*isPwmPin)(int pin);
     bool (*isI2cPin)(int pin);
+    int maxServos;        // servos attached at once
 
     int analogInputs() const { return digitalPins - firstAnalogPin; }
     int ports() const { return (digitalPins + 7) / 8; }
@@ -123,6 +150,14 @@ public:
     std::vector<uint8_t> analogMappingReport() const;
     std::vector<uint8_t> pinStateReport(int pin) const;
 
+    // The old servo sysex taken (true) or dropped as the standard firmware
+    // drops it (false, the default).
+    void setLegacyServo(bool on) { legacyServo_ = on; }
+    // The sampling interval in ms; set() is the power-up value (reset()
+    // keeps it, as the firmware's reset does).
+    int samplingInterval() const { return samplingInterval_; }
+    void setSamplingInterval(int ms) { samplingInterval_ = ms; }
+
     // "OUTPUT", ... for the known modes, the number otherwise.
     static std::string modeName(int mode) { return pinModeName(mode); }
 
@@ -134,6 +169,21 @@ private:
     Outcome servoValue(int pin, int value);
     Outcome pinStateQuery(const std::vector<uint8_t>& d) const;
     int state(int pin) const;
+    // A PWM or servo value for pin, from either analog message.
+    Outcome analogValue(int pin, int value);
+    // BoardServo.cpp: servos, extended analog and the sampling interval.
+    Outcome extendedAnalog(const std::vector<uint8_t>& d);
+    Outcome servoConfig(const std::vector<uint8_t>& d);
+    Outcome samplingIntervalMessage(const std::vector<uint8_t>& d);
+    Outcome oldServo(const ofFirmataMessage& m);
+    // Attaches pin's servo with a range (<= 0: the default) unless it is
+    // attached already and `again` is false; the text to answer when no
+    // servo is left, else nothing.
+    std::vector<uint8_t> attachServo(int pin, int minPulse, int maxPulse, bool again);
+    void detachServo(int pin) { servoAttached_[pin] = false; }
+    int attachedServos() const;
+    // The pulse (us) a servo value gives on pin's servo.
+    int servoPulse(int pin, int value) const;
 
     const BoardLayout& layout_;
     std::array<int, kDigitalPins> modes_{};
@@ -141,4 +191,11 @@ private:
     std::array<int, kDigitalPins> values_{};  // last PWM or servo value
     std::array<bool, kAnalogInputs> analogReporting_{};
     std::array<bool, kPorts> portReporting_{};
+    bool legacyServo_ = false;
+    int samplingInterval_ = DEFAULT_SAMPLING_INTERVAL;
+    std::array<bool, kDigitalPins> servoAttached_{};
+    // Each servo's range as the servo library keeps it: signed bytes, the
+    // default minus four times the value.
+    std::array<int8_t, kDigitalPins> servoMin_{};
+    std::array<int8_t, kDigitalPins> servoMax_{};
 };

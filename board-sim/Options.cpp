@@ -53,6 +53,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }
+        if (arg == "--legacy-servo") { options.legacyServo = true; continue; }
         if (arg == "--expect") { options.expect = true; continue; }
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
@@ -133,7 +134,22 @@ answers F9 and F0 79 F7 again whenever asked, and the capability query
 (F0 6B F7), the analog mapping query (F0 69 F7) and the pin state query
 (F0 6D pin F7: the pin's mode and its level, or its value in PWM and SERVO). While an analog input reports, its reading
 is sent every sampling interval, each input a different smooth wave over
-0..1023. While digital pin 8 is INPUT and port 1 reports, pin 8 toggles every
+0..1023. The host sets the interval with F0 7A lo hi F7 (in ms, at least 1;
+a system reset keeps it, a new host starts from --interval); when the line
+cannot carry every reading at that interval the simulator says so once and
+sends what fits.
+
+It answers as the standard firmware does. PWM and servo values come as the
+analog message (pins 0..15: E0|pin) or the extended analog message
+(F0 6F pin v0 [v1 [v2]] F7, any pin). A pin set to SERVO is attached with
+the default pulse range, 544..2400 us; servo config (F0 70 pin min-lo
+min-hi max-lo max-hi F7) attaches it with another and sets SERVO mode. A
+servo value below 544 is an angle (0..180), from 544 on a pulse width; the
+line gives the pulse (servo 20 = 30 (853 us)). At most 48 servos at once
+(12 with --board uno); one more gets the text "Max servos attached". The
+old servo sysex (F0 00 attach, F0 01 detach, F0 02 write), unknown to the
+standard firmware, is printed as ignored and changes nothing, unless
+--legacy-servo is given. While digital pin 8 is INPUT and port 1 reports, pin 8 toggles every
 --toggle period and port 1 is reported on each change (and when its
 reporting is switched on). Nothing is sent while no host is connected.
 
@@ -163,7 +179,8 @@ Options:
                   HOST:PORT, as an Ethernet board set up as a client does,
                   trying again every second until it gets through and after
                   each hang-up
-  --interval MS   analog sampling interval (default 19)
+  --interval MS   analog sampling interval at the start of each host's
+                  session, until the host sets one (default 19)
   --toggle MS     time between two toggles of pin 8 (default 1000)
   --seed N        picks the analog waves (default 1)
   --script FILE   send only the bytes of FILE, timed (no announcement, no
@@ -185,6 +202,9 @@ Options:
                   they differed or some had not come
   --trace-bytes   add the raw bytes, in hex, to each received message's line
   --once          exit when the first host hangs up
+  --legacy-servo  take the old servo sysex as some older firmware did:
+                  F0 00 pin min max F7 sets SERVO, F0 01 pin F7 OUTPUT,
+                  F0 02 pin lo hi F7 writes the servo's value
   -h, --help      this text
 
 Script format: one step per line, "MS HEX HEX ...": a time in milliseconds

@@ -14,11 +14,12 @@ struct Options {
     std::string replay;          // --replay FILE: play the board's side of a capture
     double speed = 1.0;          // --speed X: replay X times as fast; 0 = as fast as the line allows
     bool expect = false;         // --expect: compare the host's bytes with the capture's
-    int intervalMs = 19;         // --interval MS: analog sampling interval
+    int intervalMs = 19;         // --interval MS: analog sampling interval at power-up
     int toggleMs = 1000;         // --toggle MS: half-period of digital pin 8
     uint32_t seed = 1;           // --seed N: picks the analog waveforms
     bool traceBytes = false;     // --trace-bytes: raw hex after each decoded line
     bool once = false;           // --once: exit at the first hang-up
+    bool legacyServo = false;    // --legacy-servo: take the old servo sysex
     bool help = false;           // --help
 };
 

@@ -32,7 +32,9 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
       expect_(expect),
       script_(std::move(script)),
       board_(*findBoardLayout(options.board)),
-      waves_(options.seed) {}
+      waves_(options.seed) {
+    board_.setLegacyServo(options.legacyServo);
+}
 
 int Simulator::run(SignalWatch& signals) {
     console_.line("waiting for a host");
@@ -70,9 +72,13 @@ int Simulator::run(SignalWatch& signals) {
 void Simulator::beginSession(Clock::time_point now) {
     connected_ = true;
     console_.line("host connected");
+    // A new host is a power-up: the interval starts afresh.
+    board_.setSamplingInterval(options_.intervalMs);
     board_.reset();
     decoder_.reset();
     sender_.clear();
+    intervalMs_ = options_.intervalMs;
+    overloadTold_ = false;
     sessionStart_ = now;
     nextSample_ = now + std::chrono::milliseconds(options_.intervalMs);
     nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
@@ -109,7 +115,19 @@ void Simulator::receive() {
             text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
         console_.line(text);
         if (!scripted_) sender_.queue(outcome.reply);
+        followInterval(Clock::now());
     }
+}
+
+void Simulator::followInterval(Clock::time_point now) {
+    const int interval = board_.samplingInterval();
+    if (interval == intervalMs_) return;
+    // The next round comes one new interval after the last one, or now if
+    // that is past.
+    nextSample_ += std::chrono::milliseconds(interval - intervalMs_);
+    if (nextSample_ < now) nextSample_ = now;
+    intervalMs_ = interval;
+    overloadTold_ = false;
 }
 
 void Simulator::check(const std::vector<uint8_t>& bytes) {
@@ -133,7 +151,7 @@ void Simulator::produce(Clock::time_point now) {
         if (script_.done()) console_.line(options_.replay.empty() ? "script done" : "replay done");
         return;
     }
-    auto interval = std::chrono::milliseconds(options_.intervalMs);
+    auto interval = std::chrono::milliseconds(intervalMs_);
     if (now >= nextSample_) {
         if (sender_.backlog() < kMaxBacklog) sendAnalogRound(now);
         nextSample_ += interval;
@@ -148,9 +166,23 @@ void Simulator::produce(Clock::time_point now) {
 
 void Simulator::sendAnalogRound(Clock::time_point now) {
     double seconds = std::chrono::duration<double>(now - sessionStart_).count();
+    int reporting = 0;
     for (int input = 0; input < board_.layout().analogInputs(); ++input) {
-        if (board_.analogReporting(input)) sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
+        if (!board_.analogReporting(input)) continue;
+        ++reporting;
+        sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
     }
+    // Three bytes per reading: past the line's rate the rounds that do not
+    // fit are dropped (see kMaxBacklog), and the console says so once.
+    const double needed = 3.0 * reporting * 1000.0 / intervalMs_;
+    if (overloadTold_ || needed <= PacedSender::kLineBytesPerSecond) return;
+    overloadTold_ = true;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "sampling interval %d ms: %d analog inputs need %.0f bytes/s, more than the line's %.0f: "
+                  "sending what fits",
+                  intervalMs_, reporting, needed, PacedSender::kLineBytesPerSecond);
+    console_.line(line);
 }
 
 void Simulator::togglePin8() {

@@ -49,6 +49,8 @@ private:
     int verdict() const;
     void produce(Clock::time_point now);
     void sendAnalogRound(Clock::time_point now);
+    // After a message: a new sampling interval moves the next round.
+    void followInterval(Clock::time_point now);
     void togglePin8();
     int waitMs(Clock::time_point now) const;
 
@@ -64,6 +66,10 @@ private:
     PacedSender sender_;
     Waveform waves_;
 
+    // The sampling interval in use, and whether the line's being too slow
+    // for it has been told since it was set.
+    int intervalMs_ = 0;
+    bool overloadTold_ = false;
     bool connected_ = false;
     Clock::time_point sessionStart_;
     Clock::time_point nextSample_;

@@ -2,6 +2,9 @@
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofFormat.h>
+#include <firmata-client/ofQuorbel.h>
+
+#include "MonitorPinOptions.h"
 
 namespace {
 // The fastest line speed the serial port knows.
@@ -25,29 +28,11 @@ bool parseNumber(const std::string& option, const std::string& value, int low, i
     return false;
 }
 
-// The pin roles, for the one-role-per-pin check.
-struct Role {
-    const char* option;
-    int pin;
-};
-
-bool rolesDiffer(const MonitorSetup& s, std::string& error) {
-    const Role roles[] = {{"--output", s.outputPin}, {"--input", s.inputPin}, {"--servo", s.servoPin}};
-    for (size_t a = 0; a < 3; ++a)
-        for (size_t b = a + 1; b < 3; ++b)
-            if (roles[a].pin != MonitorSetup::NO_SERVO && roles[a].pin == roles[b].pin) {
-                error = "pin " + ofToString(roles[a].pin) + " has two roles: " + roles[a].option + " and " +
-                        roles[b].option + " (give each a pin of its own)";
-                return false;
-            }
-    return true;
-}
 }  // namespace
 
 bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& options, std::string& error) {
     bool haveDevice = false;
     MonitorSetup& setup = options.setup;
-    const std::string pinRange = "a pin 0 to " + ofToString(TOTAL_PINS - 1);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
@@ -59,23 +44,14 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
             if (!takeValue(argc, argv, i, value, error) ||
                 !parseNumber(arg, value, 1, BAUD_MAX, "a positive whole number", options.baud, error))
                 return false;
-        } else if (arg == "--output" || arg == "--input") {
-            int& pin = arg == "--output" ? setup.outputPin : setup.inputPin;
+        } else if (isMonitorPinOption(arg)) {
+            if (!takeMonitorPinOption(argc, argv, i, setup, error)) return false;
+        } else if (arg == "--sampling") {
+            const std::string range = "milliseconds, " + ofToString(ofQuorbel::SAMPLING_INTERVAL_MIN) + " to " +
+                                      ofToString(ofQuorbel::SAMPLING_INTERVAL_MAX);
             if (!takeValue(argc, argv, i, value, error) ||
-                !parseNumber(arg, value, 0, TOTAL_PINS - 1, pinRange.c_str(), pin, error))
-                return false;
-        } else if (arg == "--servo") {
-            if (!takeValue(argc, argv, i, value, error)) return false;
-            if (value == "none") {
-                setup.servoPin = MonitorSetup::NO_SERVO;
-            } else if (!parseNumber(arg, value, 0, TOTAL_PINS - 1, (pinRange + " or none").c_str(), setup.servoPin,
-                                    error)) {
-                return false;
-            }
-        } else if (arg == "--analog") {
-            const std::string range = "a number of analog inputs, 0 to " + ofToString(TOTAL_ANALOG_PINS);
-            if (!takeValue(argc, argv, i, value, error) ||
-                !parseNumber(arg, value, 0, TOTAL_ANALOG_PINS, range.c_str(), setup.analogInputs, error))
+                !parseNumber(arg, value, ofQuorbel::SAMPLING_INTERVAL_MIN, ofQuorbel::SAMPLING_INTERVAL_MAX,
+                             range.c_str(), options.samplingMs, error))
                 return false;
         } else if (arg == "--record") {
             if (!takeValue(argc, argv, i, value, error)) return false;
@@ -98,13 +74,13 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
             haveDevice = true;
         }
     }
-    return rolesDiffer(setup, error);
+    return monitorPinsDiffer(setup, error);
 }
 
 std::string monitorUsage() {
     return R"(Usage: firmata-monitor [DEVICE] [--baud N]
-         [--output PIN] [--input PIN] [--servo PIN|none] [--analog N] [--check]
-         [--record FILE]
+         [--output PIN] [--input PIN] [--servo PIN|none] [--analog N]
+         [--sampling MS] [--check] [--record FILE]
 
 Opens a window that monitors and drives the Firmata board on the serial
 device DEVICE: a click in the left square toggles the output pin (48), a
@@ -134,10 +110,16 @@ Options:
   --output PIN      the digital output the left square switches (default 48)
   --input PIN       the digital input the right square shows (default 8)
   --servo PIN|none  the servo pin that is swept and dragged (default 0; on
-                    most boards pin 0 is the serial line, so try 9); none:
-                    no servo at all, no servo row
+                    most boards pin 0 is the serial line, so try 9), any pin
+                    the board lists as SERVO: pins 0 to 15 are written with
+                    the analog message, higher ones with the extended analog
+                    message; none: no servo at all, no servo row
   --analog N        report and show analog inputs 0..N-1, N from 0 to 16
                     (default 8); the window grows taller when the rows need it
+  --sampling MS     ask the board to send its analog readings every MS
+                    milliseconds, 1 to 16383 (the firmware's default is 19),
+                    sent once with each configuration, after the reporting
+                    switches; without it nothing is sent for it
   --check           first ask the board what its pins can do (for up to 5 s)
                     and set up only what it can do, saying on the console
                     what is left out and why

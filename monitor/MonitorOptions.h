@@ -2,15 +2,16 @@
 // MonitorOptions: the command line of firmata-monitor,
 //
 //   firmata-monitor [DEVICE] [--baud N] [--output PIN] [--input PIN]
-//                   [--servo PIN|none] [--analog N] [--check] [--record FILE]
-//                   [--help]
+//                   [--servo PIN|none] [--analog N] [--sampling MS] [--check]
+//                   [--record FILE] [--help]
 //
 // DEVICE is a device name as the serial port takes it: a name with a "/" is
 // a path (/dev/ttyACM0), any other name is looked up under /dev/, and
 // tcp://HOST:PORT and tcp-listen://[ADDR]:PORT name a board on the network.
 // Without arguments the monitor opens "COM2" at 57600 baud and drives the
-// pins of MonitorSetup's defaults, as it always has. A PIN is 0..119 (the
-// client's pins), N 0..16; the three pins must differ.
+// pins of MonitorSetup's defaults, as it always has. The pin options are
+// MonitorPinOptions.h's: a PIN is 0..119 (the client's pins), N 0..16; the
+// three pins must differ. MS is 1..16383.
 
 #include <string>
 
@@ -25,6 +26,7 @@ struct MonitorOptions {
     std::string device = "COM2";
     int baud = 57600;
     MonitorSetup setup;  // --output, --input, --servo, --analog
+    int samplingMs = 0;  // --sampling: the sampling interval to send (0: none)
     bool check = false;  // --check: ask the board first, set up only what it can do
     std::string record;  // --record: the capture file ("": none)
     bool help = false;   // -h, --help

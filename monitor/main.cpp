@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     app->baud = options.baud;
     app->setup = options.setup;
     app->check = options.check;
+    app->samplingMs = options.samplingMs;
     if (!options.record.empty()) app->board.setLinkCapture(std::move(capture));
     ofRunApp(app);
     return 0;

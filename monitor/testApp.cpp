@@ -121,6 +121,9 @@ void testApp::configureBoard(const std::vector<MonitorPart>& parts) {
         outputSetUp = outputSetUp || part.mode == MODE_OUTPUT;
         servoSetUp = servoSetUp || part.mode == MODE_SERVO;
     }
+    // After the reporting switches, and only when asked for: the default
+    // configuration's bytes stay as they are.
+    if (samplingMs > 0) board.setSamplingInterval(samplingMs);
 }
 
 bool testApp::checkBoard() {
@@ -188,14 +191,10 @@ void testApp::exchangeWithBoard() {
 }
 
 void testApp::writeServoAngle() {
-    // The analog message's low nibble names pins 0..15 only; a servo on a
-    // higher pin is written with the servo sysex, which carries the whole
-    // pin number, rather than reaching pin (pin & 15).
-    if (setup.servoPin < 16) {
-        board.writeAnalog(setup.servoPin, int(servoAngle), resendOutputs);
-    } else {
-        board.writeServo(setup.servoPin, int(servoAngle), resendOutputs);
-    }
+    // The client sends the analog message for pins 0..15 and the extended
+    // analog message, which names the whole pin, for the pins above: the
+    // standard firmware takes both, and no servo sysex.
+    board.writeAnalog(setup.servoPin, int(servoAngle), resendOutputs);
 }
 
 void testApp::advanceSweep() {

@@ -10,7 +10,9 @@
 //
 //   pin 48       digital output, switched by a press in the output square
 //   pin 8        digital input, shown in the input square and as a number
-//   pin 0        servo, swept 0..179 degrees and set by dragging (x = angle)
+//   pin 0        servo, swept 0..179 degrees and set by dragging (x = angle),
+//                written with ofQuorbel::writeAnalog (on any pin the board
+//                lists as SERVO)
 //   analog 0..7  shown as numbers
 //
 // With `check` (--check), the first ready frame asks the board for its pin
@@ -119,6 +121,9 @@ public:
     MonitorSetup setup;
     // Check the board's pins before the configuration (see above).
     bool check = false;
+    // The sampling interval (ms) sent with every configuration, after the
+    // reporting switches; 0: none is sent (the board keeps its own).
+    int samplingMs = 0;
 
     // The window's height for `setup`: 300 pixels, taller only when the
     // column's rows need it (the window is always 800 pixels wide).

@@ -332,8 +332,9 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         }
         if (o.checkMonitor) {
             report.checked = true;
-            // The monitor's default set-up, the one it has without options.
-            report.monitorCheck = checkMonitorSetup(MonitorSetup{}, board);
+            // The monitor's set-up as its pin options give it (by default
+            // the one it has without options).
+            report.monitorCheck = checkMonitorSetup(o.monitorSetup, board);
             monitorCan = printMonitorCheck(report.monitorCheck);
         }
     }

@@ -6,6 +6,8 @@
 
 #include <firmata-client/ofSerial.h>
 
+#include "MonitorPinOptions.h"
+
 namespace {
 
 // Whole text must be a number: "5x" or "" is refused, not read as 5 or 0.
@@ -36,10 +38,16 @@ bool parseBaud(const std::string& text, int& out) {
 
 bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options, std::string& error) {
     bool haveDevice = false;
+    std::string pinOption;  // the first of the monitor's pin options given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+            continue;
+        }
+        if (isMonitorPinOption(arg)) {
+            if (pinOption.empty()) pinOption = arg;
+            if (!takeMonitorPinOption(argc, argv, i, options.monitorSetup, error)) return false;
             continue;
         }
         if (arg == "--settle" || arg == "--pins" || arg == "--check-monitor" || arg == "--json") {
@@ -91,12 +99,17 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
         options.device = arg;
         haveDevice = true;
     }
-    return true;
+    if (!pinOption.empty() && !options.checkMonitor) {
+        error = pinOption + " names a pin of the monitor's set-up: it goes with --check-monitor";
+        return false;
+    }
+    return monitorPinsDiffer(options.monitorSetup, error);
 }
 
 std::string probeSynopsis() {
     return R"(Usage: firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
-                     [--pins] [--check-monitor] [--json] [--record FILE]
+                     [--pins] [--check-monitor [--output PIN] [--input PIN]
+                     [--servo PIN|none] [--analog N]] [--json] [--record FILE]
 Try 'firmata-probe --help' for more.
 )";
 }
@@ -108,7 +121,8 @@ std::string probeUsage() {
 
 SYNOPSIS
     firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
-                  [--pins] [--check-monitor] [--json] [--record FILE]
+                  [--pins] [--check-monitor [--output PIN] [--input PIN]
+                  [--servo PIN|none] [--analog N]] [--json] [--record FILE]
 
 DESCRIPTION
     Lists the serial ports present, opens DEVICE, asks for the protocol
@@ -142,10 +156,16 @@ OPTIONS
                     mode as its number), its analog channel ("-" for none),
                     its current mode and its state ("?" if the board did not
                     say)
-    --check-monitor compare the monitor's default set-up (pin 48 OUTPUT, pin 8
-                    INPUT, pin 0 SERVO, analog inputs 0..7) with the board's
-                    answers and print, for each part the board cannot do,
-                    what and why (firmata-monitor --check says the same)
+    --check-monitor compare the monitor's set-up (by default pin 48 OUTPUT,
+                    pin 8 INPUT, pin 0 SERVO, analog inputs 0..7) with the
+                    board's answers and print, for each part the board
+                    cannot do, what and why (firmata-monitor --check says the
+                    same)
+    --output PIN, --input PIN, --servo PIN|none, --analog N
+                    with --check-monitor: the set-up to check, as the
+                    monitor's options of the same names give it (a PIN 0 to
+                    119, the three pins different; N 0 to 16), so the check
+                    is of the set-up the monitor is run with
     --json          print one JSON document on standard output instead of
                     the text, which goes to standard error (port listing and
                     messages included):
@@ -182,5 +202,6 @@ EXIT STATUS
 EXAMPLES
     firmata-probe /dev/ttyACM0 --pins
     firmata-probe --check-monitor --json > board.json
+    firmata-probe /dev/ttyACM0 --check-monitor --output 13 --servo 9 --analog 6
 )";
 }

@@ -2,13 +2,19 @@
 // ProbeOptions: the command line of firmata-probe,
 //
 //   firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
-//                 [--pins] [--check-monitor] [--json] [--record FILE]
+//                 [--pins] [--check-monitor [--output PIN] [--input PIN]
+//                 [--servo PIN|none] [--analog N]] [--json] [--record FILE]
 //
 // DEVICE is a serial device name as the board client takes it: a name with
 // a "/" is a path, any other name is looked up under /dev/ (default "COM2",
-// so /dev/COM2). Seconds may have a fraction ("0.5").
+// so /dev/COM2). Seconds may have a fraction ("0.5"). The monitor's pin
+// options (MonitorPinOptions.h) name the set-up --check-monitor checks,
+// with the monitor's own defaults and rules; they go with --check-monitor
+// only.
 
 #include <string>
+
+#include "MonitorSetup.h"
 
 // Exit statuses of the probe, distinct so scripts can tell the cases apart.
 enum ProbeExit {
@@ -35,6 +41,7 @@ struct ProbeOptions {
     bool settle = false;          // --settle: wait the client's settle delay first
     bool pins = false;            // --pins: the table of the board's pins
     bool checkMonitor = false;    // --check-monitor: can the monitor's set-up work?
+    MonitorSetup monitorSetup;    // ... that set-up: --output, --input, --servo, --analog
     bool json = false;            // --json: one JSON document on standard output
     std::string record;           // --record: the capture file ("": none)
     bool help = false;            // -h, --help

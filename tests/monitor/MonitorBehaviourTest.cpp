@@ -15,6 +15,7 @@
 #include "DeviceLink.h"
 #include "LoopbackSocket.h"
 #include "PtyPair.h"
+#include "SimHarness.h"
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofTime.h>
 #include "testApp.h"
@@ -390,7 +391,7 @@ TEST(MonitorBehaviour, ASilentNetworkBoardIsSaidWithoutABaudRate) {
 // The first ready frame with other pins: the configuration and the first
 // writes name the set-up's pins; without a servo nothing is sent for one,
 // and a servo above pin 15 (beyond an analog message's nibble) is written
-// with the servo sysex, which names the whole pin.
+// with the extended analog message, which names the whole pin.
 TEST(MonitorBehaviour, FirstReadyFrameFollowsThePinsOfTheSetUp) {
     struct Case {
         int output, input, servo, analog;
@@ -412,7 +413,7 @@ TEST(MonitorBehaviour, FirstReadyFrameFollowsThePinsOfTheSetUp) {
          {0xF4, 0x30, 0x01, 0xD6, 0x00, 0xF4, 0x08, 0x00, 0xD1, 0x01, 0x96, 0x00, 0x00}},
         {5, 6, 40, 16,
          join({{0xF4, 0x05, 0x01, 0xD0, 0x00, 0xF4, 0x06, 0x00, 0xD0, 0x01, 0xF4, 0x28, 0x04, 0xD5, 0x00}, reportingOf16,
-               {0x90, 0x00, 0x00, 0xF0, 0x02, 0x28, 0x00, 0x00, 0xF7}})},
+               {0x90, 0x00, 0x00, 0xF0, 0x6F, 0x28, 0x00, 0x00, 0xF7}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("servo " + std::to_string(c.servo));
@@ -433,8 +434,75 @@ TEST(MonitorBehaviour, FirstReadyFrameFollowsThePinsOfTheSetUp) {
         const Bytes later = sentSoFar(*app, pty);
         if (c.servo == MonitorSetup::NO_SERVO) EXPECT_EQ(later, Bytes{});
         else if (c.servo < 16) EXPECT_EQ(later, (Bytes{uint8_t(0xE0 | c.servo), 0x01, 0x00}));
-        else EXPECT_EQ(later, (Bytes{0xF0, 0x02, uint8_t(c.servo), 0x01, 0x00, 0xF7}));
+        else EXPECT_EQ(later, (Bytes{0xF0, 0x6F, uint8_t(c.servo), 0x01, 0x00, 0xF7}));
     }
+}
+
+// --sampling: the interval goes out once per configuration, right after the
+// reporting switches and before the first writes; without it the
+// configuration is the same bytes as ever.
+TEST(MonitorBehaviour, TheSamplingIntervalFollowsTheReportingSwitches) {
+    struct Case {
+        int samplingMs;
+        Bytes afterReporting;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {100, {0xF0, 0x7A, 0x64, 0x00, 0xF7}},
+        {1, {0xF0, 0x7A, 0x01, 0x00, 0xF7}},
+        {16383, {0xF0, 0x7A, 0x7F, 0x7F, 0xF7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sampling " + std::to_string(c.samplingMs));
+        PtyPair pty;
+        auto app = std::unique_ptr<testApp>(new testApp());
+        app->device = pty.slavePath();
+        app->samplingMs = c.samplingMs;
+        app->onSetup();
+        app->board.setUseSettleDelay(false);
+        app->onUpdate();
+        Bytes expected = kConfiguration;
+        expected.insert(expected.end(), c.afterReporting.begin(), c.afterReporting.end());
+        expected.insert(expected.end(), {0x96, 0x00, 0x00, 0xE0, 0x00, 0x00});
+        EXPECT_EQ(sentSoFar(*app, pty), expected);
+        for (int i = 0; i < 15; ++i) app->onUpdate();
+        EXPECT_EQ(sentSoFar(*app, pty), (Bytes{0xE0, 0x01, 0x00})) << "the interval is sent once";
+    }
+}
+
+// A servo above pin 15 on the simulated board, which answers as the
+// standard firmware: the sweep reaches the pin (the firmware drops the old
+// servo sysex), as the board's own pin state reply confirms.
+TEST(MonitorBehaviour, AServoAbove15SweepsOnTheSimulatedBoard) {
+    SimProcess sim({});
+    ASSERT_FALSE(sim.slavePath().empty());
+    auto app = std::unique_ptr<testApp>(new testApp());
+    app->device = sim.slavePath();
+    app->setup.servoPin = 20;
+    testing::internal::CaptureStdout();  // the device listing
+    app->onSetup();
+    testing::internal::GetCapturedStdout();
+    app->board.setUseSettleDelay(false);
+    // 100 frames sweep 0 to 9.9 degrees: whole degrees 0..9 are written.
+    for (int frame = 0; frame < 100; ++frame) {
+        app->onUpdate();
+        ofSleepMillis(2);
+    }
+    EXPECT_FALSE(sim.waitLine("] pin 20 mode SERVO").empty());
+    for (int degree = 0; degree <= 9; ++degree) {
+        const std::string line = "] servo 20 = " + std::to_string(degree) + " (";
+        EXPECT_FALSE(sim.waitLine(line).empty()) << line;
+    }
+    for (const std::string& line : sim.lines()) EXPECT_EQ(line.find("ignored"), std::string::npos) << line;
+
+    app->board.requestPinState(20);
+    const double until = ofGetElapsedTimef() + 5.0;
+    while (app->board.getReportedPinState(20) < 0 && ofGetElapsedTimef() < until) {
+        app->board.update();
+        ofSleepMillis(5);
+    }
+    EXPECT_EQ(app->board.getReportedPinMode(20), MODE_SERVO);
+    EXPECT_EQ(app->board.getReportedPinState(20), 9);
 }
 
 namespace {

@@ -152,6 +152,41 @@ TEST(MonitorCommandLine, PinOptionsSetTheirRolesOrAreRefusedWithTheirReason) {
     }
 }
 
+// --sampling MS: milliseconds the client can send, 1 to 16383; none by
+// default.
+TEST(MonitorCommandLine, SamplingTakesMillisecondsTheBoardCanBeSent) {
+    struct SamplingCase {
+        std::vector<const char*> args;
+        bool ok;
+        int samplingMs;     // when ok
+        std::string error;  // a part of the message, when not ok
+    };
+    const SamplingCase cases[] = {
+        {{}, true, 0, ""},
+        {{"--sampling", "100"}, true, 100, ""},
+        {{"--sampling", "1", "/dev/ttyACM0"}, true, 1, ""},
+        {{"--sampling", "16383"}, true, 16383, ""},
+        {{"--sampling", "0"}, false, 0, "bad value for --sampling: \"0\" (milliseconds, 1 to 16383)"},
+        {{"--sampling", "16384"}, false, 0, "bad value for --sampling: \"16384\""},
+        {{"--sampling", "-19"}, false, 0, "bad value for --sampling"},
+        {{"--sampling", "19ms"}, false, 0, "bad value for --sampling"},
+        {{"--sampling"}, false, 0, "--sampling needs a value"},
+    };
+    for (const SamplingCase& c : cases) {
+        SCOPED_TRACE(quoted(c.args));
+        MonitorOptions options;
+        std::string error;
+        ASSERT_EQ(parse(c.args, options, error), c.ok) << error;
+        if (c.ok) EXPECT_EQ(options.samplingMs, c.samplingMs);
+        else EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+
+    MonitorProcess bad(FIRMATA_MONITOR, {"--sampling", "0"});
+    EXPECT_EQ(bad.finish(std::chrono::seconds(10)), MONITOR_USAGE_ERROR);
+    EXPECT_EQ(bad.output().rfind("firmata-monitor: bad value for --sampling: \"0\"", 0), 0u) << bad.output();
+    EXPECT_NE(bad.output().find("Usage: firmata-monitor"), std::string::npos) << bad.output();
+}
+
 TEST(MonitorCommandLine, BadPinsExit64AndHelpNamesEveryOption) {
     MonitorProcess bad(FIRMATA_MONITOR, {"--output", "2", "--input", "2"});
     EXPECT_EQ(bad.finish(std::chrono::seconds(10)), MONITOR_USAGE_ERROR);
@@ -160,7 +195,8 @@ TEST(MonitorCommandLine, BadPinsExit64AndHelpNamesEveryOption) {
 
     MonitorProcess help(FIRMATA_MONITOR, {"--help"});
     EXPECT_EQ(help.finish(std::chrono::seconds(10)), 0);
-    for (const char* option : {"--baud N", "--output PIN", "--input PIN", "--servo PIN|none", "--analog N"})
+    for (const char* option :
+         {"--baud N", "--output PIN", "--input PIN", "--servo PIN|none", "--analog N", "--sampling MS"})
         EXPECT_NE(help.output().find(option), std::string::npos) << option;
 }
 

@@ -163,7 +163,9 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xFF}, "] system reset"},
         {{0xE7, 0x00, 0x01}, "] pwm 7 = 128 ignored: pin 7 is in mode OUTPUT"},  // the reset undid PWM
     };
-    Session s({});
+    // The old servo sysex as a board that knows it takes it (the standard
+    // firmware's answer to it: BoardSimFirmwareTest.cpp).
+    Session s({"--legacy-servo"});
     for (const Case& c : cases) {
         s.host.send(c.bytes);
         std::string line = s.sim.waitLine(c.line);

@@ -50,6 +50,47 @@ TEST(ProbeOptions, EveryOptionInAnyOrder) {
     EXPECT_EQ(o.record, "probe.cap");
 }
 
+// The monitor's pin options name the set-up --check-monitor checks, with
+// the monitor's defaults when absent.
+TEST(ProbeOptions, CheckMonitorTakesTheMonitorsPinOptions) {
+    ProbeOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--check-monitor"}, o, error)) << error;
+    EXPECT_EQ(o.monitorSetup.outputPin, 48);
+    EXPECT_EQ(o.monitorSetup.inputPin, 8);
+    EXPECT_EQ(o.monitorSetup.servoPin, 0);
+    EXPECT_EQ(o.monitorSetup.analogInputs, 8);
+
+    ProbeOptions p;
+    ASSERT_TRUE(parse({"--servo", "20", "/dev/ttyACM0", "--output", "13", "--check-monitor", "--input", "2",
+                       "--analog", "16"},
+                      p, error))
+        << error;
+    EXPECT_EQ(p.device, "/dev/ttyACM0");
+    EXPECT_EQ(p.monitorSetup.outputPin, 13);
+    EXPECT_EQ(p.monitorSetup.inputPin, 2);
+    EXPECT_EQ(p.monitorSetup.servoPin, 20);
+    EXPECT_EQ(p.monitorSetup.analogInputs, 16);
+
+    ProbeOptions q;
+    ASSERT_TRUE(parse({"--check-monitor", "--servo", "none"}, q, error)) << error;
+    EXPECT_EQ(q.monitorSetup.servoPin, MonitorSetup::NO_SERVO);
+
+    // The monitor's own words for what it refuses.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--servo", "9"}, "--servo names a pin of the monitor's set-up: it goes with --check-monitor"},
+        {{"--check-monitor", "--output", "8"}, "pin 8 has two roles: --output and --input"},
+        {{"--check-monitor", "--servo", "120"}, "bad value for --servo: \"120\" (a pin 0 to 119 or none)"},
+        {{"--check-monitor", "--analog", "17"}, "bad value for --analog: \"17\""},
+        {{"--check-monitor", "--input"}, "--input needs a value"},
+    };
+    for (const auto& [args, message] : refused) {
+        ProbeOptions r;
+        EXPECT_FALSE(parse(args, r, error)) << args.back();
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
 TEST(ProbeOptions, RefusesBadCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},

@@ -154,6 +154,43 @@ TEST(ProbePins, CheckMonitorFlagsOnlyPin0sServoOnTheSimulatedBoard) {
     EXPECT_FALSE(contains(r.out, "pin modes analog")) << "the table is --pins' business";
 }
 
+// The set-up the monitor is run with, as its pin options give it, checked
+// on the simulated boards.
+TEST(ProbePins, CheckMonitorChecksTheSetUpOfTheMonitorsPinOptions) {
+    struct Case {
+        std::vector<std::string> board;    // the simulator's options
+        std::vector<std::string> pins;     // the probe's pin options
+        int status;
+        std::vector<std::string> flagged;  // the parts that cannot work
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"--servo", "9"}, 0, {}, "monitor check: all 11 parts of the monitor's set-up can work on this board"},
+        {{}, {"--servo", "20", "--analog", "16"}, 0, {},
+         "monitor check: all 19 parts of the monitor's set-up can work on this board"},
+        {{"--board", "uno"}, {"--output", "13", "--input", "2", "--servo", "9", "--analog", "6"}, 0, {},
+         "monitor check: all 9 parts of the monitor's set-up can work on this board"},
+        {{"--board", "uno"}, {"--output", "13", "--input", "2", "--servo", "20", "--analog", "7"}, 5,
+         {"pin 20 SERVO", "analog input 6"},
+         "monitor check: 2 of 10 parts of the monitor's set-up cannot work on this board"},
+    };
+    for (const Case& c : cases) {
+        SimProcess sim(c.board);
+        ASSERT_FALSE(sim.slavePath().empty());
+        std::vector<std::string> args = {sim.slavePath(), "--check-monitor", "--timeout", "20"};
+        args.insert(args.end(), c.pins.begin(), c.pins.end());
+        ProgramResult r = runProgram(kProbe, args, kRunLimitMs);
+        EXPECT_EQ(r.exitStatus, c.status) << r.out << r.err;
+        std::vector<std::string> flagged;
+        for (const std::string& line : linesWith(r.out, " cannot work: ")) {
+            const std::string prefix = "monitor check: ";
+            flagged.push_back(line.substr(prefix.size(), line.find(" cannot work: ") - prefix.size()));
+        }
+        EXPECT_EQ(flagged, c.flagged) << r.out;
+        EXPECT_TRUE(contains(r.out, c.summary)) << r.out;
+    }
+}
+
 // Boards of other shapes, played by the simulator's script.
 TEST(ProbePins, CheckMonitorOnBoardsOfOtherShapes) {
     struct Case {
