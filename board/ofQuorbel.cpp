@@ -19,6 +19,8 @@ ofQuorbel::ofQuorbel() {
     pinReporting.fill(REPORT_OFF);
     analogReporting.fill(REPORT_OFF);
     servoValues.fill(-1);
+    analogTimes.fill(-1);
+    digitalTimes.fill(-1);
     analogChannels.fill(-1);
     pinsForChannel.fill(-1);
     reportedModes.fill(-1);
@@ -35,7 +37,10 @@ bool ofQuorbel::openLink(const std::string& device, int baud, bool listDevices) 
     connectedAt = ofGetElapsedTimef();
     announced = false;
     if (listDevices) link.listDevices();
+    // Bytes collected for the old line are not meant for the new one.
+    outgoing.clear();
     linkOpen = listDevices ? link.setup(device, baud) : link.reopen(device, baud);
+    linkOpenedOrClosed();
     return linkOpen;
 }
 
@@ -45,7 +50,10 @@ void ofQuorbel::forgetSentValues() {
     portValues.fill(0);
 }
 
-void ofQuorbel::disconnect() { link.close(); }
+void ofQuorbel::disconnect() {
+    link.close();
+    linkOpenedOrClosed();
+}
 
 bool ofQuorbel::isReady() const {
     if (!settleDelay) return linkOpen;
@@ -61,6 +69,12 @@ bool ofQuorbel::isInitialized() const { return announced; }
 bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
 
 ofSerialOpenProblem ofQuorbel::getLinkOpenProblem() const { return link.openProblem(); }
+
+int ofQuorbel::getFileDescriptor() const { return link.fileDescriptor(); }
+
+bool ofQuorbel::hasQueuedOutput() const { return link.queuedBytes() > 0; }
+
+bool ofQuorbel::hasBufferedInput() const { return link.bufferedBytes() > 0; }
 
 std::uint64_t ofQuorbel::getBytesReceived() const { return link.bytesReceived(); }
 
@@ -137,6 +151,12 @@ const std::list<int>* ofQuorbel::getDigitalHistory(int pin) const {
     return isPin(pin) ? &digitalHistories[pin] : nullptr;
 }
 
+double ofQuorbel::getAnalogReadingTime(int analogPin) const {
+    return isAnalogInput(analogPin) ? analogTimes[analogPin] : -1;
+}
+
+double ofQuorbel::getDigitalReadingTime(int pin) const { return isPin(pin) ? digitalTimes[pin] : -1; }
+
 const std::list<std::vector<unsigned char>>* ofQuorbel::getSysExLog() const { return &sysExLog; }
 
 const std::list<std::string>* ofQuorbel::getStringLog() const { return &stringLog; }
@@ -157,6 +177,14 @@ int ofQuorbel::combine7bitBytes(unsigned char lsb, unsigned char msb) { return (
 // pin or channel.
 
 int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
+
+bool ofQuorbel::isPinOffLimits(int pin) const {
+    if (capabilityPinCount == 0) return false;
+    if (pin < 0 || pin >= capabilityPinCount) return true;
+    for (const PinCapability& c : supportedModes[pin])
+        if (c.mode != MODE_SERIAL) return false;
+    return true;
+}
 
 const std::vector<PinCapability>& ofQuorbel::getSupportedModes(int pin) const {
     return isPin(pin) ? supportedModes[pin] : noModes;

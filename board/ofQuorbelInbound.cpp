@@ -3,6 +3,8 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofTime.h>
+
 #include <iterator>
 #include <utility>
 
@@ -46,6 +48,7 @@ std::string decodePairs(const std::vector<unsigned char>& message, std::size_t f
 
 template <typename Source>
 void ofQuorbel::pump(Source& source) {
+    pumpTime = -1;
     for (int parsed = 0; parsed < UPDATE_BYTES_MAX; ++parsed) {
         const int byte = source.readByte();
         if (byte == -1) return;
@@ -54,17 +57,33 @@ void ofQuorbel::pump(Source& source) {
 }
 
 void ofQuorbel::update() {
-    // Output that a busy line held back goes out first, without waiting.
+    // What a batch under way has collected, then output that a busy line
+    // held back, go out first, without waiting.
+    sendCollected();
     link.flush();
     pump(link);
+    watchLink();
 }
 
-void ofQuorbel::update(ofByteSource& source) { pump(source); }
+void ofQuorbel::update(ofByteSource& source) {
+    // Messages from another source say nothing of the board on the link.
+    const bool heard = messageParsed;
+    pump(source);
+    messageParsed = heard;
+}
+
+double ofQuorbel::readingTime() {
+    // Every byte of one pump was fetched at about the same moment: one
+    // clock read serves all its readings.
+    if (pumpTime < 0) pumpTime = double(ofGetElapsedTimeMillis()) / 1000.0;
+    return pumpTime;
+}
 
 void ofQuorbel::parseByte(unsigned char byte) {
     if (bytesPending < 0) {
         if (byte == END_SYSEX) {
             bytesPending = 0;
+            messageParsed = true;
             // The handler gets the message by value; the buffer is empty
             // again when it returns.
             std::vector<unsigned char> message;
@@ -120,6 +139,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
 }
 
 void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
+    messageParsed = true;
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
         applyAnalogReading(pendingChannel, first + 128 * second);
@@ -146,6 +166,7 @@ void ofQuorbel::applyAnalogReading(int analogPin, int reading) {
     const int previous = first ? -1 : history.front();
     insertNewest(history, reading, analogHistoryMax);
     ++analogReadings[std::size_t(analogPin)];
+    analogTimes[analogPin] = readingTime();
     if (first || history.front() == previous) return;
     ofNotifyEvent(analogPinChangedEvent, analogPin, this);
 }
@@ -161,6 +182,7 @@ void ofQuorbel::applyPortReport(int port, unsigned char bits) {
         const bool first = history.empty();
         const int previous = first ? -1 : history.front();
         insertNewest(history, (bits >> i) & 1, digitalHistoryMax);
+        digitalTimes[pin] = readingTime();
         if (first || history.front() == previous) continue;
         ofNotifyEvent(digitalPinChangedEvent, pin, this);
     }
