@@ -140,7 +140,7 @@ Outcome Session::open() {
         return {CTL_NO_DEVICE, "cannot use " + path + ": the line above names the problem"};
     }
     if (!opened) return {CTL_NO_DEVICE, "cannot open " + path};
-    const PumpEnd end = awaitBoard(pump_, versionAnswers_, ctlAfter(options_.timeoutSeconds));
+    const PumpEnd end = awaitBoard(pump_, ctlAfter(options_.timeoutSeconds));
     if (end == PumpEnd::TimedOut)
         return {CTL_NO_ANSWER, "nothing answers on " + path + " within " + secondsText(options_.timeoutSeconds) +
                                    " s (wrong port or baud rate, or no Firmata on the board?)"};
@@ -330,6 +330,8 @@ Outcome Session::set(const Command& c) {
             if (!o.ok()) return o;
         }
     }
+    // Every message of the command in one write.
+    ofQuorbel::OutputBatch batch(board_);
     for (const PinValue& w : c.writes)
         if (states[w.pin].mode != MODE_OUTPUT) board_.setPinMode(w.pin, MODE_OUTPUT);
     for (int port : ports) {
@@ -363,6 +365,7 @@ Outcome Session::pwmOrServo(const Command& c) {
             return {CTL_CANNOT, "pin " + std::to_string(w.pin) + " takes PWM values 0 to " + std::to_string(largest) +
                                     " (" + std::to_string(bits) + " bits), not " + std::to_string(w.value)};
     }
+    ofQuorbel::OutputBatch batch(board_);
     for (const PinValue& w : c.writes) {
         board_.setPinMode(w.pin, mode);
         // Forced: this client has not written the pin before, whatever its
