@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofI2C.h>
 #include <firmata-client/pinReplies.h>
 
 namespace {
@@ -162,6 +163,9 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
     case PIN_STATE_RESPONSE:
         if (board) return describePinState(m);
         break;
+    case I2C_REQUEST:
+    case I2C_CONFIG:
+    case I2C_REPLY: return describeI2C(m);
     default: break;
     }
     std::string text = "SYSEX " + hexCommand(d[0]);

@@ -74,6 +74,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
             // overridable handler: a derived class sees every message as
             // before, and the tables stay the client's own.
             applyPinReply(message);
+            applyI2CReply(message);
         } else if (sysExBuffer.size() < SYSEX_BUFFER_MAX) {
             sysExBuffer.push_back(byte);
         } else {

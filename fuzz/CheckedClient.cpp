@@ -64,6 +64,7 @@ CheckedClient::CheckedClient() {
     ofAddListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
     ofAddListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
     ofAddListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
+    ofAddListener(i2cReplyEvent, this, &CheckedClient::onI2CReply);
 }
 
 CheckedClient::~CheckedClient() {
@@ -77,6 +78,7 @@ CheckedClient::~CheckedClient() {
     ofRemoveListener(capabilitiesReceivedEvent, this, &CheckedClient::onCapabilities);
     ofRemoveListener(analogMappingReceivedEvent, this, &CheckedClient::onAnalogMapping);
     ofRemoveListener(pinStateReceivedEvent, this, &CheckedClient::onPinState);
+    ofRemoveListener(i2cReplyEvent, this, &CheckedClient::onI2CReply);
 }
 
 void CheckedClient::limitAnalogHistory(int n) {
@@ -167,6 +169,37 @@ void CheckedClient::check(bool everything, bool pins) {
         require(pinTablesAre(acceptedTables_), "pin tables change only with their event");
         pinReplyCompleted_ = false;
     }
+    if (everything || i2cReplyCompleted_) {
+        checkI2CReplies(everything);
+        i2cReplyCompleted_ = false;
+    }
+}
+
+// The table of I2C replies holds exactly what the reply events carried: a
+// reply the client refused changed nothing. With `everything`, also every
+// address that no event named is still unknown.
+void CheckedClient::checkI2CReplies(bool everything) {
+    for (const auto& [address, accepted] : acceptedI2C_) {
+        const ofI2CReply r = getLastI2CReply(address);
+        require(r.address == address && r.reg == accepted.reg && r.data == accepted.data,
+                "I2C replies change only with their event");
+    }
+    if (!everything) return;
+    for (int address = -1; address <= I2C_10BIT_ADDRESS_MAX + 1; ++address) {
+        if (acceptedI2C_.count(address)) continue;
+        const ofI2CReply r = getLastI2CReply(address);
+        require(r.reg == -1 && r.data.empty(), "no I2C reply for an address no event named");
+    }
+}
+
+void CheckedClient::onI2CReply(const void* sender, const ofI2CReply& reply) {
+    require(sender == this, "event sender is the client");
+    require(reply.address >= 0 && reply.address <= I2C_10BIT_ADDRESS_MAX, "I2C reply address within 10 bits");
+    require(reply.reg >= 0 && reply.reg <= 0x3FFF, "I2C reply register within 14 bits");
+    require(reply.data.size() <= (SYSEX_BUFFER_MAX - 5) / 2, "I2C reply data within the sysex cap");
+    const ofI2CReply last = getLastI2CReply(reply.address);
+    require(last.reg == reply.reg && last.data == reply.data, "the I2C table holds the reply when its event runs");
+    acceptedI2C_[reply.address] = reply;
 }
 
 void CheckedClient::checkPinRead(int pin) {
@@ -196,6 +229,7 @@ void CheckedClient::handleSysEx(const std::vector<unsigned char>& message) {
     if (!message.empty() && (message[0] == CAPABILITY_RESPONSE || message[0] == ANALOG_MAPPING_RESPONSE ||
                              message[0] == PIN_STATE_RESPONSE))
         pinReplyCompleted_ = true;
+    if (!message.empty() && message[0] == I2C_REPLY) i2cReplyCompleted_ = true;
     ofQuorbel::handleSysEx(message);
 }
 

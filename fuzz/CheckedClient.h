@@ -34,6 +34,11 @@
 //     pin reply, and at the end of an input, they are exactly as the last
 //     table event (or the start) left them, so a reply the client refused
 //     changed nothing and none was taken in half.
+//   - The I2C replies: each event's reply has an address within 10 bits, a
+//     14-bit register and bytes within the sysex cap, and is what
+//     getLastI2CReply() answers while its listener runs; the table changes
+//     only with an event, so a reply the client refused changed nothing,
+//     and an address no event named stays unknown.
 //
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
@@ -57,6 +62,7 @@
 #include <climits>
 #include <cstddef>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,6 +121,8 @@ private:
     void onCapabilities(const void* sender, const int& pinCount);
     void onAnalogMapping(const void* sender, const int& channels);
     void onPinState(const void* sender, const int& pin);
+    void onI2CReply(const void* sender, const ofI2CReply& reply);
+    void checkI2CReplies(bool everything);
 
     // Everything the pin table getters answer; as constructed, what a fresh
     // client answers.
@@ -149,4 +157,6 @@ private:
     std::size_t stringSize_ = 0;
     bool pinReplyCompleted_ = false;  // since the last look
     PinTables acceptedTables_;  // a fresh client's, then each table event's
+    bool i2cReplyCompleted_ = false;      // since the last look
+    std::map<int, ofI2CReply> acceptedI2C_;  // what each reply event carried
 };

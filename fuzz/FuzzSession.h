@@ -12,6 +12,8 @@
 //              pumped once, so long sysex messages reach the buffer's cap
 //              within a short input
 //   kind 4     an outbound command chosen and parametrised by the next bytes
+//              (the I2C commands among them, with arguments in and out of
+//              their ranges)
 //   kind 5     a history or log limit (arg % 4 picks which) set to the next
 //              byte as a signed value, so rejected limits are tried too
 //   kind 6     arg % 4 + 1 pumps
@@ -233,12 +235,37 @@ private:
             default: client_.requestPinState(pin); break;
             }
             break;
-        case 12: client_.requestProtocolVersion(); break;
+        case 12:
+            if (v & 0x80) i2cCommand(in, pin, v);
+            else client_.requestProtocolVersion();
+            break;
         case 13: client_.resetBoard(); break;
         case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;
         default: client_.putByte(v); break;
         }
         return pin;
+    }
+
+    // An I2C command, with arguments inside and outside their ranges
+    // (which the client refuses without a byte).
+    void i2cCommand(FuzzScript& in, int pin, uint8_t v) {
+        const int address = (v & 0x40) ? in.next14() - 0x40 : pin;
+        const uint8_t f = in.next();
+        const int flags = ((f & 1) ? I2C_10BIT_ADDRESS : 0) | ((f & 2) ? I2C_REPEATED_START : 0) | ((f & 4) ? 0x08 : 0);
+        const int reg = int(in.next()) - 1 + ((f & 8) ? 0x100 : 0);
+        const int count = in.next() % (I2C_READ_MAX + 3) - 1;
+        switch (v % 5) {
+        case 0: client_.i2cConfig(in.next14() - ((f & 16) ? 1 : 0)); break;
+        case 1: {
+            std::size_t n = 0;
+            const uint8_t* data = in.take(std::size_t(count + 1), n);
+            client_.i2cWrite(address, std::vector<unsigned char>(data, data + n), flags);
+            break;
+        }
+        case 2: client_.i2cRead(address, reg, count, flags); break;
+        case 3: client_.i2cReadContinuous(address, reg, count, flags); break;
+        default: client_.i2cStopReading(address, flags); break;
+        }
     }
 
     // A filler step's bytes per unit of its argument: up to 256 bytes a

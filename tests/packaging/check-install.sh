@@ -57,7 +57,7 @@ monitor_files=(
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
-  include/firmata-client/pinReplies.h
+  include/firmata-client/pinReplies.h include/firmata-client/ofI2C.h include/firmata-client/ofI2CScan.h
   include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
   include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h include/firmata-client/ofNetworkLink.h
   include/firmata-client/ofFormat.h include/firmata-client/ofLog.h

@@ -106,3 +106,44 @@ inline std::string pinModeName(int mode) {
 
 // Whether pinModeName() has a name for `mode`.
 inline bool isNamedPinMode(int mode) { return mode >= MODE_INPUT && mode <= MODE_PULLUP; }
+
+// I2C, a bus of devices behind the board's two I2C pins.
+//
+//   config   F0 78 delay-lo delay-hi F7: turns I2C on (the I2C pins take I2C
+//            mode); delay in microseconds between writing a register and
+//            reading it (0: none)
+//   request  F0 76 address-lo (mode | flags | address-hi) data... F7: the
+//            low 7 bits of the address, then the mode in bits 3-4, the flags
+//            in bits 5-6 and, with a 10-bit address, its bits 7-9 in bits
+//            0-2; data as 7-bit pairs: for a write the bytes, for a read the
+//            register then the count, or the count alone (no register)
+//   reply    F0 77 address-lo address-hi register-lo register-hi
+//            (byte-lo byte-hi)... F7: the bytes read, as 7-bit pairs; the
+//            register field is 0 for a read without a register. An address
+//            where no device answers gives a reply without data bytes.
+constexpr int I2C_REQUEST = 0x76;
+constexpr int I2C_REPLY = 0x77;
+constexpr int I2C_CONFIG = 0x78;
+// Modes of a request (bits 3-4 of its second byte).
+constexpr int I2C_MODE_WRITE = 0x00;
+constexpr int I2C_MODE_READ_ONCE = 0x08;
+constexpr int I2C_MODE_READ_CONTINUOUSLY = 0x10;
+constexpr int I2C_MODE_STOP_READING = 0x18;
+constexpr int I2C_MODE_MASK = 0x18;
+// Flags of a request: a 10-bit address, and a repeated start instead of a
+// stop after the register is written.
+constexpr int I2C_10BIT_ADDRESS = 0x20;
+constexpr int I2C_REPEATED_START = 0x40;
+// Highest 7-bit and 10-bit addresses.
+constexpr int I2C_ADDRESS_MAX = 0x7F;
+constexpr int I2C_10BIT_ADDRESS_MAX = 0x3FF;
+// Most bytes one read returns (the firmware's receive buffer), most bytes
+// one write takes (what fits the firmware's 64-byte sysex buffer beside the
+// command, the address and the mode), and most continuous reads at once.
+constexpr int I2C_READ_MAX = 32;
+constexpr int I2C_WRITE_MAX = 30;
+constexpr int I2C_CONTINUOUS_READS_MAX = 8;
+// The addresses a bus scan asks by default: 0x00-0x07 and 0x78-0x7F are
+// reserved by the bus for special purposes.
+constexpr int I2C_SCAN_FIRST = 0x08;
+constexpr int I2C_SCAN_LAST = 0x77;

@@ -17,6 +17,16 @@
 //                                      EXTENDED_ANALOG 44 = 200
 //                                      SERVO_CONFIG 21 1000..2000
 //                                      SAMPLING_INTERVAL 100 ms
+//   I2C_REPLY 0x50 0x10: 10 11 12 13   I2C_CONFIG delay 0 us
+//   I2C_REPLY 0x33 0x00: no data       I2C_REQUEST 0x50 read 4 from 0x10
+//                                      I2C_REQUEST 0x50 write 20 AA BB
+//                                      I2C_REQUEST 0x48 read 1 from 0x00
+//                                        continuously
+//                                      I2C_REQUEST 0x48 stop reading
+//
+// An I2C request with the 10-bit or repeated-start flag says so at its end
+// ("10-bit address", "repeated start"); an I2C message the client would
+// refuse (ofI2C.h) keeps its name with the reason as its `problem`.
 //
 // Ports print their eight bits highest pin first. Text in character pairs is
 // shown between quotes with anything unprintable as \xHH. A sysex the
@@ -61,6 +71,7 @@ private:
     ofMessageDescription describeCapabilities(const ofFirmataMessage& message);
     ofMessageDescription describeMapping(const ofFirmataMessage& message);
     ofMessageDescription describePinState(const ofFirmataMessage& message);
+    ofMessageDescription describeI2C(const ofFirmataMessage& message);
     PinInfo& pin(int number);
 
     std::vector<PinInfo> pins_;   // what the board's replies said so far

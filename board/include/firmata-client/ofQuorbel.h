@@ -34,7 +34,9 @@
 //
 // Failures show only through connect()'s result and the serial port's own
 // log lines (see ofSerial.h; ofLog.h says how a program takes them over):
-// the client logs nothing, throws nothing and examines no write result. Commands sent while the link is closed are
+// the client logs nothing (but for the I2C calls' refusals of bad
+// arguments, below), throws nothing and examines no write result. Commands
+// sent while the link is closed are
 // dropped by the port byte by byte, and the tables change all the same.
 //
 // Histories and logs are lists ordered newest first, each with a maximum
@@ -64,6 +66,7 @@
 //   analogMappingReceivedEvent    number of analog channels: an analog
 //                                 mapping reply was taken into the tables
 //   pinStateReceivedEvent         pin: a pin state reply was taken in
+//   i2cReplyEvent                 the reply: an I2C reply was taken in
 //
 // What the board says its pins can do. The client sends the three pin
 // queries only when asked (requestCapabilities() and the two beside it) and
@@ -131,6 +134,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +142,7 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofByteSource.h>
 #include <firmata-client/ofEvent.h>
+#include <firmata-client/ofI2C.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/pinReplies.h>
 
@@ -374,6 +379,37 @@ public:
     // Largest value three 7-bit groups carry.
     static constexpr int EXTENDED_ANALOG_VALUE_MAX = 0x1FFFFF;
 
+    // --- I2C (messages in firmataProtocol.h) ---
+    // Each call checks its arguments before anything goes out: an address
+    // outside 0..127 (0..1023 with I2C_10BIT_ADDRESS in `flags`), a register
+    // outside 0..255, a count outside 1..I2C_READ_MAX, more than
+    // I2C_WRITE_MAX bytes, a delay outside 0..16383, or flags other than
+    // I2C_10BIT_ADDRESS and I2C_REPEATED_START are refused: nothing is sent,
+    // nothing changes, and one warning line in the log says what and why.
+    // (The standard firmware refuses 10-bit addresses itself, with the text
+    // "10-bit addressing not supported"; the flag is for firmware that has
+    // them.)
+
+    // F0 78 lo7(delay) hi7(delay) F7: turns I2C on; the board waits
+    // `delayMicros` between writing a register and reading it. The pins the
+    // capability table lists with I2C then have MODE_I2C in getPinMode(),
+    // as on the board.
+    void i2cConfig(int delayMicros);
+    // Writes `bytes` (for most devices the register first, then its values).
+    void i2cWrite(int address, const std::vector<unsigned char>& bytes, int flags = 0);
+    // Reads `count` bytes once, from register `reg` on (reg < 0: no register
+    // is written first, the device answers from where it stands). The reply
+    // comes as i2cReplyEvent.
+    void i2cRead(int address, int reg, int count, int flags = 0);
+    // The same read, made by the board once every sampling interval until
+    // i2cStopReading(address) (the standard firmware keeps at most
+    // I2C_CONTINUOUS_READS_MAX of them).
+    void i2cReadContinuous(int address, int reg, int count, int flags = 0);
+    void i2cStopReading(int address, int flags = 0);
+    // The last reply taken for `address`: a copy, with empty data and reg
+    // -1 before any (and for an address outside 0..1023).
+    ofI2CReply getLastI2CReply(int address) const;
+
     // --- Events (see above) ---
 
     ofEvent<const int> digitalPinChangedEvent;
@@ -386,6 +422,12 @@ public:
     ofEvent<const int> capabilitiesReceivedEvent;
     ofEvent<const int> analogMappingReceivedEvent;
     ofEvent<const int> pinStateReceivedEvent;
+    // Raised for each I2C reply taken in, after handleSysEx() as the pin
+    // tables' events are: a reply cut short, with an odd number of bytes or
+    // cut into by another message is not taken (ofI2C.h tells why). The
+    // firmware's own I2C texts ("I2C: Too few bytes received", ...) arrive
+    // as texts, in the string log.
+    ofEvent<const ofI2CReply> i2cReplyEvent;
 
 protected:
     // One complete sysex message, command byte first: a firmware report sets
@@ -414,6 +456,10 @@ private:
     void applyCapabilities(const std::vector<unsigned char>& message);
     void applyAnalogMapping(const std::vector<unsigned char>& message);
     void applyPinState(const std::vector<unsigned char>& message);
+    // After handleSysEx(): an I2C reply into the table of replies.
+    void applyI2CReply(const std::vector<unsigned char>& message);
+    // An I2C request whose arguments the caller has checked.
+    void sendI2CRequest(int address, int modeAndFlags, const std::vector<int>& values);
     // The port-off rule: switch port q's reporting off unless one of its
     // pins still reports.
     void switchPortOffUnlessReporting(int port);
@@ -468,4 +514,7 @@ private:
     std::array<int, TOTAL_PINS> reportedModes;
     std::array<long long, TOTAL_PINS> reportedStates;
     int samplingInterval = DEFAULT_SAMPLING_INTERVAL;  // last one sent
+
+    // The last I2C reply of each address that answered.
+    std::map<int, ofI2CReply> i2cReplies;
 };
