@@ -96,6 +96,32 @@ TEST(CtlSet, ASerialPinGetsNoMessageAndTheStatusNamesItsModes) {
     EXPECT_TRUE(contains(r.err, "0 to 255 (8 bits)")) << r.err;
 }
 
+// Each mode by name, in any case, as the board's own pin state reports it;
+// an input is left without its port reporting to nobody.
+TEST(CtlMode, SetsEachModeByName) {
+    RunningBoard board;
+    struct Case {
+        std::string pin, mode, state;
+    };
+    const Case cases[] = {{"13", "INPUT", "13 INPUT 0"},   {"13", "pullup", "13 PULLUP 1"}, {"13", "Output", "13 OUTPUT 0"},
+                          {"13", "pwm", "13 PWM 0"},       {"13", "servo", "13 SERVO 0"},   {"20", "servo", "20 SERVO 0"},
+                          {"55", "output", "55 OUTPUT 0"}, {"55", "analog", "55 ANALOG 0"}};
+    for (const Case& c : cases) {
+        ProgramResult r = runCtl({board.pty(), "mode", c.pin, c.mode});
+        ASSERT_EQ(r.exitStatus, 0) << c.pin << " " << c.mode << ": " << r.err;
+        EXPECT_EQ(runCtl({board.pty(), "state", c.pin}).out, c.state + "\n") << c.mode;
+    }
+    // After each input mode its port stopped reporting again.
+    std::string lastSwitch;
+    for (const std::string& line : board.sim.lines())
+        if (contains(line, "port 1 reporting")) lastSwitch = line;
+    EXPECT_TRUE(contains(lastSwitch, "port 1 reporting off")) << lastSwitch;
+    EXPECT_GE(countLines(board.sim, "port 1 reporting on"), 2);
+    ProgramResult r = runCtl({board.pty(), "mode", "14", "analog"});
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_TRUE(contains(r.err, "pin 14 cannot be ANALOG: it lists INPUT, OUTPUT, SERVO, PULLUP")) << r.err;
+}
+
 // The value printed is the one the board sent: the capture of the session
 // holds the analog message it came in.
 TEST(CtlGet, PrintsTheBoardsAnalogReading) {
