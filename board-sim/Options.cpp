@@ -56,9 +56,11 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--once") { options.once = true; continue; }
         if (arg == "--legacy-servo") { options.legacyServo = true; continue; }
         if (arg == "--expect") { options.expect = true; continue; }
+        if (arg == "--running") { options.running = true; continue; }
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
-                          arg == "--replay" || arg == "--speed" || arg == "--i2c" || arg == "--live-script";
+                          arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
+                          arg == "--live-script";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -104,6 +106,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         else if (arg == "--interval" && parseNumber(value, 1, 60000, n)) options.intervalMs = int(n);
         else if (arg == "--toggle" && parseNumber(value, 1, 3600000, n)) options.toggleMs = int(n);
         else if (arg == "--seed" && parseNumber(value, 0, 4294967295L, n)) options.seed = uint32_t(n);
+        else if (arg == "--boot" && parseNumber(value, 1, 60000, n)) options.bootMs = int(n);
         else {
             error = "bad value for " + arg + ": " + value;
             return false;
@@ -115,6 +118,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
     if (!options.script.empty() && !options.replay.empty()) {
         error = "--script and --replay do not go together";
+        return false;
+    }
+    if (options.running && options.bootMs > 0) {
+        error = "--running and --boot do not go together: a board that resets when its port opens is not already running";
         return false;
     }
     if (!options.liveScript.empty() && (!options.script.empty() || !options.replay.empty())) {
@@ -154,7 +161,8 @@ protocol version (F9 02 05) and firmware report (F0 79 02 05 name F7); it
 answers F9 and F0 79 F7 again whenever asked, and the capability query
 (F0 6B F7), the analog mapping query (F0 69 F7) and the pin state query
 (F0 6D pin F7: the pin's mode and its level, or its value in PWM and SERVO). While an analog input reports, its reading
-is sent every sampling interval, each input a different smooth wave over
+is sent every sampling interval (and at once when its reporting is switched
+on), each input a different smooth wave over
 0..1023. The host sets the interval with F0 7A lo hi F7 (in ms, at least 1;
 a system reset keeps it, a new host starts from --interval); when the line
 cannot carry every reading at that interval the simulator says so once and
@@ -173,6 +181,8 @@ standard firmware, is printed as ignored and changes nothing, unless
 --legacy-servo is given. While digital pin 8 is INPUT and port 1 reports, pin 8 toggles every
 --toggle period and port 1 is reported on each change (and when its
 reporting is switched on). Nothing is sent while no host is connected.
+--boot and --running play the two other kinds of board: one that takes a
+while to start each time its port opens, and one that was already running.
 
 Its I2C bus (pins 20 and 21, or 18 and 19 with --board uno) carries by
 default a 256-byte EEPROM at 0x50 (filled with 0x00..0xFF; a write's first
@@ -250,6 +260,16 @@ Options:
                   board, from the start of each session: its bytes go out
                   with the board's own, and its "i2c" steps set a device's
                   register
+  --boot MS       be a board that resets when its port opens, as most USB
+                  boards do: after each opening it is deaf and silent for MS
+                  milliseconds (its boot loader; what the host sends then is
+                  dropped, and the log says how many bytes), then it starts
+                  afresh and announces itself
+  --running       be a board that was already running when the host opened
+                  the line (one whose port does not reset it): it announces
+                  nothing on opening and keeps its pins, values, reporting
+                  and sampling interval from one host to the next; the first
+                  host finds it as after a reset
   -h, --help      this text
 
 Script format: one step per line, "MS HEX HEX ...": a time in milliseconds

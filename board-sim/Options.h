@@ -23,6 +23,10 @@ struct Options {
     bool traceBytes = false;     // --trace-bytes: raw hex after each decoded line
     bool once = false;           // --once: exit at the first hang-up
     bool legacyServo = false;    // --legacy-servo: take the old servo sysex
+    int bootMs = 0;              // --boot MS: a board that resets when its port
+                                 // opens, deaf and silent this long first
+    bool running = false;        // --running: a board already running when a
+                                 // host opens the line (no reset, no announcement)
     bool help = false;           // --help
     // --i2c ADDR:KIND, repeatable: the devices on the I2C bus, instead of
     // I2CBus::defaultDevices()

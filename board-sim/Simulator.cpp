@@ -79,16 +79,16 @@ int Simulator::run(SignalWatch& signals) {
 void Simulator::beginSession(Clock::time_point now) {
     connected_ = true;
     console_.line("host connected");
-    // A new host is a power-up: the interval starts afresh.
-    board_.setSamplingInterval(options_.intervalMs);
-    board_.reset();
-    board_.i2c().powerUp();
+    // A new host is a power-up, unless the board was already running: that
+    // one keeps what earlier hosts set.
+    if (!options_.running || !hadSession_) powerUp();
+    hadSession_ = true;
     decoder_.reset();
     sender_.clear();
-    intervalMs_ = options_.intervalMs;
+    intervalMs_ = board_.samplingInterval();
     overloadTold_ = false;
     sessionStart_ = now;
-    nextSample_ = now + std::chrono::milliseconds(options_.intervalMs);
+    nextSample_ = now + std::chrono::milliseconds(intervalMs_);
     nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
     if (expect_) expect_->restart();
     liveScript_.restart(now);
@@ -96,6 +96,22 @@ void Simulator::beginSession(Clock::time_point now) {
         script_.restart(now);
         return;
     }
+    if (options_.running) return;
+    if (options_.bootMs > 0) {
+        bootEnd_ = now + std::chrono::milliseconds(options_.bootMs);
+        console_.line("booting for " + std::to_string(options_.bootMs) + " ms");
+        return;
+    }
+    announce();
+}
+
+void Simulator::powerUp() {
+    board_.setSamplingInterval(options_.intervalMs);
+    board_.reset();
+    board_.i2c().powerUp();
+}
+
+void Simulator::announce() {
     sender_.queue(BoardModel::versionReport());
     sender_.queue(BoardModel::firmwareReport());
     console_.line("sent version " + std::to_string(BoardModel::kProtocolMajor) + "." + std::to_string(BoardModel::kProtocolMinor) +
@@ -105,6 +121,7 @@ void Simulator::beginSession(Clock::time_point now) {
 
 void Simulator::endSession() {
     connected_ = false;
+    bootEnd_ = {};
     sender_.clear();
     decoder_.reset();
     link_.discardUnread();
@@ -113,6 +130,11 @@ void Simulator::endSession() {
 void Simulator::receive() {
     std::vector<uint8_t> bytes;
     link_.readAvailable(bytes);
+    // A board in its boot loader hears nothing of the protocol.
+    if (booting(Clock::now())) {
+        if (!bytes.empty()) console_.line("booting: dropped " + std::to_string(bytes.size()) + " bytes");
+        return;
+    }
     std::vector<ofFirmataMessage> messages;
     for (uint8_t b : bytes) decoder_.feed(b, messages);
     if (expect_) check(bytes);
@@ -124,6 +146,11 @@ void Simulator::receive() {
             text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
         console_.line(text);
         if (!scripted_) sender_.queue(outcome.reply);
+        // An analog input that starts reporting tells its value at once, as
+        // the firmware does.
+        if (!scripted_ && m.kind == ofFirmataMessage::Kind::ReportAnalog &&
+            m.channel < board_.layout().analogInputs() && board_.analogReporting(m.channel))
+            sender_.queue(BoardModel::analogReading(m.channel, waves_.value(m.channel, sessionSeconds(Clock::now()))));
         followInterval(Clock::now());
     }
 }
@@ -153,6 +180,18 @@ int Simulator::verdict() const {
 }
 
 void Simulator::produce(Clock::time_point now) {
+    if (bootEnd_ != Clock::time_point{}) {
+        if (booting(now)) return;
+        // Started: afresh, and the streams from now on.
+        bootEnd_ = {};
+        powerUp();
+        intervalMs_ = board_.samplingInterval();
+        nextSample_ = now + std::chrono::milliseconds(intervalMs_);
+        nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
+        console_.line("booted");
+        announce();
+        return;
+    }
     if (scripted_) {
         if (script_.done()) return;
         playDue(script_, now);
@@ -180,8 +219,12 @@ void Simulator::produce(Clock::time_point now) {
     }
 }
 
+double Simulator::sessionSeconds(Clock::time_point now) const {
+    return std::chrono::duration<double>(now - sessionStart_).count();
+}
+
 void Simulator::sendAnalogRound(Clock::time_point now) {
-    double seconds = std::chrono::duration<double>(now - sessionStart_).count();
+    double seconds = sessionSeconds(now);
     int reporting = 0;
     for (int input = 0; input < board_.layout().analogInputs(); ++input) {
         if (!board_.analogReporting(input)) continue;
@@ -235,6 +278,8 @@ int Simulator::waitMs(Clock::time_point now) const {
     if (sender_.backlog() > 0) until = std::min(until, now + std::max<Clock::duration>(sender_.untilNextByte(now), std::chrono::milliseconds(1)));
     if (scripted_) {
         if (!script_.done()) until = std::min(until, script_.nextDue());
+    } else if (bootEnd_ != Clock::time_point{}) {
+        until = std::min(until, bootEnd_);
     } else {
         until = std::min({until, nextSample_, nextToggle_});
         if (!liveScript_.done()) until = std::min(until, liveScript_.nextDue());

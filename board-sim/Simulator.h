@@ -76,7 +76,18 @@ private:
     // for it has been told since it was set.
     int intervalMs_ = 0;
     bool overloadTold_ = false;
+    // Sends the board's announcement: protocol version and firmware report.
+    void announce();
+    // A power-up: the pins and the interval as the board starts.
+    void powerUp();
+    // Whether the board is still in its boot loader (--boot).
+    bool booting(Clock::time_point now) const { return bootEnd_ > now; }
+    // Seconds since the session began: where the analog waves are.
+    double sessionSeconds(Clock::time_point now) const;
+
     bool connected_ = false;
+    bool hadSession_ = false;
+    Clock::time_point bootEnd_{};  // --boot: when the board starts
     Clock::time_point sessionStart_;
     Clock::time_point nextSample_;
     Clock::time_point nextToggle_;

@@ -35,7 +35,10 @@ bool ofQuorbel::openLink(const std::string& device, int baud, bool listDevices) 
     connectedAt = ofGetElapsedTimef();
     announced = false;
     if (listDevices) link.listDevices();
+    // Bytes collected for the old line are not meant for the new one.
+    outgoing.clear();
     linkOpen = listDevices ? link.setup(device, baud) : link.reopen(device, baud);
+    linkOpenedOrClosed();
     return linkOpen;
 }
 
@@ -45,7 +48,10 @@ void ofQuorbel::forgetSentValues() {
     portValues.fill(0);
 }
 
-void ofQuorbel::disconnect() { link.close(); }
+void ofQuorbel::disconnect() {
+    link.close();
+    linkOpenedOrClosed();
+}
 
 bool ofQuorbel::isReady() const {
     if (!settleDelay) return linkOpen;
@@ -157,6 +163,14 @@ int ofQuorbel::combine7bitBytes(unsigned char lsb, unsigned char msb) { return (
 // pin or channel.
 
 int ofQuorbel::getCapabilityPinCount() const { return capabilityPinCount; }
+
+bool ofQuorbel::isPinOffLimits(int pin) const {
+    if (capabilityPinCount == 0) return false;
+    if (pin < 0 || pin >= capabilityPinCount) return true;
+    for (const PinCapability& c : supportedModes[pin])
+        if (c.mode != MODE_SERIAL) return false;
+    return true;
+}
 
 const std::vector<PinCapability>& ofQuorbel::getSupportedModes(int pin) const {
     return isPin(pin) ? supportedModes[pin] : noModes;

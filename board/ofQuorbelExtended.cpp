@@ -17,6 +17,8 @@ bool ofQuorbel::sendExtendedAnalog(int pin, int value) {
     // value that is negative or wider than three 7-bit groups cannot be
     // written, and nothing is sent rather than something else.
     if (pin < 0 || pin >= TOTAL_PINS || value < 0 || value > EXTENDED_ANALOG_VALUE_MAX) return false;
+    if (isPinOffLimits(pin)) return false;
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(EXTENDED_ANALOG);
     putByte(static_cast<unsigned char>(pin));
@@ -30,6 +32,9 @@ bool ofQuorbel::sendExtendedAnalog(int pin, int value) {
 void ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
     if (pin < 0 || pin >= TOTAL_PINS) return;
     if (!fits14(minPulse) || !fits14(maxPulse) || minPulse >= maxPulse) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(SERVO_CONFIG);
     putByte(static_cast<unsigned char>(pin));
@@ -43,6 +48,7 @@ void ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
 
 void ofQuorbel::setSamplingInterval(int ms) {
     if (ms < SAMPLING_INTERVAL_MIN || ms > SAMPLING_INTERVAL_MAX) return;
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(SAMPLING_INTERVAL);
     putByte(group7(ms, 0));

@@ -55,6 +55,7 @@ std::vector<int> readValues(int reg, int count) {
 
 void ofQuorbel::sendI2CRequest(int address, int modeAndFlags, const std::vector<int>& values) {
     const std::vector<unsigned char> message = encodeI2CRequest(address, modeAndFlags, values);
+    const OutputBatch whole(*this);
     beginSysEx();
     for (unsigned char b : message) putByte(b);
     endSysEx();
@@ -65,6 +66,7 @@ void ofQuorbel::i2cConfig(int delayMicros) {
         refuse("i2cConfig", "delay " + std::to_string(delayMicros) + " us is outside 0.." + std::to_string(DELAY_MAX));
         return;
     }
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(I2C_CONFIG);
     putTwo7bitBytes(delayMicros);

@@ -54,17 +54,26 @@ void ofQuorbel::pump(Source& source) {
 }
 
 void ofQuorbel::update() {
-    // Output that a busy line held back goes out first, without waiting.
+    // What a batch under way has collected, then output that a busy line
+    // held back, go out first, without waiting.
+    sendCollected();
     link.flush();
     pump(link);
+    watchLink();
 }
 
-void ofQuorbel::update(ofByteSource& source) { pump(source); }
+void ofQuorbel::update(ofByteSource& source) {
+    // Messages from another source say nothing of the board on the link.
+    const bool heard = messageParsed;
+    pump(source);
+    messageParsed = heard;
+}
 
 void ofQuorbel::parseByte(unsigned char byte) {
     if (bytesPending < 0) {
         if (byte == END_SYSEX) {
             bytesPending = 0;
+            messageParsed = true;
             // The handler gets the message by value; the buffer is empty
             // again when it returns.
             std::vector<unsigned char> message;
@@ -120,6 +129,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
 }
 
 void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
+    messageParsed = true;
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
         applyAnalogReading(pendingChannel, first + 128 * second);

@@ -1,9 +1,12 @@
 // ofQuorbel: every command sent to the board, with its guards and the table
-// updates it makes.
+// updates it makes. Each command is an OutputBatch of its own: its bytes,
+// and those of the commands it calls, are collected and written with one
+// call when the outermost batch ends.
 
 #include <firmata-client/ofQuorbel.h>
 
 #include "ofQuorbelIndex.h"
+#include <firmata-client/ofTime.h>
 
 namespace {
 
@@ -18,9 +21,25 @@ int portOf(int pin) { return pin >> 3; }
 
 }  // namespace
 
-void ofQuorbel::putByte(unsigned char b) { link.writeByte(b); }
+ofQuorbel::OutputBatch::OutputBatch(ofQuorbel& client) : client_(client) { ++client_.batchDepth; }
+
+ofQuorbel::OutputBatch::~OutputBatch() {
+    if (--client_.batchDepth == 0) client_.sendCollected();
+}
+
+void ofQuorbel::sendCollected() {
+    if (outgoing.empty()) return;
+    link.writeBytes(outgoing.data(), outgoing.size());
+    outgoing.clear();
+}
+
+void ofQuorbel::putByte(unsigned char b) {
+    const OutputBatch whole(*this);
+    outgoing.push_back(b);
+}
 
 void ofQuorbel::putTwo7bitBytes(int v) {
+    const OutputBatch whole(*this);
     putByte(lo7(v));
     putByte(hi7(v));
 }
@@ -30,6 +49,7 @@ void ofQuorbel::beginSysEx() { putByte(START_SYSEX); }
 void ofQuorbel::endSysEx() { putByte(END_SYSEX); }
 
 void ofQuorbel::writeSysEx(unsigned char command, const std::vector<unsigned char>& data) {
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(command);
     for (unsigned char b : data) putByte(b);
@@ -37,6 +57,7 @@ void ofQuorbel::writeSysEx(unsigned char command, const std::vector<unsigned cha
 }
 
 void ofQuorbel::writeString(const std::string& text) {
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(STRING_DATA);
     // Taken as a signed byte, a character with its top bit set goes out as
@@ -46,6 +67,7 @@ void ofQuorbel::writeString(const std::string& text) {
 }
 
 void ofQuorbel::requestFirmware() {
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(REPORT_FIRMWARE);
     endSysEx();
@@ -67,6 +89,9 @@ void ofQuorbel::resetBoard() { putByte(SYSTEM_RESET); }
 
 void ofQuorbel::setPinMode(int pin, int mode) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     putByte(SET_PIN_MODE);
     putByte(byteOf(pin));
     putByte(byteOf(mode));
@@ -83,6 +108,10 @@ void ofQuorbel::setPinMode(int pin, int mode) {
 
 void ofQuorbel::setAnalogReporting(int analogPin, int value) {
     if (!isAnalogInput(analogPin)) return;
+    const OutputBatch whole(*this);
+    // An input that starts reporting: the board is given its time to talk
+    // before a quiet counts as silence.
+    if (value != REPORT_OFF && analogReporting[analogPin] == REPORT_OFF) quietSince = ofGetElapsedTimef();
     putByte(byteOf(REPORT_ANALOG | analogPin));
     putByte(byteOf(value));
     analogReporting[analogPin] = value;
@@ -90,6 +119,7 @@ void ofQuorbel::setAnalogReporting(int analogPin, int value) {
 
 void ofQuorbel::setPortReporting(int port, int value) {
     if (!isPort(port)) return;
+    const OutputBatch whole(*this);
     putByte(byteOf(REPORT_DIGITAL | port));
     putByte(byteOf(value));
     portReporting[port] = value;
@@ -97,6 +127,9 @@ void ofQuorbel::setPortReporting(int port, int value) {
 
 void ofQuorbel::setPinReporting(int pin, int value) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     pinReporting[pin] = value;
     if (value == REPORT_ON) {
         setPortReporting(portOf(pin), REPORT_ON);
@@ -114,6 +147,9 @@ void ofQuorbel::switchPortOffUnlessReporting(int port) {
 
 void ofQuorbel::writeDigital(int pin, int value, bool force) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     // Input and output modes only; as an unsigned test a negative mode fails.
     if (static_cast<unsigned>(pinModes[pin]) > static_cast<unsigned>(MODE_OUTPUT)) return;
     if (value == pinValues[pin] && !force) return;
@@ -130,6 +166,9 @@ void ofQuorbel::writeDigital(int pin, int value, bool force) {
 
 void ofQuorbel::writeAnalog(int pin, int value, bool force) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     int* stored;
     if (pinModes[pin] == MODE_PWM) {
         stored = &pinValues[pin];
@@ -153,6 +192,9 @@ void ofQuorbel::writeAnalog(int pin, int value, bool force) {
 
 void ofQuorbel::writeServo(int pin, int value, bool force) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     if (pinModes[pin] != MODE_SERVO) return;
     if (value == servoValues[pin] && !force) return;
     beginSysEx();
@@ -165,6 +207,9 @@ void ofQuorbel::writeServo(int pin, int value, bool force) {
 
 void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(SERVO_ATTACH);
     putByte(byteOf(pin));
@@ -176,6 +221,9 @@ void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
 
 void ofQuorbel::detachServo(int pin) {
     if (!isPin(pin)) return;
+    // The line this very client talks over may run through the pin.
+    if (isPinOffLimits(pin)) return;
+    const OutputBatch whole(*this);
     beginSysEx();
     putByte(SERVO_DETACH);
     putByte(byteOf(pin));

@@ -10,7 +10,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev
-  libpoco-dev nlohmann-json3-dev
+  libpoco-dev nlohmann-json3-dev libedit-dev
   console-setup-linux
 )
 # What the tests need on top: a headless X server, real input, screenshots,

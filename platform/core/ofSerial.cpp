@@ -281,9 +281,13 @@ int ofSerial::fetchAndReadByte() {
     if (n == 0 && !hungUp(fd_)) return -1;
     if (n <= 0) {
         readFailed_ = true;
-        ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+        if (!readTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+        readTroubleSaid_ = true;
         return -1;
     }
+    // The board is heard: a later loss is a new one, and is said again.
+    readTroubleSaid_ = false;
+    writeTroubleSaid_ = false;
     if (capture_) capture_->received(readBuffer_, std::size_t(n));
     readStart_ = 0;
     readEnd_ = std::size_t(n);
@@ -311,7 +315,7 @@ void ofSerial::drainQueue() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // Rejected outright (the line hung up): that byte is lost; the rest
         // get their own attempt.
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        sayWriteRejected();
         ++outputStart_;
     }
     if (queuedBytes() == 0) {
@@ -368,11 +372,55 @@ bool ofSerial::writeByte(unsigned char byte) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        sayWriteRejected();
         return false;
     }
     // The driver is full: the queue begins, and with it the stall clock.
     outputQueue_.push_back(byte);
     lastProgress_ = Clock::now();
     return true;
+}
+
+void ofSerial::sayWriteRejected() {
+    if (!writeTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+    writeTroubleSaid_ = true;
+}
+
+std::size_t ofSerial::writeBytes(const unsigned char* data, std::size_t size) {
+    if (!isInitialized()) {
+        for (std::size_t i = 0; i < size; ++i) ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        return 0;
+    }
+    // Bytes already waiting, or no board on a network line yet: these go
+    // behind them, under writeByte()'s rules.
+    bool direct = false;
+    if (!networkOpen_ || stepNetwork()) {
+        drainQueue();
+        direct = queuedBytes() == 0;
+    }
+    std::size_t done = 0;
+    while (direct && done < size) {
+        const ssize_t n = writeToLine(data + done, size - done);
+        if (n > 0) {
+            if (capture_) capture_->sent(data + done, std::size_t(n));
+            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // Rejected outright (the line hung up): the rest of the bytes with it.
+        sayWriteRejected();
+        return done;
+    }
+    // Behind bytes that have stood still past the time-out: the whole
+    // message is refused, with one line.
+    if (done == 0 && !direct && fd_ >= 0 && stalled(Clock::now())) {
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        return 0;
+    }
+    // What the driver had no room for: byte by byte into the queue.
+    for (; done < size; ++done)
+        if (!writeByte(data[done])) return done;
+    return size;
 }

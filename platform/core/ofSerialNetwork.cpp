@@ -106,3 +106,24 @@ bool ofSerial::reopen(const std::string& device, int baud) {
     if (capture_) capture_->linkOpened(device_, 0);
     return true;
 }
+
+bool ofSerial::renewConnection() {
+    if (!networkOpen_) return false;
+    // The bytes waiting were meant for a board that stopped answering.
+    outputQueue_.clear();
+    outputStart_ = 0;
+    if (fd_ >= 0 && capture_) capture_->linkClosed();
+    fd_ = -1;
+    readFailed_ = false;
+    readStart_ = readEnd_ = 0;
+    if (net_.name().kind == ofNetworkName::LISTEN) {
+        net_.dropConnection();
+    } else if (const ofNetworkName name = net_.name(); !net_.open(name, resolver_)) {
+        // The name no longer resolves: a lost line, said once.
+        readFailed_ = true;
+        logUnableToOpen(device_, net_.problem());
+        return true;
+    }
+    stepNetwork();
+    return true;
+}

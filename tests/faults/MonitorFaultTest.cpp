@@ -192,7 +192,9 @@ TEST_F(MonitorFaults, AStalledLineKeepsTheFrameRateLosesNoAcceptedByteAndEscapeE
     ASSERT_TRUE(link.waitForBytes(filled + FIRST_READY_FRAME_BYTES, 10s));
     std::this_thread::sleep_for(1500ms);
     const Bytes got = link.bytes();
-    const size_t refused = count(monitor->output(), CANNOT_WRITE);
+    // A message goes to the line with one write, and a refused one is
+    // given up whole, with one line: here each is a three-byte servo write.
+    const size_t refused = 3 * count(monitor->output(), CANNOT_WRITE);
     std::printf("bytes given up while stalled: %zu\n", refused);
     EXPECT_GT(refused, 0u) << "the stall should have outlasted the write time-out";
     ASSERT_TRUE(Bytes(got.begin(), got.begin() + long(filled)) == Bytes(filled, 0x00));

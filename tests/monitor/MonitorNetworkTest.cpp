@@ -245,11 +245,19 @@ TEST_F(MonitorNetwork, ABoardThatStopsReadingKeepsTheFrameRateAndLosesNothing) {
     LoopbackSocket line = board.accept(10000);
     ASSERT_TRUE(line.ok());
     // The board reads nothing from here on, until the monitor has been ready
-    // for several seconds.
-    std::this_thread::sleep_until(monitor->startedAt() + 12s);
+    // for several seconds. It still talks, as a busy board sends its
+    // reports: one that says nothing either counts as silent, and its
+    // connection is made anew.
+    const auto talkUntil = [&line](Clock::time_point end) {
+        while (Clock::now() < end) {
+            line.send({0xE0, 0x10, 0x00});
+            std::this_thread::sleep_for(200ms);
+        }
+    };
+    talkUntil(monitor->startedAt() + 12s);
     const double angleBefore = shownAngle(*window);
     const auto before = Clock::now();
-    std::this_thread::sleep_for(3s);
+    talkUntil(before + 3s);
     const double angleAfter = shownAngle(*window);
     const double fps = (angleAfter - angleBefore) * 10 / seconds(Clock::now() - before);
     std::printf("frames per second while the board does not read: %.1f\n", fps);

@@ -46,13 +46,14 @@ run() {
 # The files of each package, relative to the prefix.
 monitor_files=(
   bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-panel bin/firmata-decode
+  bin/firmata-ctl
   share/applications/firmata-monitor.desktop share/applications/firmata-panel.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
   share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
   share/lintian/overrides/firmata-monitor
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
   share/man/man1/firmata-probe.1.gz share/man/man1/firmata-panel.1.gz
-  share/man/man1/firmata-decode.1.gz
+  share/man/man1/firmata-decode.1.gz share/man/man1/firmata-ctl.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
@@ -111,6 +112,7 @@ check_programs() {
   help=$("$bin/firmata-board-sim" --help) && grep -q '^Usage: firmata-board-sim' <<<"$help" ||
     fail "firmata-board-sim --help"
   help=$("$bin/firmata-decode" --help) && grep -q '^    firmata-decode - ' <<<"$help" || fail "firmata-decode --help"
+  help=$("$bin/firmata-ctl" --help) && grep -q '^    firmata-ctl - ' <<<"$help" || fail "firmata-ctl --help"
   # The monitor needs a display to run; all its libraries must be found.
   local program
   for program in firmata-monitor firmata-panel; do
@@ -121,6 +123,9 @@ check_programs() {
   local out
   out=$(timeout 60 "$bin/firmata-probe" "$pty" --timeout 20) || fail "firmata-probe $pty: exit $?: $out"
   grep -qx 'protocol 2.5, firmware firmata-board-sim 2.5' <<<"$out" || fail "probe output: $out"
+  # firmata-ctl answers on standard output alone, the port listing aside.
+  out=$(timeout 60 "$bin/firmata-ctl" "$pty" --timeout 20 get a0 2>/dev/null) || fail "firmata-ctl $pty get a0: exit $?: $out"
+  grep -qx 'a0=[0-9]*' <<<"$out" || fail "firmata-ctl output: $out"
   stop_sim
   local code=0
   "$bin/firmata-probe" /nonexistent/probe-device >/dev/null 2>&1 || code=$?
@@ -238,6 +243,8 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
   # The monitor's: the package of every shared library a program links.
   local depends
   depends=$(dpkg-deb --field "$monitor" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
+  # The shell of firmata-ctl edits its lines with libedit.
+  grep -qx 'libedit2' <<<"$depends" || fail "firmata-monitor does not depend on libedit2: $depends"
   run extract-monitor dpkg -x "$monitor" "$scratch/monitor"
   run extract-dev dpkg -x "$dev" "$scratch/dev"
   local exe soname path owner
@@ -269,7 +276,7 @@ check_no_tests() {
   [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
   local f
   for f in monitor/firmata-monitor panel/firmata-panel probe/firmata-probe board-sim/firmata-board-sim \
-    decode/firmata-decode; do
+    decode/firmata-decode ctl/firmata-ctl; do
     [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
   done
 }

@@ -119,6 +119,67 @@
 //     first handle (restoring its line settings) before it opens the device
 //     again; the client's tables, histories and parser state are kept.
 //
+// Liveness. A board counts as present once it has answered: a complete
+// message from it since the link opened (a device that opens, a connection
+// that a server accepts, is not a board). getLinkState() answers what the
+// client knows (ofLinkState above) and linkStateChangedEvent is raised, with
+// the new state, at every change. The states move only in connect(),
+// reconnect(), disconnect() and the pump (update(), which takes the time of
+// each message it parses):
+//   - connect() and reconnect(): opened when the link opened, else closed;
+//     disconnect(): closed.
+//   - a complete message parsed from the link while opened or silent:
+//     answering.
+//   - a read that finds the line lost: lost, until the next connect() or
+//     reconnect().
+//   - silent: while the board is expected to talk, not one complete message
+//     for getSilenceSeconds() (3 s unless set; two sampling intervals when
+//     setSamplingInterval() made them longer). The board is expected to
+//     talk while an analog input's reporting is on (the firmware sends every
+//     reporting input at each sampling interval) and while the handshake is
+//     on (it asks). The quiet is counted from the last message, and at the
+//     earliest from the moment reporting was switched on or the handshake
+//     started, so a board is given its time after each. Digital reports
+//     alone are sent only on a change, so they expect nothing.
+//   - on a network link (tcp://, tcp-listen://) a silent board's connection
+//     is closed and opened again every NETWORK_RENEW_SECONDS while it stays
+//     silent (ofSerial::renewConnection()): a serial server in front of a
+//     board that came back then opens the board afresh, and a board that
+//     connects out is waited for anew. The state stays silent until the
+//     board answers; a new connection that fails is a lost line.
+// The client says nothing on the console about these states: a program
+// says them in its own words. It answers nothing of them from
+// update(source), which reads no link.
+//
+// The handshake (opt-in, startHandshake()): for programs that may speak
+// first. While the link is open and the board is not answering (opened,
+// silent), the pump asks for the protocol version and the firmware report
+// (F9, F0 79 F7) once every HANDSHAKE_INTERVAL_SECONDS; while it answers,
+// it asks for the protocol version (F9) when nothing has come for as long,
+// so that a board that reports nothing on its own is still heard. A board
+// that was already running (it announced itself before the port opened) is
+// thus asked its name and versions. The monitor never starts it: it sends
+// nothing of its own.
+//
+// Serial pins. Once the client holds a capability reply (the program asked
+// for the pin tables), it sends nothing to a pin that the reply lists with no
+// mode, with SERIAL alone, or does not list at all (isPinOffLimits()): on
+// most boards pins 0 and 1 carry this very line, and a mode or value written
+// to them breaks it. setPinMode, setPinReporting, writeDigital, writeAnalog,
+// writeServo, attachServo and detachServo on such a pin send nothing and
+// change no table. Pin state queries (requestPinState) still go out: they
+// change nothing on the board. Before any capability reply (a program that
+// never asks, such as the monitor without --check) every pin is written as
+// before.
+//
+// Whole messages. The client collects the bytes of each command (a message
+// with the messages it brings along: setPinMode's port report) and hands
+// them to the serial port with one write. A program that sends several
+// commands at once (a configuration, a frame's writes) groups them in an
+// OutputBatch, and they go out with one write when it ends. The bytes and
+// their order are exactly those the commands make one by one; only the
+// number of system calls changes.
+//
 // Derived classes: handleSysEx() is the one virtual operation besides the
 // destructor. An override receives every complete sysex message (the bytes
 // between START_SYSEX and END_SYSEX, command byte first) and may call
@@ -145,6 +206,25 @@
 #include <firmata-client/ofI2C.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/pinReplies.h>
+
+// What the client knows of the board at the other end of its link, kept by
+// the client itself from what it reads (see "Liveness" in ofQuorbel):
+enum class ofLinkState {
+    closed,     // no link: before connect(), after disconnect() or a failed
+                // connect()
+    opened,     // the link opened (a device, a connection), and not one
+                // complete message has come from the board since: a line is
+                // not a board
+    answering,  // a complete message has come since the link opened, and
+                // the board has not fallen silent since
+    silent,     // the board went quiet while it was expected to talk (see
+                // "Liveness"); it is answering again with its next message
+    lost,       // a read found the line gone (hung up, unplugged, the
+                // connection closed or refused)
+};
+
+// "closed", "opened", "answering", "silent", "lost".
+const char* ofLinkStateName(ofLinkState state);
 
 class ofQuorbel {
 public:
@@ -191,6 +271,30 @@ public:
     // its answer); it is for callers that want to stop talking to a board
     // that is gone, rather than pumping a dead line.
     bool isLinkLost() const;
+    // --- Liveness (see above) ---
+
+    // Seconds of quiet after which a board expected to talk is silent.
+    static constexpr double SILENCE_SECONDS = 3.0;
+    // Seconds between two questions of the handshake.
+    static constexpr double HANDSHAKE_INTERVAL_SECONDS = 1.0;
+    // Seconds between two new connections to a silent network board.
+    static constexpr double NETWORK_RENEW_SECONDS = 3.0;
+
+    ofLinkState getLinkState() const;
+    // Raised with the new state at every change of getLinkState(), after
+    // the change.
+    ofEvent<const ofLinkState> linkStateChangedEvent;
+    // Starts the handshake (see above): the first question goes out now when
+    // the link is open and the board is not answering, the next ones from
+    // the pump. It stays on across connect() and reconnect() until stopped.
+    void startHandshake();
+    void stopHandshake();
+    bool isHandshaking() const;
+    // The quiet after which a board expected to talk is silent; accepted when
+    // seconds > 0 (a test may shorten it), else ignored.
+    void setSilenceSeconds(double seconds);
+    double getSilenceSeconds() const;
+
     // What the serial port found when connect() or reconnect() last opened
     // it (ofSerial.h): a device that is missing, in use by another program,
     // no serial port at all, or refused; none when a terminal opened.
@@ -275,6 +379,11 @@ public:
     int getReportedPinMode(int pin) const;
     long long getReportedPinState(int pin) const;
 
+    // The capability reply held lists `pin` with no mode or SERIAL alone, or
+    // not at all: the client sends nothing to it (see "Serial pins" above).
+    // False while no capability reply is held.
+    bool isPinOffLimits(int pin) const;
+
     // (msb << 7) | lsb on the full 8-bit values.
     static int combine7bitBytes(unsigned char lsb, unsigned char msb);
 
@@ -292,7 +401,8 @@ public:
     void update(ofByteSource& source);
 
     // --- Outbound ---
-    // Every byte goes to the serial port separately, in order. Notation:
+    // Each command's bytes go to the serial port with one write, or with the
+    // batch they belong to (OutputBatch, below); in order. Notation:
     // lo7(v) = v & 0x7F, hi7(v) = (v >> 7) & 0x7F (bits 7..13, two's
     // complement), port(pin) = pin >> 3.
 
@@ -409,6 +519,22 @@ public:
     // -1 before any (and for an address outside 0..1023).
     ofI2CReply getLastI2CReply(int address) const;
 
+    // Groups commands: from construction to destruction the client collects
+    // the bytes of every command, and the destructor writes them all with
+    // one call to the serial port. Batches nest; the outermost one writes.
+    // update() inside a batch writes what was collected so far first, so
+    // nothing waits behind a pump.
+    class OutputBatch {
+    public:
+        explicit OutputBatch(ofQuorbel& client);
+        ~OutputBatch();
+        OutputBatch(const OutputBatch&) = delete;
+        OutputBatch& operator=(const OutputBatch&) = delete;
+
+    private:
+        ofQuorbel& client_;
+    };
+
     // --- Events (see above) ---
 
     ofEvent<const int> digitalPinChangedEvent;
@@ -516,4 +642,29 @@ private:
 
     // The last I2C reply of each address that answered.
     std::map<int, ofI2CReply> i2cReplies;
+
+    // Liveness (ofQuorbelLiveness.cpp).
+    void setLinkState(ofLinkState state);
+    // After connect(), reconnect() and disconnect().
+    void linkOpenedOrClosed();
+    // After a pump of the link: messages heard, the line lost, the quiet.
+    void watchLink();
+    void askForAnswer(bool versionOnly);
+    bool boardExpectedToTalk() const;
+    // The quiet after which such a board is silent: getSilenceSeconds(), or
+    // two sampling intervals when they are longer.
+    double quietAllowed() const;
+    ofLinkState linkState = ofLinkState::closed;
+    bool messageParsed = false;   // the parser completed a message since the last look
+    bool handshake = false;
+    double silenceSeconds = SILENCE_SECONDS;
+    double quietSince = 0.0;      // elapsed seconds: last message, or start of expecting one
+    double lastAskAt = -1e9;      // elapsed seconds of the handshake's last question
+    double lastRenewAt = 0.0;     // elapsed seconds of the last new network connection
+
+    // Whole messages (ofQuorbelOutbound.cpp): every command is a batch of
+    // its own, so the bytes of the outermost one go out with one write.
+    void sendCollected();
+    std::vector<unsigned char> outgoing;
+    int batchDepth = 0;
 };

@@ -214,6 +214,25 @@ public:
     // or queued; false when it was dropped, with an error line.
     bool writeByte(unsigned char byte);
 
+    // Writes `size` bytes as writeByte() would one by one, with one write
+    // system call where the driver has room for them all (a board client
+    // hands over one message, or a batch of them, at a time). The bytes and
+    // their order on the line are the same; what the driver does not take
+    // joins the queue. Returns how many were accepted: all of them, or the
+    // first ones up to a refusal (the rest are dropped, with one error
+    // line). On a port that is not open every byte is dropped with its own
+    // "serial not inited" line, as by writeByte().
+    std::size_t writeBytes(const unsigned char* data, std::size_t size);
+
+    // For a port open on a network name: closes the connection (the queue is
+    // dropped: it was meant for a board that stopped answering) and starts
+    // a new one as setup() does, quietly: for tcp:// a new connect, for
+    // tcp-listen:// a wait for the next board on the listening socket. The
+    // port stays open meanwhile, as after setup(). A connect that then fails
+    // is a lost line, said once. Does nothing on a serial line or a closed
+    // port; answers whether it renewed.
+    bool renewConnection();
+
     // Hands queued bytes to the driver, as many as it takes now. Never waits.
     // Returns the number of bytes still queued.
     std::size_t flush();
@@ -240,6 +259,9 @@ private:
     // One non-blocking attempt to move the queue into the driver.
     void drainQueue();
     bool stalled(Clock::time_point now) const;
+    // "Can't write to com port" for a write the system rejects: once per
+    // loss, until the board is heard again.
+    void sayWriteRejected();
     // Every write to the line: a socket is written without SIGPIPE, so a
     // peer that has gone shows as a failed write, as a hung-up tty does.
     ssize_t writeToLine(const unsigned char* data, std::size_t size);
@@ -260,6 +282,11 @@ private:
     ofResolver resolver_ = ofResolveWithSystem;
     bool settingsSaved_ = false;
     bool readFailed_ = false;
+    // A lost line's read and write errors are said once, until bytes from
+    // the board are read again (kept across setup(), reopen() and close(),
+    // so a line that keeps opening and failing says each once).
+    bool readTroubleSaid_ = false;
+    bool writeTroubleSaid_ = false;
     ofSerialOpenProblem openProblem_ = ofSerialOpenProblem::none;
     std::uint64_t bytesReceived_ = 0;
     termios savedSettings_{};

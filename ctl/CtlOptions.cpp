@@ -1,0 +1,214 @@
+#include "CtlOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include <firmata-client/ofSerial.h>
+
+namespace {
+
+bool parseBaud(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v <= 0 || v > 4000000) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+bool parseCtlSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    // A day is far beyond any sensible wait and keeps the clock arithmetic
+    // well inside its range.
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 86400.0) return false;
+    out = v;
+    return true;
+}
+
+bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std::string& error) {
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded) {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--json") {
+            options.json = true;
+            continue;
+        }
+        if (arg == "--baud" || arg == "--timeout" || arg == "--record") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = arg + (arg == "--record" ? " needs a file name" : " needs a value");
+                return false;
+            }
+            const std::string value = argv[++i];
+            if (arg == "--record") {
+                options.record = value;
+                continue;
+            }
+            const bool ok = arg == "--baud" ? parseBaud(value, options.baud) : parseCtlSeconds(value, options.timeoutSeconds);
+            if (!ok) {
+                error = "bad value for " + arg + ": \"" + value + "\"" +
+                        (arg == "--baud" ? " (a positive whole number)" : " (seconds, more than 0)");
+                return false;
+            }
+            // The port would keep the line's old speed and talk at a rate
+            // nobody chose.
+            if (arg == "--baud" && !ofSerialBaudSupported(options.baud)) {
+                error = "--baud " + value + ": the system offers no such line speed (9600, 57600 and 115200 are)";
+                return false;
+            }
+            continue;
+        }
+        // The command's own options (watch --count, --for) and anything
+        // else with dashes go to the command, which knows its options.
+        words.push_back(arg);
+    }
+    if (options.help) return true;
+    if (words.empty() || (words[0].size() > 1 && words[0][0] == '-' && !optionsEnded)) {
+        error = words.empty() ? "no DEVICE and no COMMAND" : "unknown option " + words[0];
+        return false;
+    }
+    options.device = words[0];
+    options.command.assign(words.begin() + 1, words.end());
+    if (options.command.empty()) {
+        error = "no COMMAND after the device " + options.device;
+        return false;
+    }
+    return true;
+}
+
+std::string ctlSynopsis() {
+    return R"(Usage: firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] DEVICE COMMAND [ARGS...]
+Try 'firmata-ctl --help' for more.
+)";
+}
+
+std::string ctlUsage() {
+    return R"(NAME
+    firmata-ctl - drive and read a Firmata board from a shell script or a
+    test rig
+
+SYNOPSIS
+    firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] DEVICE
+                COMMAND [ARGS...]
+
+DESCRIPTION
+    Opens DEVICE, asks the board for its protocol version until it answers
+    (no fixed settle time), runs one COMMAND and exits with a status that
+    says how it went. Only the answer goes to standard output; messages, and
+    the list of serial ports that opening a port prints, go to standard
+    error. Every argument is checked before anything is sent: a bad one gets
+    one line and status 64, and the board hears nothing.
+
+    DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (COM2, that is
+    /dev/COM2), or a board on the network: tcp://HOST:PORT for a board or
+    serial server that listens, tcp-listen://[ADDR]:PORT to wait for a board
+    that connects out. The baud rate does not apply to those.
+
+    The board is left as the command set it: nothing is reset on exit, so a
+    pin set by one invocation stays set for the next (but see RESETTING
+    BOARDS). Reporting that a command switches on to read (get, watch,
+    wait) is switched off again before it ends.
+
+COMMANDS
+    info                 firmware name and version, protocol, and every
+                         pin with its modes, analog channel, mode and state
+    mode PIN MODE        sets a mode by name: input, output, pullup, analog,
+                         pwm, servo (any case)
+    set PIN=0|1 ...      makes each pin an OUTPUT (unless it is one) and
+                         writes it; the other pins of its port keep their
+                         levels
+    pwm PIN=VALUE ...    sets PWM mode and writes VALUE (0 to 2^resolution-1)
+    servo PIN=ANGLE ...  sets SERVO mode and writes ANGLE (0 to 180)
+    get ITEM ...         reads once and prints ITEM=VALUE for each, on one
+                         line; ITEM is a digital pin (made an INPUT unless
+                         it is INPUT or PULLUP already; its port reports
+                         while it is read) or an analog input aN
+    state PIN ...        asks the firmware for the pin's state and prints
+                         PIN MODE VALUE, one line per pin
+    watch ITEM ... [--count N] [--for S]
+                         prints each new reading as SECONDS ITEM=VALUE
+                         (seconds since the watch began): every reading of
+                         an analog input, every change of a pin; until N
+                         lines, S seconds or Ctrl-C
+    wait COND ...        returns when every condition holds: 8=1, a0>600,
+                         a0<100 (also a0=V, a0>=V, a0<=V); exit status 1
+                         when --timeout passes first
+    sampling MS          sets the firmware's sampling interval (1 to 16383)
+    reset                sends a system reset
+    string TEXT          sends TEXT to the board as a string message
+    i2c scan             lists the addresses where an I2C device answers
+    i2c get ADDR [REG] [COUNT]
+                         reads COUNT bytes (default 1), from register REG
+                         if given, and prints them in hex
+    i2c set ADDR REG BYTE...
+                         writes the bytes to register REG
+    run FILE             runs the commands of FILE (- for standard input),
+                         one per line, over one open link; # starts a
+                         comment, blank lines are skipped, sleep S waits,
+                         and a line may end with --timeout S for its own
+                         time limit. Every line is checked before the first
+                         is sent; the run stops at the first failure and
+                         names its line
+    shell                the same commands typed one by one, with line
+                         editing and history; quit, exit or Ctrl-D ends it
+
+    PIN is a digital pin number; aN (or AN) is analog input N, as the
+    analog messages number them. A pin that lists no mode, or SERIAL alone
+    (the serial port, which may carry this very line), gets no message.
+
+OPTIONS
+    --baud N        line speed (default 57600)
+    --json          one JSON object per command on standard output, values
+                    as numbers: get prints {"8": 1, "a0": 511}; watch one
+                    object per reading and line, {"t": 0.125, "a0": 511}
+    --timeout S     seconds to wait for the board to answer at the start,
+                    for each answer after, and for wait's conditions
+                    (default 5)
+    --record FILE   write every byte that crosses the line, both ways, with
+                    its time, to the capture FILE as it happens (see
+                    firmata-decode(1))
+    -h, --help      this text
+
+    The options may stand anywhere on the line, also after the command's
+    arguments; -- ends them (string -- --text).
+
+EXIT STATUS
+    0   done
+    1   wait: --timeout passed before the conditions held
+    2   DEVICE cannot be opened (missing, in use by another program, not a
+        serial port), the capture FILE cannot be made, or the link was lost
+    3   nothing answers: no answer to the version request, or to a query,
+        within --timeout
+    4   the board cannot do it: no such pin or analog input, or the pin
+        lacks the mode (the message names the modes it has)
+    64  bad usage: unknown command or option, bad PIN=VALUE, ITEM or
+        condition, a bad script line (with its line number)
+    130 Ctrl-C or SIGTERM ended a command other than watch
+
+EXAMPLES
+    firmata-ctl /dev/ttyACM0 set 13=1
+    firmata-ctl /dev/ttyACM0 --json get a0 8
+    firmata-ctl /dev/ttyACM0 wait 8=1 --timeout 5 && echo pressed
+    firmata-ctl /dev/ttyACM0 watch a0 --count 5
+    printf 'set 13=1\nsleep 0.5\nget a0\n' | firmata-ctl /dev/ttyACM0 run -
+)";
+}

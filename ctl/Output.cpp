@@ -1,0 +1,158 @@
+#include "Output.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include <firmata-client/firmataProtocol.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json modeValue(int mode) { return isNamedPinMode(mode) ? Json(pinModeName(mode)) : Json(mode); }
+
+std::string version(int major, int minor) { return std::to_string(major) + "." + std::to_string(minor); }
+
+// Bytes from the board (a firmware name) need not be UTF-8: replace what is
+// not, rather than fail.
+std::string line(const Json& doc) { return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
+
+std::string seconds(double t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", t);
+    return text;
+}
+
+std::string hexByte(int b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x", b & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+Output::Output(bool json, std::function<bool(const std::string&)> write) : json_(json), write_(std::move(write)) {}
+
+void Output::put(const std::string& text) {
+    if (!write_(text)) ok_ = false;
+}
+
+void Output::readings(const std::vector<Reading>& readings) {
+    if (json_) {
+        Json doc = Json::object();
+        for (const Reading& r : readings) doc[r.item.name()] = r.value;
+        put(line(doc));
+        return;
+    }
+    std::string text;
+    for (const Reading& r : readings) text += (text.empty() ? "" : " ") + r.item.name() + "=" + std::to_string(r.value);
+    put(text + "\n");
+}
+
+void Output::watchReading(double t, const Reading& r) {
+    if (json_) {
+        Json doc = Json::object();
+        // A number with three decimals, as the text has it.
+        doc["t"] = Json::parse(seconds(t));
+        doc[r.item.name()] = r.value;
+        put(line(doc));
+        return;
+    }
+    put(seconds(t) + " " + r.item.name() + "=" + std::to_string(r.value) + "\n");
+}
+
+void Output::pinStates(const std::vector<PinStateAnswer>& states) {
+    if (json_) {
+        Json doc = Json::object();
+        for (const PinStateAnswer& s : states)
+            doc[std::to_string(s.pin)] = {{"mode", modeValue(s.mode)}, {"value", s.value}};
+        put(line(doc));
+        return;
+    }
+    std::string text;
+    for (const PinStateAnswer& s : states)
+        text += std::to_string(s.pin) + " " + pinModeName(s.mode) + " " + std::to_string(s.value) + "\n";
+    put(text);
+}
+
+void Output::info(const BoardIdentity& id, const std::vector<PinInfo>& pins) {
+    const std::string protocol = id.protocolKnown ? version(id.protocolMajor, id.protocolMinor) : "";
+    if (json_) {
+        Json doc;
+        doc["firmware"] = id.firmwareKnown ? Json{{"name", id.firmwareName},
+                                                  {"version", version(id.firmwareMajor, id.firmwareMinor)}}
+                                           : Json(nullptr);
+        doc["protocol"] = id.protocolKnown ? Json(protocol) : Json(nullptr);
+        Json list = Json::array();
+        for (const PinInfo& p : pins) {
+            Json modes = Json::array();
+            for (const PinCapability& c : p.modes) modes.push_back({{"mode", modeValue(c.mode)}, {"resolution", c.resolution}});
+            list.push_back({{"pin", p.pin},
+                            {"modes", modes},
+                            {"analog_channel", p.analogChannel >= 0 ? Json(p.analogChannel) : Json(nullptr)},
+                            {"mode", p.stateKnown ? modeValue(p.mode) : Json(nullptr)},
+                            {"state", p.stateKnown ? Json(p.state) : Json(nullptr)}});
+        }
+        doc["pins"] = list;
+        put(line(doc));
+        return;
+    }
+    std::string text = "firmware ";
+    text += id.firmwareKnown ? id.firmwareName + " " + version(id.firmwareMajor, id.firmwareMinor) : "not reported";
+    text += ", protocol " + (id.protocolKnown ? protocol : std::string("not reported")) + "\n";
+    put(text + formatPinTable(pins));
+}
+
+void Output::waited(double t, const std::vector<Reading>& readings) {
+    if (!json_) return;
+    Json doc = Json::object();
+    doc["t"] = Json::parse(seconds(t));
+    for (const Reading& r : readings) doc[r.item.name()] = r.value;
+    put(line(doc));
+}
+
+void Output::written(const std::vector<PinValue>& writes) {
+    if (!json_) return;
+    Json doc = Json::object();
+    for (const PinValue& w : writes) doc[std::to_string(w.pin)] = w.value;
+    put(line(doc));
+}
+
+void Output::modeSet(int pin, int mode) {
+    if (json_) put(line(Json{{std::to_string(pin), modeValue(mode)}}));
+}
+
+void Output::sampling(int ms) {
+    if (json_) put(line(Json{{"sampling", ms}}));
+}
+
+void Output::reset() {
+    if (json_) put(line(Json{{"reset", true}}));
+}
+
+void Output::string(const std::string& text) {
+    if (json_) put(line(Json{{"string", text}}));
+}
+
+void Output::i2cBytes(int address, int reg, const std::vector<unsigned char>& data) {
+    if (json_) {
+        Json bytes = Json::array();
+        for (unsigned char b : data) bytes.push_back(int(b));
+        put(line(Json{{"address", address}, {"register", reg >= 0 ? Json(reg) : Json(nullptr)}, {"data", bytes}}));
+        return;
+    }
+    std::string text = "0x" + hexByte(address) + (reg >= 0 ? " 0x" + hexByte(reg) : std::string()) + ":";
+    for (unsigned char b : data) text += " " + hexByte(b);
+    put(text + "\n");
+}
+
+void Output::i2cDevices(const std::vector<int>& addresses) {
+    if (json_) {
+        put(line(Json{{"devices", addresses}}));
+        return;
+    }
+    std::string text;
+    for (int a : addresses) text += (text.empty() ? "0x" : " 0x") + hexByte(a);
+    put(text + "\n");
+}

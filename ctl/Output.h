@@ -1,0 +1,82 @@
+#pragma once
+// Output: the answers of firmata-ctl on standard output, as text or, with
+// --json, as one JSON object per command (values as numbers) and one per
+// line for each reading of a watch. Nothing else goes there: messages go to
+// standard error.
+//
+//   command       text                       JSON
+//   get 8 a0      8=1 a0=511                 {"8": 1, "a0": 511}
+//   watch a0      0.125 a0=511               {"t": 0.125, "a0": 511}
+//   state 13      13 OUTPUT 1                {"13": {"mode": "OUTPUT", "value": 1}}
+//   info          firmware NAME 2.5, protocol 2.5, then the pin table
+//                                            {"firmware": {"name", "version"},
+//                                             "protocol", "pins": [...]}
+//   wait          (nothing)                  {"t": 1.02, "8": 1}
+//   set 13=1      (nothing)                  {"13": 1}     (pwm, servo alike)
+//   mode 8 input  (nothing)                  {"8": "INPUT"}
+//   sampling 10   (nothing)                  {"sampling": 10}
+//   reset         (nothing)                  {"reset": true}
+//   string TEXT   (nothing)                  {"string": "TEXT"}
+//   i2c get       0x50 0x10: 10 11 12 13     {"address": 80, "register": 16, "data": [16, 17, 18, 19]}
+//   i2c scan      0x48 0x50                  {"devices": [72, 80]}
+// Each answer is written whole, with one system call, as soon as it is
+// known, so a watch can be read line by line through a pipe.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <firmata-client/ofPinTable.h>
+
+#include "Command.h"
+
+struct Reading {
+    Item item;
+    long value = 0;
+};
+
+struct PinStateAnswer {
+    int pin = 0;
+    int mode = 0;
+    long long value = 0;
+};
+
+struct BoardIdentity {
+    bool protocolKnown = false;
+    int protocolMajor = 0, protocolMinor = 0;
+    bool firmwareKnown = false;
+    std::string firmwareName;
+    int firmwareMajor = 0, firmwareMinor = 0;
+};
+
+class Output {
+public:
+    // `write` puts a text on the real standard output, whole; false when it
+    // could not (the reader went away).
+    Output(bool json, std::function<bool(const std::string&)> write);
+
+    bool json() const { return json_; }
+
+    void readings(const std::vector<Reading>& readings);
+    void watchReading(double seconds, const Reading& reading);
+    void pinStates(const std::vector<PinStateAnswer>& states);
+    void info(const BoardIdentity& identity, const std::vector<PinInfo>& pins);
+    void waited(double seconds, const std::vector<Reading>& readings);
+    void written(const std::vector<PinValue>& writes);
+    void modeSet(int pin, int mode);
+    void sampling(int ms);
+    void reset();
+    void string(const std::string& text);
+    void i2cBytes(int address, int reg, const std::vector<unsigned char>& data);
+    void i2cDevices(const std::vector<int>& addresses);
+
+    // Whether every write so far reached standard output.
+    bool ok() const { return ok_; }
+
+private:
+    void put(const std::string& text);
+
+    bool json_;
+    std::function<bool(const std::string&)> write_;
+    bool ok_ = true;
+};

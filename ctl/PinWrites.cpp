@@ -1,0 +1,6 @@
+#include "PinWrites.h"
+
+void writePort(ofQuorbel& board, int port, int bits) {
+    board.putByte(static_cast<unsigned char>(DIGITAL_MESSAGE | (port & 0x0F)));
+    board.putTwo7bitBytes(bits & 0xFF);
+}

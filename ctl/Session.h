@@ -1,0 +1,111 @@
+#pragma once
+// Session: one open link to a board, and the commands of firmata-ctl run on
+// it, one after the other (a `run` script or the shell runs many over the
+// same link).
+//
+// open() lists the serial ports (on standard error: the program sends the
+// log there), opens the device and waits until the board
+// answers (Readiness.h). Each command then:
+//   1. learns what it needs of the board before it sends anything: the
+//      capability and analog mapping replies (asked once per session), and
+//      the states of the pins it touches (asked each time: another program
+//      or a reset may have changed them);
+//   2. checks the command against that: a pin the board does not have, a
+//      pin that lacks the mode (the message names the modes it has), a pin
+//      that lists no mode or SERIAL alone (the serial port, which may carry
+//      this very line: it gets no message), a PWM value beyond the pin's
+//      resolution: CTL_CANNOT, and nothing is sent;
+//   3. sends, and for what reads, switches on the reporting it needs, takes
+//      the readings and switches that reporting off again, so the board does
+//      not stream to a port nobody reads. Everything else stays as set.
+// A digital write sends the whole port, as the protocol's digital message
+// does; the other output pins of the port get the levels the board reported
+// for them, so they keep them.
+//
+// Answers go to the Output; a failure comes back as an Outcome (an exit
+// status and one line), which the caller prints.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <firmata-client/ofQuorbel.h>
+
+#include "Command.h"
+#include "CtlExit.h"
+#include "CtlOptions.h"
+#include "InterruptWatch.h"
+#include "Output.h"
+#include "Pump.h"
+
+struct Outcome {
+    int status = CTL_DONE;
+    std::string message;  // one line, empty when done
+
+    bool ok() const { return status == CTL_DONE; }
+};
+
+class Session {
+public:
+    Session(const CtlOptions& options, Output& output, InterruptWatch& interrupts);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Opens the device and waits for the board (see above).
+    Outcome open();
+
+    // Runs one command (not run or shell: the caller runs those).
+    Outcome run(const Command& command);
+
+    // The path the device name leads to, for messages.
+    std::string devicePath() const;
+
+private:
+    void onVersion(const void*, const int&);
+    void onFirmware(const void*, const int&);
+
+    // What each wait's end means, as an outcome: `what` names what was
+    // waited for.
+    Outcome waitFailed(PumpEnd end, const std::string& what) const;
+    // The time each command may wait for an answer or a condition.
+    double timeoutFor(const Command& command) const;
+
+    Outcome learnPins(double timeout);
+    // CTL_CANNOT unless the board has the pin and it lists the mode (-1: any
+    // mode at all, for a query).
+    Outcome checkPin(int pin, int mode) const;
+    Outcome checkAnalogInput(int input) const;
+    // The states of these pins, asked of the board now.
+    Outcome queryStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states);
+    // Waits until the board has answered everything sent before: a version
+    // request goes last, and the board answers in order.
+    Outcome sync(double timeout);
+
+    // Makes the items readable (digital pins INPUT or PULLUP with their
+    // ports reporting, analog inputs reporting) and takes their first
+    // readings into `values`.
+    Outcome startReading(const std::vector<Item>& items, double timeout, std::map<std::string, long>& values);
+    void stopReading(const std::vector<Item>& items);
+    // The newest reading of an item, -1 when none.
+    long currentValue(const Item& item) const;
+
+    Outcome info(const Command& c);
+    Outcome mode(const Command& c);
+    Outcome set(const Command& c);
+    Outcome pwmOrServo(const Command& c);
+    Outcome get(const Command& c);
+    Outcome state(const Command& c);
+    Outcome watch(const Command& c);
+    Outcome wait(const Command& c);
+    Outcome i2c(const Command& c);
+
+    const CtlOptions& options_;
+    Output& output_;
+    InterruptWatch& interrupts_;
+    ofQuorbel board_;
+    Pump pump_;
+    int versionAnswers_ = 0;
+    bool firmwareKnown_ = false;
+    bool pinsKnown_ = false;
+};

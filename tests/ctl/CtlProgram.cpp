@@ -1,0 +1,63 @@
+#include "CtlProgram.h"
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+
+ProgramResult runCtl(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {
+    ChildProcess::Options options;
+    options.argv = {CTL_PROGRAM};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.in = ChildProcess::Stream::Pipe;
+    options.err = ChildProcess::Stream::Pipe;
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+    ChildProcess child(options);
+    // Small inputs: the pipe holds them whole.
+    size_t written = 0;
+    while (written < input.size()) {
+        const ssize_t n = ::write(child.stdinFd(), input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    child.closeStdin();
+
+    ProgramResult result;
+    int fds[2] = {child.stdoutFd(), child.stderrFd()};
+    std::string* texts[2] = {&result.out, &result.err};
+    bool killed = false;
+    while (fds[0] >= 0 || fds[1] >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            killed = true;
+            break;
+        }
+        pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+        if (poll(p, 2, int(left.count())) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fds[i], buf, sizeof buf);
+            if (n > 0) texts[i]->append(buf, size_t(n));
+            else fds[i] = -1;
+        }
+    }
+    if (killed) child.stop(SIGKILL, 5000);
+    else child.waitExit(timeoutMs);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!killed) result.exitStatus = child.exitCode();
+    return result;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
