@@ -19,6 +19,8 @@ ofQuorbel::ofQuorbel() {
     pinReporting.fill(REPORT_OFF);
     analogReporting.fill(REPORT_OFF);
     servoValues.fill(-1);
+    analogTimes.fill(-1);
+    digitalTimes.fill(-1);
     analogChannels.fill(-1);
     pinsForChannel.fill(-1);
     reportedModes.fill(-1);
@@ -67,6 +69,12 @@ bool ofQuorbel::isInitialized() const { return announced; }
 bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
 
 ofSerialOpenProblem ofQuorbel::getLinkOpenProblem() const { return link.openProblem(); }
+
+int ofQuorbel::getFileDescriptor() const { return link.fileDescriptor(); }
+
+bool ofQuorbel::hasQueuedOutput() const { return link.queuedBytes() > 0; }
+
+bool ofQuorbel::hasBufferedInput() const { return link.bufferedBytes() > 0; }
 
 std::uint64_t ofQuorbel::getBytesReceived() const { return link.bytesReceived(); }
 
@@ -142,6 +150,12 @@ std::uint64_t ofQuorbel::getAnalogReadingCount(int analogPin) const {
 const std::list<int>* ofQuorbel::getDigitalHistory(int pin) const {
     return isPin(pin) ? &digitalHistories[pin] : nullptr;
 }
+
+double ofQuorbel::getAnalogReadingTime(int analogPin) const {
+    return isAnalogInput(analogPin) ? analogTimes[analogPin] : -1;
+}
+
+double ofQuorbel::getDigitalReadingTime(int pin) const { return isPin(pin) ? digitalTimes[pin] : -1; }
 
 const std::list<std::vector<unsigned char>>* ofQuorbel::getSysExLog() const { return &sysExLog; }
 

@@ -3,6 +3,8 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofTime.h>
+
 #include <iterator>
 #include <utility>
 
@@ -46,6 +48,7 @@ std::string decodePairs(const std::vector<unsigned char>& message, std::size_t f
 
 template <typename Source>
 void ofQuorbel::pump(Source& source) {
+    pumpTime = -1;
     for (int parsed = 0; parsed < UPDATE_BYTES_MAX; ++parsed) {
         const int byte = source.readByte();
         if (byte == -1) return;
@@ -67,6 +70,13 @@ void ofQuorbel::update(ofByteSource& source) {
     const bool heard = messageParsed;
     pump(source);
     messageParsed = heard;
+}
+
+double ofQuorbel::readingTime() {
+    // Every byte of one pump was fetched at about the same moment: one
+    // clock read serves all its readings.
+    if (pumpTime < 0) pumpTime = double(ofGetElapsedTimeMillis()) / 1000.0;
+    return pumpTime;
 }
 
 void ofQuorbel::parseByte(unsigned char byte) {
@@ -156,6 +166,7 @@ void ofQuorbel::applyAnalogReading(int analogPin, int reading) {
     const int previous = first ? -1 : history.front();
     insertNewest(history, reading, analogHistoryMax);
     ++analogReadings[std::size_t(analogPin)];
+    analogTimes[analogPin] = readingTime();
     if (first || history.front() == previous) return;
     ofNotifyEvent(analogPinChangedEvent, analogPin, this);
 }
@@ -171,6 +182,7 @@ void ofQuorbel::applyPortReport(int port, unsigned char bits) {
         const bool first = history.empty();
         const int previous = first ? -1 : history.front();
         insertNewest(history, (bits >> i) & 1, digitalHistoryMax);
+        digitalTimes[pin] = readingTime();
         if (first || history.front() == previous) continue;
         ofNotifyEvent(digitalPinChangedEvent, pin, this);
     }

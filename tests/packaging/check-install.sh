@@ -147,7 +147,9 @@ check_consumer() {
 # check_examples PREFIX BINDIR: the examples build against the client in
 # PREFIX, warning-free; blink runs two seconds against the simulator from
 # BINDIR: the board is ready, pin 13 goes high and low, analog input 0 is
-# printed; pins prints the simulator's 70 pins as the board describes them.
+# printed; pins prints the simulator's 70 pins as the board describes them;
+# poll prints timed readings of analog input 0 and pull-up pin 2 from its
+# poll() loop.
 check_examples() {
   local args=(-S "$examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror $flags")
@@ -172,6 +174,16 @@ check_examples() {
     'pin 69  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 15  now ANALOG 0'; do
     grep -qxF "$want" <<<"$out" || fail "pins printed no line \"$want\": $out"
   done
+  # poll: readings alone on standard output, each with its arrival time;
+  # the kit's lines (the listing) through its log sink on standard error.
+  start_sim "$2"
+  out=$(timeout 60 "$scratch/examples/poll" "$pty" 2 2>"$scratch/poll.err") || fail "poll $pty: exit $?: $out"
+  stop_sim
+  grep -q '^analog 0: [0-9]* at [0-9.]* s$' <<<"$out" || fail "poll printed no timed analog input 0: $out"
+  grep -q '^pin 2: 1 at [0-9.]* s$' <<<"$out" || fail "poll printed no pull-up pin 2 high: $out"
+  if grep -v -e '^analog 0: ' -e '^pin 2: ' <<<"$out"; then fail "poll printed more than readings"; fi
+  grep -q '^OF_NOTICE: ofSerial: listing devices' "$scratch/poll.err" || fail "poll's sink had no listing: $(cat "$scratch/poll.err")"
+  grep -q 'pin 2 mode PULLUP' "$scratch/sim.out" || fail "the simulator saw no pin 2 mode PULLUP"
   rm -rf "$scratch/examples"
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <firmata-client/ofEvent.h>
@@ -135,4 +136,61 @@ TEST(EventPayloads, VectorAndStringPayloadsReachTheListener) {
     ofNotifyEvent(textEvent, text);
     EXPECT_EQ(sink.bytes, bytes);
     EXPECT_EQ(sink.text, text);
+}
+
+// A callable listener is registered for as long as its handle: it runs in
+// registration order among the other forms, moving the handle keeps it,
+// destroying or resetting the handle removes it, an ignored handle would
+// remove it at once.
+TEST_F(EventTest, ACallableListenerLivesAsLongAsItsHandle) {
+    int n = 0;
+    ofAddListener(event, plainListener);
+    ofEventListener first = ofAddListener(event, [&](const int& p) { calls.push_back("lambda " + std::to_string(p + n)); });
+    EXPECT_TRUE(first);
+    ofNotifyEvent(event, 1);
+    n = 10;
+    ofEventListener moved = std::move(first);
+    EXPECT_FALSE(first);
+    ofNotifyEvent(event, 2);
+    {
+        ofEventListener second = ofAddListener(event, [&](const int&) { calls.push_back("scoped"); });
+        ofNotifyEvent(event, 3);
+    }
+    ofNotifyEvent(event, 4);
+    moved.reset();
+    EXPECT_FALSE(moved);
+    moved.reset();  // twice is harmless
+    ofNotifyEvent(event, 5);
+    ofRemoveListener(event, plainListener);
+    EXPECT_FALSE(event.mayHaveListeners());
+    EXPECT_EQ(calls, (std::vector<std::string>{"plain 1", "lambda 1", "plain 2", "lambda 12", "plain 3", "lambda 13",
+                                               "scoped", "plain 4", "lambda 14", "plain 5"}));
+}
+
+// Assigning a handle removes the listener it held; a listener may reset
+// its own handle during the raise and is not called again.
+TEST_F(EventTest, ACallableListenerMayResetItsOwnHandleDuringARaise) {
+    ofEventListener self;
+    self = ofAddListener(event, [&](const int& p) {
+        calls.push_back("once " + std::to_string(p));
+        self.reset();
+    });
+    ofEventListener replaced = ofAddListener(event, [&](const int&) { calls.push_back("replaced"); });
+    replaced = ofAddListener(event, [&](const int& p) { calls.push_back("new " + std::to_string(p)); });
+    ofNotifyEvent(event, 1);
+    ofNotifyEvent(event, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"once 1", "new 1", "new 2"}));
+}
+
+TEST(EventPayloads, CallableListenersTakeVectorAndStringPayloads) {
+    ofEvent<const std::vector<unsigned char>> bytesEvent;
+    ofEvent<const std::string> textEvent;
+    std::vector<unsigned char> bytes;
+    std::string text;
+    const ofEventListener onBytes = ofAddListener(bytesEvent, [&](const std::vector<unsigned char>& b) { bytes = b; });
+    const ofEventListener onText = ofAddListener(textEvent, [&](const std::string& t) { text = t; });
+    ofNotifyEvent(bytesEvent, std::vector<unsigned char>{0x6A, 0xFF});
+    ofNotifyEvent(textEvent, std::string("Hi"));
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x6A, 0xFF}));
+    EXPECT_EQ(text, "Hi");
 }

@@ -303,6 +303,18 @@ public:
     // reconnect(), parsed or not: tells a silent line from a board that
     // talks, whatever it says.
     std::uint64_t getBytesReceived() const;
+    // Joining another event loop: poll getFileDescriptor() for reading (and
+    // for writing while hasQueuedOutput()), and call update() when it is
+    // ready, or at once while hasBufferedInput(). -1 while the link is
+    // closed, and on a network name until a board is on the line (call
+    // update() on a timer meanwhile). The descriptor belongs to the link:
+    // read or write it only through the client. examples/poll.cpp shows it.
+    int getFileDescriptor() const;
+    // Bytes of commands the line has not taken yet: update() hands them on.
+    bool hasQueuedOutput() const;
+    // Bytes already read from the line that update() has not parsed yet
+    // (one call parses at most 512): the descriptor does not show them.
+    bool hasBufferedInput() const;
     // Records the link's traffic from now on to `capture` (ofCaptureWriter.h;
     // the serial port owns it then, see ofSerial::setCapture()). Set it
     // before connect() to record the whole session.
@@ -344,6 +356,14 @@ public:
     // tables.
     std::uint64_t getAnalogReadingCount(int analogPin) const;
     const std::list<int>* getDigitalHistory(int pin) const;
+    // When the newest reading of an analog input, or the newest state of a
+    // digital input pin, was taken in: seconds on the kit's clock
+    // (ofGetElapsedTimeMillis() / 1000, ofTime.h), the moment the update()
+    // that parsed it ran; -1 before any (and outside the tables). With
+    // update() called as bytes arrive (getFileDescriptor()), that is when
+    // the reading arrived.
+    double getAnalogReadingTime(int analogPin) const;
+    double getDigitalReadingTime(int pin) const;
     const std::list<std::vector<unsigned char>>* getSysExLog() const;
     const std::list<std::string>* getStringLog() const;
     std::vector<unsigned char> getLastSysEx() const;
@@ -468,7 +488,8 @@ public:
     // Attaches a servo with a pulse range in microseconds (the firmware's
     // default is 544..2400): F0 70 pin lo7(min) hi7(min) lo7(max) hi7(max)
     // F7, then servo mode in pinModes (no SET_PIN_MODE message: the firmware
-    // sets the mode itself; reporting tables and servoValues untouched).
+    // sets the mode itself) and the pin no longer reporting in pinReporting
+    // (nothing more is sent: the port's switch and servoValues stay).
     // Pin 0..119 and 0 <= minPulse < maxPulse <= 16383, else nothing is sent
     // and nothing changes.
     void servoConfig(int pin, int minPulse, int maxPulse);
@@ -573,6 +594,8 @@ private:
     void dispatchMessage(unsigned char first, unsigned char second);
     void applyAnalogReading(int analogPin, int reading);
     void applyPortReport(int port, unsigned char bits);
+    // The time of a reading taken in by the pump under way.
+    double readingTime();
     void applyFirmwareReport(const std::vector<unsigned char>& message);
     void applyString(const std::vector<unsigned char>& message);
     void applyOtherSysEx(const std::vector<unsigned char>& message);
@@ -616,6 +639,11 @@ private:
     std::array<std::list<int>, TOTAL_ANALOG_PINS> analogHistories;
     std::array<std::uint64_t, TOTAL_ANALOG_PINS> analogReadings{};
     std::array<std::list<int>, TOTAL_PINS> digitalHistories;
+    // Arrival times of the newest readings (seconds, -1: none yet); the
+    // clock is read once per pump, at the first reading it takes in.
+    std::array<double, TOTAL_ANALOG_PINS> analogTimes;
+    std::array<double, TOTAL_PINS> digitalTimes;
+    double pumpTime = -1;  // -1: not read yet in this pump
     std::array<int, TOTAL_PINS> pinModes;
     std::array<int, TOTAL_PINS> pinValues;
     std::array<int, TOTAL_PORTS> portValues;

@@ -5,7 +5,13 @@
 //
 //     void listener(const void* sender, T& payload)
 //
-// as a member function of an object or as a plain function. With a const
+// as a member function of an object or as a plain function, or is any
+// callable that takes the payload alone, a capturing lambda for instance:
+//
+//     ofEventListener l = ofAddListener(board.analogPinChangedEvent,
+//                                       [&](const int& input) { ... });
+//
+// which stays registered for as long as the handle it returns (below). With a const
 // payload type, as every event of this system uses (ofEvent<const int>,
 // ofEvent<const std::vector<unsigned char>>, ofEvent<const std::string>),
 // listeners receive the payload by const reference: the raiser's object
@@ -40,7 +46,10 @@
 // through a reference to its Poco base.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include <Poco/Delegate.h>
 #include <Poco/FIFOEvent.h>
@@ -84,6 +93,84 @@ private:
     std::mutex changing_;
     std::atomic<bool> listening_{false};
 };
+
+// ofEventListener: the registration of a callable (ofAddListener below).
+// Destroying the handle, or reset(), removes the listener; moving it moves
+// the registration. A default-constructed or reset handle holds none. The
+// event must outlive the handle, or the handle be reset first: it removes
+// the listener from the event it was registered on.
+class ofEventListener {
+public:
+    ofEventListener() = default;
+    explicit ofEventListener(std::function<void()> remove) : remove_(std::move(remove)) {}
+    ~ofEventListener() { reset(); }
+    ofEventListener(ofEventListener&& other) noexcept : remove_(std::move(other.remove_)) { other.remove_ = nullptr; }
+    ofEventListener& operator=(ofEventListener&& other) noexcept {
+        if (this != &other) {
+            reset();
+            remove_ = std::move(other.remove_);
+            other.remove_ = nullptr;
+        }
+        return *this;
+    }
+    ofEventListener(const ofEventListener&) = delete;
+    ofEventListener& operator=(const ofEventListener&) = delete;
+
+    // Removes the listener now (also from within its own call: it is not
+    // called again); then the handle holds none.
+    void reset() {
+        std::function<void()> remove = std::move(remove_);
+        remove_ = nullptr;
+        if (remove) remove();
+    }
+    // Whether the handle still holds a registration.
+    explicit operator bool() const { return bool(remove_); }
+
+private:
+    std::function<void()> remove_;
+};
+
+// The delegate of a callable listener. Identity is the registration itself:
+// it is removed through its handle, never by comparing callables. Disabling
+// only clears a flag, so a listener that removes itself while it runs is
+// not destroyed under its own feet; the lock (recursive, for that same
+// case) makes a removal on another thread wait for a call under way.
+template <typename T, typename Callable>
+class ofCallableDelegate : public Poco::AbstractDelegate<T> {
+public:
+    explicit ofCallableDelegate(Callable callable) : callable_(std::move(callable)) {}
+    ofCallableDelegate(const ofCallableDelegate& other)
+        : Poco::AbstractDelegate<T>(other), callable_(other.callable_), enabled_(other.enabled_) {}
+
+    bool notify(const void*, T& payload) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!enabled_) return false;
+        callable_(payload);
+        return true;
+    }
+    bool equals(const Poco::AbstractDelegate<T>& other) const override { return other.unwrap() == this; }
+    Poco::AbstractDelegate<T>* clone() const override { return new ofCallableDelegate(*this); }
+    void disable() override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        enabled_ = false;
+    }
+
+private:
+    Callable callable_;
+    bool enabled_ = true;
+    std::recursive_mutex mutex_;
+};
+
+// Registers `callable`, any callable that takes the payload by const
+// reference (void(const Payload&)), on `event`. The listener stays
+// registered while the returned handle holds it: a result dropped at once
+// removes it at once, hence [[nodiscard]].
+template <typename T, typename Callable,
+          typename = std::enable_if_t<std::is_invocable_v<std::decay_t<Callable>&, const std::remove_const_t<T>&>>>
+[[nodiscard]] ofEventListener ofAddListener(ofEvent<T>& event, Callable&& callable) {
+    const auto handle = event.add(ofCallableDelegate<T, std::decay_t<Callable>>(std::forward<Callable>(callable)));
+    return ofEventListener([&event, handle] { event.remove(handle); });
+}
 
 // Registers `method` of `listener` on `event`.
 template <typename T, typename Listener>

@@ -249,6 +249,16 @@ public:
     // Bytes accepted but not yet handed to the driver.
     std::size_t queuedBytes() const { return outputQueue_.size() - outputStart_; }
 
+    // For a program's own event loop: the descriptor of the line (the
+    // device, or the socket with the board on it), to poll for reading, and
+    // for writing while queuedBytes() is not 0. -1 while the port is closed,
+    // and on a network name until a board is on the line (look again on a
+    // timer meanwhile). Valid until the port closes; the port owns it.
+    int fileDescriptor() const { return fd_; }
+    // Bytes fetched from the line that readByte() has not handed out yet:
+    // they wait in the port, not in the descriptor, which polls as empty.
+    std::size_t bufferedBytes() const { return readEnd_ - readStart_; }
+
     // Records the line from now on to `capture` (ofCaptureWriter.h), which
     // the port then owns; nullptr stops recording. Each chunk is recorded as
     // the system call moved it: what one read() returned, what one write()
