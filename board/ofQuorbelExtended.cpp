@@ -44,6 +44,9 @@ void ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
     putByte(group7(maxPulse, 1));
     endSysEx();
     pinModes[pin] = MODE_SERVO;
+    // The firmware no longer reads the pin as an input; its port's switch is
+    // the board's own business and stays as it was.
+    pinReporting[pin] = REPORT_OFF;
 }
 
 void ofQuorbel::setSamplingInterval(int ms) {

@@ -185,7 +185,8 @@ bool parseI2c(const std::vector<std::string>& words, Command& c, std::string& er
         if (!address(words[2])) return false;
         if (words.size() >= 4 && !byteAt(words[3], "I2C register", c.reg)) return false;
         if (words.size() == 5) {
-            if (!parseByteNumber(words[4], 1, 32, v)) return badWord(error, "bad byte count", words[4], "1 to 32");
+            if (!parseByteNumber(words[4], 1, I2C_READ_MAX, v))
+                return badWord(error, "bad byte count", words[4], "1 to " + std::to_string(I2C_READ_MAX));
             c.byteCount = int(v);
         }
         return true;
@@ -197,6 +198,12 @@ bool parseI2c(const std::vector<std::string>& words, Command& c, std::string& er
         }
         c.kind = CommandKind::I2cSet;
         if (!address(words[2]) || !byteAt(words[3], "I2C register", c.reg)) return false;
+        // The request carries at most I2C_WRITE_MAX bytes, the register one
+        // of them.
+        if (words.size() - 4 > size_t(I2C_WRITE_MAX - 1)) {
+            error = "i2c set writes at most " + std::to_string(I2C_WRITE_MAX - 1) + " bytes after the register";
+            return false;
+        }
         for (size_t i = 4; i < words.size(); ++i) {
             int b = 0;
             if (!byteAt(words[i], "byte", b)) return false;

@@ -1,5 +1,6 @@
 #include "CtlOptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -77,13 +78,19 @@ bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std
             }
             continue;
         }
-        // The command's own options (watch --count, --for) and anything
-        // else with dashes go to the command, which knows its options.
+        // The command's own options (watch --count, --for) go to the
+        // command with its words.
+        // "-1=1" is a word (a bad one, which the command names).
+        const bool dashed = arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]));
+        if (dashed && arg != "--count" && arg != "--for") {
+            error = "unknown option " + arg;
+            return false;
+        }
         words.push_back(arg);
     }
     if (options.help) return true;
-    if (words.empty() || (words[0].size() > 1 && words[0][0] == '-' && !optionsEnded)) {
-        error = words.empty() ? "no DEVICE and no COMMAND" : "unknown option " + words[0];
+    if (words.empty() || words[0] == "--count" || words[0] == "--for") {
+        error = words.empty() ? "no DEVICE and no COMMAND" : words[0] + " is an option of watch, after its items";
         return false;
     }
     options.device = words[0];

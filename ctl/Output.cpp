@@ -147,6 +147,10 @@ void Output::i2cBytes(int address, int reg, const std::vector<unsigned char>& da
     put(text + "\n");
 }
 
+void Output::i2cWritten(int address, int reg, const std::vector<int>& bytes) {
+    if (json_) put(line(Json{{"address", address}, {"register", reg}, {"data", bytes}}));
+}
+
 void Output::i2cDevices(const std::vector<int>& addresses) {
     if (json_) {
         put(line(Json{{"devices", addresses}}));
@@ -154,5 +158,5 @@ void Output::i2cDevices(const std::vector<int>& addresses) {
     }
     std::string text;
     for (int a : addresses) text += (text.empty() ? "0x" : " 0x") + hexByte(a);
-    put(text + "\n");
+    if (!text.empty()) put(text + "\n");
 }

@@ -19,6 +19,7 @@
 //   string TEXT   (nothing)                  {"string": "TEXT"}
 //   i2c get       0x50 0x10: 10 11 12 13     {"address": 80, "register": 16, "data": [16, 17, 18, 19]}
 //   i2c scan      0x48 0x50                  {"devices": [72, 80]}
+//   i2c set       (nothing)                  {"address": 80, "register": 32, "data": [170, 187]}
 // Each answer is written whole, with one system call, as soon as it is
 // known, so a watch can be read line by line through a pipe.
 
@@ -69,6 +70,7 @@ public:
     void string(const std::string& text);
     void i2cBytes(int address, int reg, const std::vector<unsigned char>& data);
     void i2cDevices(const std::vector<int>& addresses);
+    void i2cWritten(int address, int reg, const std::vector<int>& bytes);
 
     // Whether every write so far reached standard output.
     bool ok() const { return ok_; }

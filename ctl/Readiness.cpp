@@ -1,9 +1,9 @@
 #include "Readiness.h"
 
-PumpEnd awaitBoard(Pump& pump, const int& versionAnswers, CtlClock::time_point deadline) {
-    const int before = versionAnswers;
+PumpEnd awaitBoard(Pump& pump, CtlClock::time_point deadline) {
     ofQuorbel& board = pump.board();
-    board.requestProtocolVersion();
-    return pump.until([&] { return versionAnswers > before; }, deadline, [&] { board.requestProtocolVersion(); },
-                      READINESS_ASK_INTERVAL);
+    board.startHandshake();
+    const PumpEnd end = pump.until([&] { return board.getLinkState() == ofLinkState::answering; }, deadline);
+    board.stopHandshake();
+    return end;
 }

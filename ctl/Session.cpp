@@ -6,6 +6,7 @@
 #include <set>
 
 #include <firmata-client/ofCaptureWriter.h>
+#include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofSerial.h>
 
@@ -55,6 +56,26 @@ private:
 
     ofQuorbel& board_;
     std::set<int> in_;
+};
+
+// Notes whether a reply from one I2C address arrived while it lives.
+class I2CReplies {
+public:
+    I2CReplies(ofQuorbel& board, int address) : board_(board), address_(address) {
+        ofAddListener(board_.i2cReplyEvent, this, &I2CReplies::onReply);
+    }
+    ~I2CReplies() { ofRemoveListener(board_.i2cReplyEvent, this, &I2CReplies::onReply); }
+    I2CReplies(const I2CReplies&) = delete;
+    I2CReplies& operator=(const I2CReplies&) = delete;
+
+    bool in() const { return in_; }
+
+private:
+    void onReply(const void*, const ofI2CReply& reply) { in_ = in_ || reply.address == address_; }
+
+    ofQuorbel& board_;
+    int address_;
+    bool in_ = false;
 };
 
 }  // namespace
@@ -119,7 +140,7 @@ Outcome Session::open() {
         return {CTL_NO_DEVICE, "cannot use " + path + ": the line above names the problem"};
     }
     if (!opened) return {CTL_NO_DEVICE, "cannot open " + path};
-    const PumpEnd end = awaitBoard(pump_, versionAnswers_, ctlAfter(options_.timeoutSeconds));
+    const PumpEnd end = awaitBoard(pump_, ctlAfter(options_.timeoutSeconds));
     if (end == PumpEnd::TimedOut)
         return {CTL_NO_ANSWER, "nothing answers on " + path + " within " + secondsText(options_.timeoutSeconds) +
                                    " s (wrong port or baud rate, or no Firmata on the board?)"};
@@ -194,6 +215,16 @@ Outcome Session::queryStates(const std::vector<int>& pins, double timeout, std::
     }
     for (int pin : pins)
         states[pin] = {pin, board_.getReportedPinMode(pin), board_.getReportedPinState(pin)};
+    return {};
+}
+
+Outcome Session::askStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states) {
+    StateReplies replies(board_);
+    for (int pin : pins) board_.requestPinState(pin);
+    Outcome o = sync(timeout);
+    if (!o.ok()) return o;
+    for (int pin : pins)
+        if (replies.has(pin)) states[pin] = {pin, board_.getReportedPinMode(pin), board_.getReportedPinState(pin)};
     return {};
 }
 
@@ -275,21 +306,32 @@ Outcome Session::mode(const Command& c) {
 
 Outcome Session::set(const Command& c) {
     const double timeout = timeoutFor(c);
-    Outcome o = learnPins(timeout);
-    if (!o.ok()) return o;
     std::set<int> ports;
-    for (const PinValue& w : c.writes) {
-        o = checkPin(w.pin, MODE_OUTPUT);
-        if (!o.ok()) return o;
-        ports.insert(w.pin / 8);
-    }
-    // The levels of the ports' other pins, which the port message carries.
+    for (const PinValue& w : c.writes) ports.insert(w.pin / 8);
+    // The levels of the ports' pins, which the port message carries. A pin
+    // the board does not have gets no answer.
     std::vector<int> asked;
     for (int port : ports)
-        for (int pin = port * 8; pin < port * 8 + 8 && pin < board_.getCapabilityPinCount(); ++pin) asked.push_back(pin);
+        for (int pin = port * 8; pin < port * 8 + 8; ++pin) asked.push_back(pin);
     std::map<int, PinStateAnswer> states;
-    o = queryStates(asked, timeout, states);
+    Outcome o = askStates(asked, timeout, states);
     if (!o.ok()) return o;
+    // A pin that is an OUTPUT now can be one; any other is checked against
+    // what the board says its pins can do.
+    const bool allOutputs = std::all_of(c.writes.begin(), c.writes.end(), [&](const PinValue& w) {
+        auto it = states.find(w.pin);
+        return it != states.end() && it->second.mode == MODE_OUTPUT;
+    });
+    if (!allOutputs) {
+        o = learnPins(timeout);
+        if (!o.ok()) return o;
+        for (const PinValue& w : c.writes) {
+            o = checkPin(w.pin, MODE_OUTPUT);
+            if (!o.ok()) return o;
+        }
+    }
+    // Every message of the command in one write.
+    ofQuorbel::OutputBatch batch(board_);
     for (const PinValue& w : c.writes)
         if (states[w.pin].mode != MODE_OUTPUT) board_.setPinMode(w.pin, MODE_OUTPUT);
     for (int port : ports) {
@@ -323,6 +365,7 @@ Outcome Session::pwmOrServo(const Command& c) {
             return {CTL_CANNOT, "pin " + std::to_string(w.pin) + " takes PWM values 0 to " + std::to_string(largest) +
                                     " (" + std::to_string(bits) + " bits), not " + std::to_string(w.value)};
     }
+    ofQuorbel::OutputBatch batch(board_);
     for (const PinValue& w : c.writes) {
         board_.setPinMode(w.pin, mode);
         // Forced: this client has not written the pin before, whatever its
@@ -523,6 +566,40 @@ Outcome Session::wait(const Command& c) {
     return {};
 }
 
-Outcome Session::i2c(const Command&) {
-    return {CTL_CANNOT, "the I2C commands need the client's I2C calls, which this build does not have"};
+Outcome Session::i2c(const Command& c) {
+    const double timeout = timeoutFor(c);
+    Outcome o = learnPins(timeout);
+    if (!o.ok()) return o;
+    bool bus = false;
+    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) bus = bus || board_.supportsMode(pin, MODE_I2C);
+    if (!bus) return {CTL_CANNOT, "the board lists no pin with I2C"};
+    if (c.kind == CommandKind::I2cScan) {
+        ofI2CScan scan(board_);
+        scan.start();
+        const PumpEnd end = pump_.until([&] { return !scan.update(); }, CtlClock::time_point::max());
+        if (end != PumpEnd::Done) return waitFailed(end, "");
+        if (scan.state() != ofI2CScan::State::Done) return {CTL_NO_ANSWER, devicePath() + ": " + scan.problem()};
+        output_.i2cDevices(scan.found());
+        return {};
+    }
+    // Turns the bus on; a delay set before stays as it is.
+    board_.i2cConfig(0);
+    if (c.kind == CommandKind::I2cSet) {
+        std::vector<unsigned char> bytes{static_cast<unsigned char>(c.reg)};
+        for (int b : c.bytes) bytes.push_back(static_cast<unsigned char>(b));
+        board_.i2cWrite(c.address, bytes);
+        output_.i2cWritten(c.address, c.reg, c.bytes);
+        return {};
+    }
+    I2CReplies replies(board_, c.address);
+    board_.i2cRead(c.address, c.reg, c.byteCount);
+    const PumpEnd end = pump_.until([&] { return replies.in(); }, ctlAfter(timeout));
+    if (end != PumpEnd::Done) return waitFailed(end, "the I2C read of " + ofI2CHex(c.address));
+    const ofI2CReply reply = board_.getLastI2CReply(c.address);
+    if (reply.data.empty()) return {CTL_NO_ANSWER, "no I2C device answers at " + ofI2CHex(c.address)};
+    output_.i2cBytes(c.address, c.reg, reply.data);
+    if (int(reply.data.size()) < c.byteCount)
+        return {CTL_NO_ANSWER, ofI2CHex(c.address) + " gave " + std::to_string(reply.data.size()) + " of " +
+                                   std::to_string(c.byteCount) + " bytes"};
+    return {};
 }

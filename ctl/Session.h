@@ -7,9 +7,10 @@
 // log there), opens the device and waits until the board
 // answers (Readiness.h). Each command then:
 //   1. learns what it needs of the board before it sends anything: the
-//      capability and analog mapping replies (asked once per session), and
-//      the states of the pins it touches (asked each time: another program
-//      or a reset may have changed them);
+//      capability and analog mapping replies (asked once per session; set
+//      asks them only for a pin that is not an OUTPUT already), and the
+//      states of the pins it touches (asked each time: another program or a
+//      reset may have changed them);
 //   2. checks the command against that: a pin the board does not have, a
 //      pin that lacks the mode (the message names the modes it has), a pin
 //      that lists no mode or SERIAL alone (the serial port, which may carry
@@ -78,6 +79,10 @@ private:
     Outcome checkAnalogInput(int input) const;
     // The states of these pins, asked of the board now.
     Outcome queryStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states);
+    // The states of those pins that the board has: it answers a query for
+    // each pin it has, in order, and none for a pin it lacks (a version
+    // request after them tells when all answers are in).
+    Outcome askStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states);
     // Waits until the board has answered everything sent before: a version
     // request goes last, and the board answers in order.
     Outcome sync(double timeout);

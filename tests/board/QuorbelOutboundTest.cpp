@@ -136,6 +136,14 @@ const std::vector<OutboundCase>& outboundCases() {
           {[](ofQuorbel& b) { b.servoConfig(9, 544, 2400); }, {0xF0, 0x70, 0x09, 0x20, 0x04, 0x60, 0x12, 0xF7}},
           {[](ofQuorbel& b) { b.writeAnalog(9, 90, false); }, {0xE9, 0x5A, 0x00}},
           {[](ofQuorbel& b) { b.servoConfig(0, 0, 16383); }, {0xF0, 0x70, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0xF7}},
+          // An input pin stops reporting; its port stays on, as on the board.
+          {[](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); }, {0xF4, 0x08, 0x00, 0xD1, 0x01}},
+          {[](ofQuorbel& b) { b.servoConfig(8, 544, 2400); }, {0xF0, 0x70, 0x08, 0x20, 0x04, 0x60, 0x12, 0xF7},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.getPinMode(8), MODE_SERVO);
+               EXPECT_EQ(b.getPinReporting(8), REPORT_OFF);
+               EXPECT_EQ(b.getPortReporting(1), REPORT_ON);
+           }},
           // Out of range: nothing sent, the mode stays.
           {[](ofQuorbel& b) { b.servoConfig(22, 2000, 1000); }, {},
            [](const ofQuorbel& b) { EXPECT_EQ(b.getPinMode(22), MODE_OUTPUT); }},

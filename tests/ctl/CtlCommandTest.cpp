@@ -28,6 +28,10 @@ struct BadCase {
     std::string said;  // a part of the one-line message
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const std::string& a : c.argv) *os << a << ' ';
+}
+
 class CtlBadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(CtlBadCommandLine, IsRefusedWithOneLineNamingTheFault) {
@@ -68,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"/dev/ttyACM0", "watch", "a0", "--for"}, "--for needs a value"},
                       BadCase{{"/dev/ttyACM0", "get", "a0", "--count", "3"}, "an option of watch"},
                       BadCase{{"/dev/ttyACM0", "get", "a0", "--wide"}, "unknown option --wide"},
+                      BadCase{{"/dev/ttyACM0", "--board", "uno", "info"}, "unknown option --board"},
+                      BadCase{{"/dev/ttyACM0", "set", "-v", "13=1"}, "unknown option -v"},
+                      BadCase{{"--count", "3", "/dev/ttyACM0", "watch", "a0"}, "--count is an option of watch"},
                       BadCase{{"/dev/ttyACM0", "--timeout", "0", "info"}, "bad value for --timeout"},
                       BadCase{{"/dev/ttyACM0", "--timeout", "5x", "info"}, "bad value for --timeout"},
                       BadCase{{"/dev/ttyACM0", "--baud", "57601", "info"}, "no such line speed"},
@@ -79,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"/dev/ttyACM0", "i2c", "get", "0x80"}, "0x00 to 0x7F"},
                       BadCase{{"/dev/ttyACM0", "i2c", "set", "0x50", "0x10"}, "i2c set needs ADDR REG BYTE"},
                       BadCase{{"/dev/ttyACM0", "i2c", "set", "0x50", "0x10", "256"}, "bad byte"},
+                      BadCase{{"/dev/ttyACM0", "i2c", "get", "0x50", "0", "33"}, "bad byte count"},
+                      BadCase{{"/dev/ttyACM0", "i2c", "frob"}, "unknown i2c command"},
                       BadCase{{"/dev/ttyACM0", "sleep", "1"}, "sleep is a command of run scripts"},
                       BadCase{{"/dev/ttyACM0", "run"}, "run needs FILE"}));
 

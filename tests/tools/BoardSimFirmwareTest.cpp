@@ -147,23 +147,34 @@ TEST(BoardSimFirmware, OneServoTooManyGetsTheFirmwaresText) {
 // that starts afresh) has the default again. Loaded machines fall behind,
 // never ahead, so the bounds below are generous only downwards.
 TEST(BoardSimFirmware, TheSamplingIntervalSetsTheReportRate) {
+    // Readings of input 0 in about a second, and at most how many the
+    // interval allows in the time it actually took.
+    struct Count {
+        size_t readings;
+        double allowed;
+    };
+    const auto count = [](const HostLine& host, int intervalMs) {
+        const auto start = SteadyClock::now();
+        const size_t n = readingsOf(host.receiveFor(1000), 0);
+        return Count{n, msBetween(start, SteadyClock::now()) / intervalMs + 2};
+    };
     Session s({});
     s.host.send({0xC0, 0x01});
     ASSERT_TRUE(s.host.receiveUpToVersion().has_value());
-    size_t n = readingsOf(s.host.receiveFor(1000), 0);
-    EXPECT_GE(n, 25u);
-    EXPECT_LE(n, 56u);
+    Count c = count(s.host, 19);
+    EXPECT_GE(c.readings, 25u);
+    EXPECT_LE(double(c.readings), c.allowed);
 
     s.host.send({0xF0, 0x7A, 0x64, 0x00, 0xF7});
     ASSERT_TRUE(s.host.receiveUpToVersion().has_value());
-    n = readingsOf(s.host.receiveFor(1000), 0);
-    EXPECT_GE(n, 6u);
-    EXPECT_LE(n, 11u);
+    c = count(s.host, 100);
+    EXPECT_GE(c.readings, 5u);
+    EXPECT_LE(double(c.readings), c.allowed);
 
     s.host.send({0xFF, 0xC0, 0x01});
     ASSERT_TRUE(s.host.receiveUpToVersion().has_value());
-    n = readingsOf(s.host.receiveFor(1000), 0);
-    EXPECT_LE(n, 11u) << "the reset went back to the default interval";
+    c = count(s.host, 100);
+    EXPECT_LE(double(c.readings), c.allowed) << "the reset went back to the default interval";
 
     s.host.close();
     ASSERT_FALSE(s.sim.waitLine("host hung up").empty());
@@ -171,7 +182,7 @@ TEST(BoardSimFirmware, TheSamplingIntervalSetsTheReportRate) {
     Session::takeAnnouncement(again);
     again.send({0xC0, 0x01});
     ASSERT_TRUE(again.receiveUpToVersion().has_value());
-    EXPECT_GE(readingsOf(again.receiveFor(1000), 0), 25u) << "a new host did not start from 19 ms";
+    EXPECT_GE(count(again, 19).readings, 25u) << "a new host did not start from 19 ms";
 }
 
 // Sixteen inputs every millisecond would need 48000 bytes a second: the

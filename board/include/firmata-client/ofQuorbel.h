@@ -488,7 +488,8 @@ public:
     // Attaches a servo with a pulse range in microseconds (the firmware's
     // default is 544..2400): F0 70 pin lo7(min) hi7(min) lo7(max) hi7(max)
     // F7, then servo mode in pinModes (no SET_PIN_MODE message: the firmware
-    // sets the mode itself; reporting tables and servoValues untouched).
+    // sets the mode itself) and the pin no longer reporting in pinReporting
+    // (nothing more is sent: the port's switch and servoValues stay).
     // Pin 0..119 and 0 <= minPulse < maxPulse <= 16383, else nothing is sent
     // and nothing changes.
     void servoConfig(int pin, int minPulse, int maxPulse);
