@@ -65,6 +65,7 @@ void BoardModel::reset() {
     analogReporting_.fill(false);
     portReporting_.fill(false);
     servoAttached_.fill(false);
+    i2c_.turnOff();
 }
 
 std::vector<uint8_t> BoardModel::versionReport() {
@@ -195,6 +196,11 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
     if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
     if (!isNamedPinMode(mode)) return ignored(what, "unknown mode");
     if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
+    // A bus pin taken for something else ends I2C, as on the firmware.
+    if (modes_[pin] == MODE_I2C && mode != MODE_I2C && i2c_.on()) {
+        i2c_.turnOff();
+        what += " (I2C off)";
+    }
     modes_[pin] = mode;
     // A pulled-up input reads high while nothing drives it.
     levels_[pin] = mode == MODE_PULLUP ? 1 : 0;
@@ -302,6 +308,8 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     case EXTENDED_ANALOG: return extendedAnalog(d);
     case SERVO_CONFIG: return servoConfig(d);
     case SAMPLING_INTERVAL: return samplingIntervalMessage(d);
+    case I2C_CONFIG:
+    case I2C_REQUEST: return i2cMessage(d);
     default: {
         char buf[8];
         std::snprintf(buf, sizeof buf, "0x%02X", d[0]);

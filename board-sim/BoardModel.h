@@ -58,6 +58,11 @@
 //     (--legacy-servo) the board takes it as it used to: attach sets SERVO
 //     mode, detach OUTPUT mode, write a servo's value.
 //
+// I2C, as the standard firmware does it: the bus and its devices
+// (I2CBus.h). The config also puts the layout's I2C pins in I2C mode; a
+// reset turns I2C off and ends every continuous read (the sampling rounds
+// read continuousRound()).
+//
 // The streams that BoardModel does not generate itself (analog readings, the
 // toggling input) read the reporting switches and modes through the queries
 // and build their messages with analogReading() and portReport().
@@ -69,6 +74,8 @@
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofMessageFramer.h>
+
+#include "I2CBus.h"
 
 // The pins of one kind of board. The analog inputs are the last pins, in
 // channel order.
@@ -158,6 +165,9 @@ public:
     int samplingInterval() const { return samplingInterval_; }
     void setSamplingInterval(int ms) { samplingInterval_ = ms; }
 
+    // The I2C bus and its devices.
+    I2CBus& i2c() { return i2c_; }
+
     // "OUTPUT", ... for the known modes, the number otherwise.
     static std::string modeName(int mode) { return pinModeName(mode); }
 
@@ -176,6 +186,8 @@ private:
     Outcome servoConfig(const std::vector<uint8_t>& d);
     Outcome samplingIntervalMessage(const std::vector<uint8_t>& d);
     Outcome oldServo(const ofFirmataMessage& m);
+    // BoardI2C.cpp: the I2C config and requests.
+    Outcome i2cMessage(const std::vector<uint8_t>& d);
     // Attaches pin's servo with a range (<= 0: the default) unless it is
     // attached already and `again` is false; the text to answer when no
     // servo is left, else nothing.
@@ -198,4 +210,5 @@ private:
     // default minus four times the value.
     std::array<int8_t, kDigitalPins> servoMin_{};
     std::array<int8_t, kDigitalPins> servoMax_{};
+    I2CBus i2c_;
 };

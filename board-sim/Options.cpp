@@ -48,6 +48,7 @@ bool networkName(const std::string& option, const std::string& value, std::strin
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     bool speedGiven = false;
+    bool i2cGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
@@ -58,7 +59,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         if (arg == "--running") { options.running = true; continue; }
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
-                          arg == "--replay" || arg == "--speed" || arg == "--boot";
+                          arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
+                          arg == "--live-script";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -81,7 +83,22 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!networkName(arg, value, options.network, error)) return false;
             continue;
         }
+        if (arg == "--i2c") {
+            I2CDeviceSpec spec;
+            if (!parseI2CDeviceSpec(value, spec, error)) return false;
+            // The first --i2c replaces the default devices.
+            if (!i2cGiven) options.i2cDevices.clear();
+            i2cGiven = true;
+            for (const I2CDeviceSpec& d : options.i2cDevices) {
+                if (d.address != spec.address) continue;
+                error = "two I2C devices at address " + value.substr(0, value.find(':')) + " (--i2c)";
+                return false;
+            }
+            options.i2cDevices.push_back(spec);
+            continue;
+        }
         if (arg == "--link") options.link = value;
+        else if (arg == "--live-script") options.liveScript = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
         else if (arg == "--replay") options.replay = value;
@@ -105,6 +122,11 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
     if (options.running && options.bootMs > 0) {
         error = "--running and --boot do not go together: a board that resets when its port opens is not already running";
+        return false;
+    }
+    if (!options.liveScript.empty() && (!options.script.empty() || !options.replay.empty())) {
+        error = std::string("--live-script plays on the live board; it does not go with ") +
+                (options.script.empty() ? "--replay" : "--script");
         return false;
     }
     if (options.replay.empty() && (speedGiven || options.expect)) {
@@ -162,6 +184,21 @@ reporting is switched on). Nothing is sent while no host is connected.
 --boot and --running play the two other kinds of board: one that takes a
 while to start each time its port opens, and one that was already running.
 
+Its I2C bus (pins 20 and 21, or 18 and 19 with --board uno) carries by
+default a 256-byte EEPROM at 0x50 (filled with 0x00..0xFF; a write's first
+byte sets the pointer, further bytes are stored from it; reads go on from
+it; it wraps at 0xFF) and a device with 8 one-byte registers at 0x48
+(register 0 = 0x19, register 1 = 0x80, the rest 0; the same pointer rules).
+I2C works as on the standard firmware: only after the I2C config (F0 78 lo
+hi F7, which puts the I2C pins in I2C mode; until then, and after a reset,
+a request is dropped and printed as such). A read answers F0 77 address
+register bytes F7; where no device answers, first the text "I2C: Too few
+bytes received" and then a reply without bytes, and a device that gives
+more than asked "I2C: Too many bytes received" first. A continuous read is
+made every sampling interval, at most 8 at once ("too many queries"), until
+stop reading or a reset; a 10-bit address gets "10-bit addressing not
+supported".
+
 Every message received is printed decoded on one line with a timestamp;
 malformed input is reported and skipped. When the host closes the line the
 simulator says so and waits for the next host (or exits with --once).
@@ -214,6 +251,15 @@ Options:
   --legacy-servo  take the old servo sysex as some older firmware did:
                   F0 00 pin min max F7 sets SERVO, F0 01 pin F7 OUTPUT,
                   F0 02 pin lo hi F7 writes the servo's value
+  --i2c ADDR:KIND a device on the I2C bus instead of the default ones;
+                  repeat it for more. ADDR in hex, with or without 0x, 08 to
+                  77; KIND eeprom, regs (as above) or overrun (the registers,
+                  but a read gives one byte more than asked)
+  --live-script FILE
+                  play FILE (the script format below) beside the live
+                  board, from the start of each session: its bytes go out
+                  with the board's own, and its "i2c" steps set a device's
+                  register
   --boot MS       be a board that resets when its port opens, as most USB
                   boards do: after each opening it is deaf and silent for MS
                   milliseconds (its boot loader; what the host sends then is
@@ -231,10 +277,13 @@ since the host connected, then the bytes to send as one- or two-digit hex
 numbers. '#' starts a comment; blank lines are skipped. Steps go out in time
 order, through the paced line (never early, possibly late), from the start
 again for every new host. "script done" is printed after the last step.
+A step "MS i2c ADDR REG VALUE" (hex) sets register REG of the I2C device at
+ADDR to VALUE instead, as if something outside the board changed it.
 Example:
   0    F9 02 05
   0    F0 79 02 05 41 00 F7
   500  E3 7F 07
+  800  i2c 48 00 2A
 
 Exit status: 0 after SIGINT/SIGTERM/SIGHUP or --once, 1 if the pty, the
 link or the network endpoint (a port in use, an unknown host) cannot be set

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "I2CBus.h"
 
 struct Options {
     std::string link;            // --link PATH: also make PATH a symlink to the pty
@@ -25,11 +28,16 @@ struct Options {
     bool running = false;        // --running: a board already running when a
                                  // host opens the line (no reset, no announcement)
     bool help = false;           // --help
+    // --i2c ADDR:KIND, repeatable: the devices on the I2C bus, instead of
+    // I2CBus::defaultDevices()
+    std::vector<I2CDeviceSpec> i2cDevices = I2CBus::defaultDevices();
+    std::string liveScript;      // --live-script FILE: played on the live board
 };
 
 // Parses argv. Returns false with error set on an unknown option, a bad or
 // missing value, or options that do not go together (--script with
-// --replay; --speed or --expect without --replay).
+// --replay; --speed or --expect without --replay; --live-script with
+// either; two devices at one I2C address).
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The --help text.

@@ -19,6 +19,32 @@ bool parseHexByte(const std::string& token, uint8_t& out) {
     return true;
 }
 
+// A hexadecimal number of one to four digits, with or without 0x.
+bool parseHexNumber(std::string token, int max, int& out) {
+    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) token = token.substr(2);
+    if (token.empty() || token.size() > 4) return false;
+    int v = 0;
+    for (char c : token) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    if (v > max) return false;
+    out = v;
+    return true;
+}
+
+// "i2c ADDR REG VALUE" after the time; false with `error` set.
+bool parseRegisterStep(std::istringstream& words, ScriptStep& step, const std::string& where, std::string& error) {
+    std::string address, reg, value, extra;
+    words >> address >> reg >> value;
+    if (!parseHexNumber(address, 0x7F, step.i2cAddress) || !parseHexNumber(reg, 0xFFFF, step.i2cRegister) ||
+        !parseHexNumber(value, 0xFF, step.i2cValue) || (words >> extra)) {
+        error = where + "expected \"i2c ADDR REG VALUE\" (hexadecimal: an address up to 7F, a register, a byte)";
+        return false;
+    }
+    return true;
+}
+
 bool parseMs(const std::string& token, long& out) {
     if (token.empty() || token.size() > 9) return false;
     for (char c : token)
@@ -43,6 +69,14 @@ bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
             error = where + "expected a time in milliseconds, got \"" + token + "\"";
             return false;
         }
+        std::streampos afterTime = words.tellg();
+        if (words >> token && token == "i2c") {
+            if (!parseRegisterStep(words, step, where, error)) return false;
+            steps.push_back(std::move(step));
+            continue;
+        }
+        words.clear();
+        words.seekg(afterTime);
         while (words >> token) {
             uint8_t b = 0;
             if (!parseHexByte(token, b)) {
@@ -61,9 +95,11 @@ bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
     return true;
 }
 
-size_t ScriptPlayer::takeDue(Clock::time_point now, std::vector<uint8_t>& out) {
+size_t ScriptPlayer::takeDue(Clock::time_point now, std::vector<uint8_t>& out,
+                             std::vector<ScriptStep>* registerSteps) {
     size_t taken = 0;
     while (!done() && nextDue() <= now) {
+        if (steps_[next_].i2cAddress >= 0 && registerSteps) registerSteps->push_back(steps_[next_]);
         out.insert(out.end(), steps_[next_].bytes.begin(), steps_[next_].bytes.end());
         ++next_;
         ++taken;

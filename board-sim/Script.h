@@ -9,6 +9,14 @@
 //     0    F0 79 02 05 41 00 F7
 //     500  E3 7F 07
 //
+// A step may instead set a register of a device on the board's I2C bus
+// (I2CBus.h), as if something outside the board changed it:
+//
+//     1500 i2c 48 00 2A     # from 1.5 s on, register 0 of 0x48 reads 0x2A
+//
+// the word "i2c", then the device's address, the register and the value, in
+// hexadecimal (0x allowed; the value a byte).
+//
 // A '#' starts a comment that runs to the end of the line; blank lines are
 // skipped. Steps are played in time order (steps with equal times in file
 // order), each through the paced line, so a step may go out later than its
@@ -22,7 +30,11 @@
 
 struct ScriptStep {
     long atMs = 0;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;  // empty for a register step
+    // A register step: i2cAddress >= 0.
+    int i2cAddress = -1;
+    int i2cRegister = 0;
+    int i2cValue = 0;
 };
 
 // Reads a script. On a syntax error returns false and sets error to
@@ -39,9 +51,11 @@ public:
     void restart(Clock::time_point start) { start_ = start; next_ = 0; }
     bool done() const { return next_ == steps_.size(); }
 
-    // Appends the bytes of every step due by now to out; returns how many
-    // steps that was.
-    size_t takeDue(Clock::time_point now, std::vector<uint8_t>& out);
+    // Appends the bytes of every step due by now to out, and the register
+    // steps among them to `registerSteps` (if given; else they are
+    // skipped); returns how many steps that was.
+    size_t takeDue(Clock::time_point now, std::vector<uint8_t>& out,
+                   std::vector<ScriptStep>* registerSteps = nullptr);
 
     // The time the next step is due (only meaningful when !done()).
     Clock::time_point nextDue() const;

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofI2C.h>
 #include <firmata-client/ofMessageText.h>
 
 namespace {
@@ -24,19 +25,25 @@ constexpr int kMaxWaitMs = 20;
 }  // namespace
 
 Simulator::Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script,
-                     HostExpectation* expect)
+                     HostExpectation* expect, std::vector<ScriptStep> liveScript)
     : options_(options),
       link_(link),
       console_(console),
       scripted_(!options.script.empty() || !options.replay.empty()),
       expect_(expect),
       script_(std::move(script)),
+      liveScript_(std::move(liveScript)),
       board_(*findBoardLayout(options.board)),
       waves_(options.seed) {
     board_.setLegacyServo(options.legacyServo);
+    board_.i2c().setDevices(options.i2cDevices);
 }
 
 int Simulator::run(SignalWatch& signals) {
+    std::string devices;
+    for (const I2CDeviceSpec& d : options_.i2cDevices)
+        devices += (devices.empty() ? "" : ", ") + d.kind + " at " + ofI2CHex(d.address);
+    console_.line("I2C bus: " + devices);
     console_.line("waiting for a host");
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -84,6 +91,7 @@ void Simulator::beginSession(Clock::time_point now) {
     nextSample_ = now + std::chrono::milliseconds(intervalMs_);
     nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
     if (expect_) expect_->restart();
+    liveScript_.restart(now);
     if (scripted_) {
         script_.restart(now);
         return;
@@ -100,6 +108,7 @@ void Simulator::beginSession(Clock::time_point now) {
 void Simulator::powerUp() {
     board_.setSamplingInterval(options_.intervalMs);
     board_.reset();
+    board_.i2c().powerUp();
 }
 
 void Simulator::announce() {
@@ -185,14 +194,21 @@ void Simulator::produce(Clock::time_point now) {
     }
     if (scripted_) {
         if (script_.done()) return;
-        std::vector<uint8_t> bytes;
-        if (script_.takeDue(now, bytes) > 0) sender_.queue(bytes);
+        playDue(script_, now);
         if (script_.done()) console_.line(options_.replay.empty() ? "script done" : "replay done");
         return;
     }
+    if (!liveScript_.done()) {
+        playDue(liveScript_, now);
+        if (liveScript_.done()) console_.line("live script done");
+    }
     auto interval = std::chrono::milliseconds(intervalMs_);
     if (now >= nextSample_) {
-        if (sender_.backlog() < kMaxBacklog) sendAnalogRound(now);
+        if (sender_.backlog() < kMaxBacklog) {
+            sendAnalogRound(now);
+            // The continuous I2C reads are made in the same round.
+            sender_.queue(board_.i2c().continuousRound());
+        }
         nextSample_ += interval;
         if (nextSample_ <= now) nextSample_ = now + interval;  // fell behind: do not catch up in a burst
     }
@@ -228,6 +244,22 @@ void Simulator::sendAnalogRound(Clock::time_point now) {
     console_.line(line);
 }
 
+void Simulator::playDue(ScriptPlayer& player, Clock::time_point now) {
+    std::vector<uint8_t> bytes;
+    std::vector<ScriptStep> registers;
+    if (player.takeDue(now, bytes, &registers) == 0) return;
+    if (!bytes.empty()) sender_.queue(bytes);
+    for (const ScriptStep& step : registers) {
+        std::string error;
+        const std::string what = "script: I2C " + ofI2CHex(step.i2cAddress) + " register " +
+                                 ofI2CHex(step.i2cRegister) + " = " + ofI2CHex(step.i2cValue);
+        if (board_.i2c().setRegister(step.i2cAddress, step.i2cRegister, step.i2cValue, error))
+            console_.line(what);
+        else
+            console_.line(what + " ignored: " + error);
+    }
+}
+
 void Simulator::togglePin8() {
     if (board_.mode(kTogglePin) != MODE_INPUT || !board_.portReporting(kTogglePort)) return;
     int level = board_.level(kTogglePin) ? 0 : 1;
@@ -250,6 +282,7 @@ int Simulator::waitMs(Clock::time_point now) const {
         until = std::min(until, bootEnd_);
     } else {
         until = std::min({until, nextSample_, nextToggle_});
+        if (!liveScript_.done()) until = std::min(until, liveScript_.nextDue());
     }
     if (until <= now) return 0;
     return int(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());

@@ -27,8 +27,10 @@
 class Simulator {
 public:
     // `expect` (may be null) stays the caller's.
+    // `liveScript` (--live-script) is played beside the live board's own
+    // streams, from the start of each session.
     Simulator(const Options& options, BoardLink& link, const Console& console, std::vector<ScriptStep> script,
-              HostExpectation* expect = nullptr);
+              HostExpectation* expect = nullptr, std::vector<ScriptStep> liveScript = {});
 
     // Runs until a stop signal arrives or, with --once, the first host hangs
     // up (always the first, with an expectation). Returns the exit status: 0;
@@ -52,6 +54,9 @@ private:
     // After a message: a new sampling interval moves the next round.
     void followInterval(Clock::time_point now);
     void togglePin8();
+    // Plays the steps of `player` due by now: bytes to the host, register
+    // steps onto the I2C devices.
+    void playDue(ScriptPlayer& player, Clock::time_point now);
     int waitMs(Clock::time_point now) const;
 
     const Options& options_;
@@ -61,6 +66,7 @@ private:
     HostExpectation* expect_;
     bool decided_ = false;  // the expectation's verdict has been printed
     ScriptPlayer script_;
+    ScriptPlayer liveScript_;
     BoardModel board_;
     ofMessageFramer decoder_{ofLinkEnd::Host};
     PacedSender sender_;

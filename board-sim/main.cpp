@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
         Console::error(error);
         return 2;
     }
+    std::vector<ScriptStep> liveScript;
+    if (!options.liveScript.empty() && !loadScript(options.liveScript, liveScript, error)) {
+        Console::error(error);
+        return 2;
+    }
     Replay replay;
     if (!options.replay.empty()) {
         if (!loadReplay(options.replay, options.speed, replay, error)) {
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
             TcpLink link(options.network, console);
             console.line(link.describe());
             announceReplay();
-            Simulator simulator(options, link, console, std::move(script), expect.get());
+            Simulator simulator(options, link, console, std::move(script), expect.get(), liveScript);
             return simulator.run(signals);
         }
         PtyLink link;
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
             console.line(std::string(name->replacedOld() ? "replaced old link " : "link ") + options.link + " -> " + link.slavePath());
         }
         announceReplay();
-        Simulator simulator(options, link, console, std::move(script), expect.get());
+        Simulator simulator(options, link, console, std::move(script), expect.get(), liveScript);
         return simulator.run(signals);
     } catch (const std::exception& e) {
         Console::error(e.what());
