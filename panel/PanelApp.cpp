@@ -240,7 +240,7 @@ void PanelApp::buildView() {
         rows_.push_back(row);
         plotRows.push_back(board.supportsMode(pin, MODE_ANALOG));
     }
-    layout = PanelLayout::forWindow(plotRows, width_, height_);
+    layout = PanelLayout::forArea(plotRows, rowArea());
     menu.close();
     dragRow = -1;
     stage_ = Stage::Ready;
@@ -391,9 +391,11 @@ void PanelApp::onWindowResized(int width, int height) {
 
 void PanelApp::relayout() {
     const int first = layout.firstColumn();
-    layout = PanelLayout::forWindow(plotRows, width_, height_);
+    layout = PanelLayout::forArea(plotRows, rowArea());
     layout.scrollTo(first);
 }
+
+PanelLayout::Area PanelApp::rowArea() const { return PanelLayout::rowArea(width_, height_); }
 
 void PanelApp::scrollBy(int columns) {
     if (!layout.scrollTo(layout.firstColumn() + columns)) return;
