@@ -187,6 +187,11 @@ private:
     // Returns the pin the command names: the only pin whose mode or written
     // value it can change (a command that names a port or an analog input
     // passes that index, which the checker reads as a pin all the same).
+    // A 14-bit value spread over -16384..16382 in steps of two: below and
+    // within the 0..16383 ranges that servoConfig and setSamplingInterval
+    // check.
+    static int signed14(int v) { return int(int16_t(uint16_t(v << 2))) >> 1; }
+
     int command(FuzzScript& in) {
         const int which = in.next() % 16;
         const uint8_t at = in.next();
@@ -211,10 +216,16 @@ private:
         case 6: client_.writeServo(pin, in.next14(), force); break;
         case 7: {
             const int minPulse = in.next14();
-            client_.attachServo(pin, minPulse, in.next14());
+            // Or the standard firmware's servo config, whose pulses may lie
+            // outside its range on either side.
+            if (v & 0x40) client_.servoConfig(pin, signed14(minPulse), signed14(in.next14()));
+            else client_.attachServo(pin, minPulse, in.next14());
             break;
         }
-        case 8: client_.detachServo(pin); break;
+        case 8:
+            if (v & 0x40) client_.setSamplingInterval(signed14(in.next14()));
+            else client_.detachServo(pin);
+            break;
         case 9: {
             std::size_t n = 0;
             const uint8_t* data = in.take(v % 17, n);

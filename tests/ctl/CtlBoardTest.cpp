@@ -47,6 +47,18 @@ TEST(CtlInfo, NamesTheFirmwareAndListsEveryPin) {
     EXPECT_TRUE(contains(r.out, "\n 54  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  0 ")) << r.out;
     EXPECT_TRUE(contains(r.err, "ofSerial: listing devices (")) << r.err;
     EXPECT_FALSE(contains(r.out, "listing devices")) << r.out;
+
+    r = runCtl({sim.slavePath(), "--json", "info"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["firmware"]["name"], "firmata-board-sim");
+    EXPECT_EQ(doc["firmware"]["version"], "2.5");
+    EXPECT_EQ(doc["protocol"], "2.5");
+    ASSERT_EQ(doc["pins"].size(), 70u);
+    EXPECT_EQ(doc["pins"][54]["analog_channel"], 0);
+    EXPECT_EQ(doc["pins"][54]["mode"], "ANALOG");
+    EXPECT_EQ(doc["pins"][0]["modes"][0]["mode"], "SERIAL");
+    EXPECT_TRUE(doc["pins"][13]["analog_channel"].is_null());
 }
 
 TEST(CtlSet, StaysSetForTheNextInvocationAndLeavesThePortsOtherPins) {
@@ -82,6 +94,32 @@ TEST(CtlSet, ASerialPinGetsNoMessageAndTheStatusNamesItsModes) {
     r = runCtl({board.pty(), "pwm", "9=256"});
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_TRUE(contains(r.err, "0 to 255 (8 bits)")) << r.err;
+}
+
+// Each mode by name, in any case, as the board's own pin state reports it;
+// an input is left without its port reporting to nobody.
+TEST(CtlMode, SetsEachModeByName) {
+    RunningBoard board;
+    struct Case {
+        std::string pin, mode, state;
+    };
+    const Case cases[] = {{"13", "INPUT", "13 INPUT 0"},   {"13", "pullup", "13 PULLUP 1"}, {"13", "Output", "13 OUTPUT 0"},
+                          {"13", "pwm", "13 PWM 0"},       {"13", "servo", "13 SERVO 0"},   {"20", "servo", "20 SERVO 0"},
+                          {"55", "output", "55 OUTPUT 0"}, {"55", "analog", "55 ANALOG 0"}};
+    for (const Case& c : cases) {
+        ProgramResult r = runCtl({board.pty(), "mode", c.pin, c.mode});
+        ASSERT_EQ(r.exitStatus, 0) << c.pin << " " << c.mode << ": " << r.err;
+        EXPECT_EQ(runCtl({board.pty(), "state", c.pin}).out, c.state + "\n") << c.mode;
+    }
+    // After each input mode its port stopped reporting again.
+    std::string lastSwitch;
+    for (const std::string& line : board.sim.lines())
+        if (contains(line, "port 1 reporting")) lastSwitch = line;
+    EXPECT_TRUE(contains(lastSwitch, "port 1 reporting off")) << lastSwitch;
+    EXPECT_GE(countLines(board.sim, "port 1 reporting on"), 2);
+    ProgramResult r = runCtl({board.pty(), "mode", "14", "analog"});
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_TRUE(contains(r.err, "pin 14 cannot be ANALOG: it lists INPUT, OUTPUT, SERVO, PULLUP")) << r.err;
 }
 
 // The value printed is the one the board sent: the capture of the session
@@ -164,6 +202,23 @@ TEST(CtlWatch, CountsJsonReadingsInOrder) {
     EXPECT_FALSE(sim.waitLine("analog 0 reporting off").empty());
 }
 
+// Ctrl-C is one of a watch's ends: status 0, and the reporting it switched
+// on is switched off again. A wait that Ctrl-C ends did not see its
+// conditions: 130, as the shell reports a process that the signal ended.
+TEST(CtlWatch, CtrlCEndsAWatchCleanlyAndAWaitWithOneHundredThirty) {
+    SimProcess sim({});
+    ProgramResult r = runCtlInterrupted({sim.slavePath(), "watch", "a0", "a1"}, 600);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_GE(linesOf(r.out).size(), 4u) << r.out;
+    EXPECT_FALSE(sim.waitLine("analog 0 reporting off").empty());
+    EXPECT_FALSE(sim.waitLine("analog 1 reporting off").empty());
+
+    r = runCtlInterrupted({sim.slavePath(), "wait", "a0>5000", "--timeout", "20"}, 600);
+    EXPECT_EQ(r.exitStatus, 130) << r.err;
+    EXPECT_LT(r.seconds, 10.0);
+    EXPECT_FALSE(sim.waitLine("analog 0 reporting off").empty());
+}
+
 TEST(CtlWatch, ALostLineEndsItWithStatusTwo) {
     auto sim = std::make_unique<SimProcess>(std::vector<std::string>{});
     const std::string pty = sim->slavePath();
@@ -176,6 +231,20 @@ TEST(CtlWatch, ALostLineEndsItWithStatusTwo) {
     EXPECT_EQ(r.exitStatus, 2) << r.err;
     EXPECT_TRUE(contains(r.err, "lost the line to " + pty)) << r.err;
     EXPECT_FALSE(r.out.empty());
+}
+
+TEST(CtlRun, ALostLineEndsItWithStatusTwoNamingTheLine) {
+    auto sim = std::make_unique<SimProcess>(std::vector<std::string>{});
+    const std::string pty = sim->slavePath();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        sim.reset();
+    });
+    ProgramResult r = runCtl({pty, "run", "-"}, "get a0\nsleep 20\nget a0\n");
+    stopper.join();
+    EXPECT_EQ(r.exitStatus, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "line 2 (sleep 20): lost the line to " + pty)) << r.err;
+    EXPECT_EQ(linesOf(r.out).size(), 1u) << r.out;
 }
 
 TEST(CtlRun, AScriptRunsOverOneLinkAndLeavesThePinsSetBeforeIt) {

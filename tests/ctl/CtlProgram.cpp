@@ -9,7 +9,9 @@
 
 #include "ChildProcess.h"
 
-ProgramResult runCtl(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {
+namespace {
+
+ProgramResult run(const std::vector<std::string>& args, const std::string& input, int interruptAfterMs, int timeoutMs) {
     ChildProcess::Options options;
     options.argv = {CTL_PROGRAM};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -28,18 +30,27 @@ ProgramResult runCtl(const std::vector<std::string>& args, const std::string& in
     }
     child.closeStdin();
 
+    const auto interruptAt = start + std::chrono::milliseconds(interruptAfterMs);
+    bool interrupted = interruptAfterMs < 0;
     ProgramResult result;
     int fds[2] = {child.stdoutFd(), child.stderrFd()};
     std::string* texts[2] = {&result.out, &result.err};
     bool killed = false;
     while (fds[0] >= 0 || fds[1] >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (left.count() <= 0) {
             killed = true;
             break;
         }
+        if (!interrupted && now >= interruptAt) {
+            ::kill(child.pid(), SIGINT);
+            interrupted = true;
+        }
+        const int waitMs = interrupted ? int(left.count())
+                                       : int(std::chrono::duration_cast<std::chrono::milliseconds>(interruptAt - now).count()) + 1;
         pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-        if (poll(p, 2, int(left.count())) < 0) continue;
+        if (poll(p, 2, waitMs) < 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[4096];
@@ -53,6 +64,16 @@ ProgramResult runCtl(const std::vector<std::string>& args, const std::string& in
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!killed) result.exitStatus = child.exitCode();
     return result;
+}
+
+}  // namespace
+
+ProgramResult runCtl(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {
+    return run(args, input, -1, timeoutMs);
+}
+
+ProgramResult runCtlInterrupted(const std::vector<std::string>& args, int interruptAfterMs, int timeoutMs) {
+    return run(args, "", interruptAfterMs, timeoutMs);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -11,5 +11,9 @@
 
 ProgramResult runCtl(const std::vector<std::string>& args, const std::string& input = "", int timeoutMs = 30000);
 
+// The same, and SIGINT (Ctrl-C) to the child once `interruptAfterMs` have
+// passed.
+ProgramResult runCtlInterrupted(const std::vector<std::string>& args, int interruptAfterMs, int timeoutMs = 30000);
+
 // The lines of a text, without their line breaks.
 std::vector<std::string> linesOf(const std::string& text);
