@@ -1,12 +1,13 @@
 // commands-bench: the outbound commands through a pseudo-terminal that a
 // thread drains, as a board would: the monitor's one-time configuration and
-// the writes of one frame, with the write() calls each costs. Every byte is
-// one write() on the port's interface, so write calls per iteration equal
-// bytes per iteration; the counter shows it.
+// the writes of one frame, with the write() calls each costs. Each command
+// goes to the port with one write(); the Batched cases group them as the
+// monitor does (ofQuorbel::OutputBatch), one write() for all of them.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -70,6 +71,19 @@ void BM_Configuration(benchmark::State& state) {
 }
 BENCHMARK(BM_Configuration);
 
+// The same configuration as the monitor sends it: one batch.
+void BM_ConfigurationBatched(benchmark::State& state) {
+    bench::ClientOnPty line;
+    Drain drain(line.pty.masterFd());
+    const long before = bench::writeCalls(line.clientFd);
+    for (auto _ : state) {
+        const ofQuorbel::OutputBatch whole(line.client);
+        configure(line.client);
+    }
+    reportWrites(state, bench::writeCalls(line.clientFd) - before);
+}
+BENCHMARK(BM_ConfigurationBatched);
+
 // A frame's writes, as the monitor makes them: pin 48 from the toggle and the
 // servo angle's integer part to pin 0. range(0) picks what changed since the
 // last frame: 0 nothing (nine frames in ten), 1 the servo angle (every tenth
@@ -84,16 +98,20 @@ void BM_FrameWrites(benchmark::State& state) {
     line.client.writeDigital(48, output, false);
     line.client.writeAnalog(0, angle, false);
     const long before = bench::writeCalls(line.clientFd);
+    const bool batched = state.range(1) != 0;
     for (auto _ : state) {
         if (changes >= 1) angle = (angle + 1) % 180;
         if (changes >= 2) output ^= 1;
+        // As the monitor makes them: a frame's writes in one batch.
+        std::optional<ofQuorbel::OutputBatch> whole;
+        if (batched) whole.emplace(line.client);
         line.client.writeDigital(48, output, false);
         benchmark::DoNotOptimize(line.client.readDigital(8));
         line.client.writeAnalog(0, angle, false);
     }
     reportWrites(state, bench::writeCalls(line.clientFd) - before);
 }
-BENCHMARK(BM_FrameWrites)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_FrameWrites)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Args({1, 1})->Args({2, 1});
 
 }  // namespace
 

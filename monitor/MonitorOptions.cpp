@@ -91,19 +91,23 @@ quits.
 DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2, that is
 /dev/COM2). When DEVICE is missing at the start, or the board goes away
 (unplugged), the monitor waits for DEVICE to appear, then configures the
-board after the settle delay.
+board after the settle delay. The board is back when it answers, not when
+its device or connection opens. A board that answered and then sends
+nothing for 3 s while its inputs report is silent (said once); when it
+answers again it is configured again. Nothing is ever sent to ask: the
+monitor learns all this from what the board sends.
 
 A board on the network is named instead (the baud rate does not apply):
   tcp://HOST:PORT           connect to a board or serial server listening on
                             HOST:PORT (a name, an IPv4 address, or an IPv6
                             address in brackets: tcp://[::1]:3030); when the
                             connection is lost, connect again about once a
-                            second
+                            second, and every 3 s while the board is silent
   tcp-listen://[ADDR]:PORT  wait for a board that connects out, one at a
                             time (a second one is refused); without ADDR on
                             every interface, tcp-listen://127.0.0.1:PORT for
-                            this machine only; when the board goes, wait for
-                            the next one
+                            this machine only; when the board goes, or is
+                            silent for 3 s, wait for the next one
 
 Options:
   --baud N          line speed (default 57600)

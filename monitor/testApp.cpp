@@ -91,8 +91,13 @@ void testApp::onUpdate() {
         return;
     }
     if (!board.isReady()) {
-        // Settling again after the board came back: the sweep goes on.
-        if (resendOutputs) advanceSweep();
+        // Settling again after the line came back: the sweep goes on, and
+        // the line is read (nothing is written) so that the board's answer,
+        // or a line lost again at once, is known.
+        if (resendOutputs) {
+            pumpBoard();
+            advanceSweep();
+        }
         return;
     }
     if (!configured) {
@@ -109,6 +114,8 @@ void testApp::onUpdate() {
 }
 
 void testApp::configureBoard(const std::vector<MonitorPart>& parts) {
+    // The whole configuration goes to the line with one write.
+    const ofQuorbel::OutputBatch whole(board);
     outputSetUp = false;
     servoSetUp = false;
     for (const MonitorPart& part : parts) {
@@ -129,6 +136,7 @@ void testApp::configureBoard(const std::vector<MonitorPart>& parts) {
 bool testApp::checkBoard() {
     const double now = ofGetElapsedTimef();
     if (!checkAsked) {
+        const ofQuorbel::OutputBatch whole(board);
         board.requestCapabilities();
         board.requestAnalogMapping();
         checkAsked = true;
@@ -136,13 +144,10 @@ bool testApp::checkBoard() {
         capabilitiesAnswered = false;
         mappingAnswered = false;
     }
-    board.update();
-    if (board.isLinkLost()) {
-        boardWentAway();
+    if (!pumpBoard()) {
         advanceSweep();
         return false;
     }
-    reportIdentity();
     const bool answered = capabilitiesAnswered && mappingAnswered && board.getCapabilityPinCount() > 0 &&
                           board.getAnalogMappingPinCount() > 0;
     if (!answered && now < checkUntil) {
@@ -168,14 +173,20 @@ void testApp::onAnalogMapping(const void*, const int&) { mappingAnswered = true;
 
 void testApp::exchangeWithBoard() {
     // Parse what has arrived first, so the read below reflects it.
-    board.update();
-    if (board.isLinkLost()) {
-        boardWentAway();
+    if (!pumpBoard()) {
         advanceSweep();
         return;
     }
-    reportIdentity();
     reportSilence();
+    // A board that answered again after a silence is set up again from the
+    // next frame on.
+    if (!configured) {
+        advanceSweep();
+        return;
+    }
+
+    // This frame's writes go to the line with one write.
+    const ofQuorbel::OutputBatch whole(board);
 
     // The client sends only when the value differs from the one it last
     // sent, except right after the board came back, which has forgotten.
@@ -231,12 +242,73 @@ void testApp::reportSilence() {
                 "), that the board runs Firmata, and what `" + probe + "` says");
 }
 
+bool testApp::pumpBoard() {
+    board.update();
+    if (board.isLinkLost()) {
+        boardWentAway();
+        return false;
+    }
+    reportLiveness();
+    reportIdentity();
+    return true;
+}
+
+void testApp::reportLiveness() {
+    const std::string onDevice = "the board on " + ofSerialDevicePath(device);
+    const ofLinkState state = board.getLinkState();
+    if (state == ofLinkState::answering) {
+        const bool wasSilent = silentSaid;
+        boardAnswered = true;
+        silentSaid = false;
+        goneSaid = false;
+        if (!awaitingAnswer) return;
+        awaitingAnswer = false;
+        if (wasSilent) {
+            // As after a replug: the board may have been reset and forgotten
+            // its set-up. The link is open and the board talks, so the next
+            // frame sets it up.
+            configured = false;
+            checkAsked = false;
+            resendOutputs = true;
+            printStatus(onDevice + " is back; configuring it again");
+        } else if (!board.isReady()) {
+            printStatus(onDevice + " is back; configuring it after the settle delay");
+        } else {
+            printStatus(onDevice + " is back");
+        }
+        return;
+    }
+    // Silent is said of a board that answered on this line; one that never
+    // did is said by reportSilence().
+    if (state == ofLinkState::silent && boardAnswered && !silentSaid) {
+        silentSaid = true;
+        awaitingAnswer = true;
+        printStatus(onDevice + " is silent; " + silentWhatNext());
+    }
+}
+
+std::string testApp::silentWhatNext() const {
+    const std::string every = ofToString(ofQuorbel::NETWORK_RENEW_SECONDS, 0) + " s";
+    switch (ofParseNetworkName(device).kind) {
+    case ofNetworkName::CONNECT: return "connecting to it again every " + every + " until it answers";
+    case ofNetworkName::LISTEN: return "dropping its connection every " + every + " until it answers on a new one";
+    case ofNetworkName::SERIAL: break;
+    }
+    return "waiting for it to answer";
+}
+
 void testApp::boardWentAway() {
     // Closing at once also frees the device for the system to hand out
     // again under the same name when the board is plugged back in.
     board.disconnect();
     boardGone = true;
+    awaitingAnswer = true;
+    silentSaid = false;
     nextLookAt = ofGetElapsedTimef() + RECONNECT_INTERVAL_S;
+    // Once per loss: a line that opens and fails again before the board has
+    // answered (a server with no board behind it) is the same loss.
+    if (goneSaid) return;
+    goneSaid = true;
     printStatus("the board on " + ofSerialDevicePath(device) + " is gone; waiting for it to come back");
 }
 
@@ -256,7 +328,9 @@ void testApp::lookForBoard() {
     checkAsked = false;
     resendOutputs = true;
     identified = false;
-    printStatus("the board on " + ofSerialDevicePath(device) + " is back; configuring it after the settle delay");
+    // Not "back" yet: a device or a connection that opens is not a board.
+    // It is said when the board answers (reportLiveness()).
+    boardAnswered = false;
 }
 
 void testApp::printStatus(const std::string& line) {

@@ -55,17 +55,37 @@
 // not looked for again: the port has said why. (One that appears but cannot
 // be opened is logged by the port at each look, as for a lost board.)
 //
-// A silent board. When not one byte has arrived SILENCE_S seconds after a
-// configuration (wrong baud rate, no Firmata on the board), the console says
-// once what to check. Nothing is sent to ask: the line carries only what the
-// monitor always sends.
+// A board that never answers. When not one byte has arrived SILENCE_S
+// seconds after a configuration (wrong baud rate, no Firmata on the board),
+// the console says once what to check. Nothing is sent to ask: the line
+// carries only what the monitor always sends.
+//
+// Liveness, from the client's link state (ofQuorbel.h), which the monitor
+// learns only from what the board sends (its announcement, then the
+// reports its configuration switches on); it never asks. A board that
+// answered and then sends nothing for the client's silence time while its
+// analog inputs report is said once to be silent ("the board on DEVICE is
+// silent; ..."); on the network the client meanwhile makes a new connection
+// every few seconds. When it answers again it is back ("... is back;
+// configuring it again") and is configured again from the next frame, as
+// after a replug, outputs forced. After the board went away, the device or
+// connection that opens again is read (never written) during the settle
+// delay, and the board is said to be back only when it answers: a line
+// that opens is not a board. A line that opens and is lost again before
+// the board answered (a network server with nothing behind it) is the same
+// loss: "gone" is not said again, and the port says its read and write
+// errors once.
 //
 // Console status lines, one each, plain standard output like the device
 // listing: the device has appeared, nothing answers on it, the board
 // identified itself (firmware name and version, protocol version: said when
 // the board announces itself, which it does when it starts, so not for a
 // board that was already running when the port opened), the board is gone,
-// the board is back. Nothing per frame.
+// silent, back. Nothing per frame.
+//
+// Writes: the configuration goes to the line with one write, and so do a
+// frame's output writes (ofQuorbel::OutputBatch); the bytes are those the
+// commands make one by one.
 //
 // The object must be created value-initialised (`new testApp()`), as the
 // entry does: there is no constructor of its own, so every member below that
@@ -147,6 +167,12 @@ private:
     void advanceSweep();
     void reportIdentity();
     void reportSilence();
+    // Pumps the client and says what its link state tells; false when the
+    // line was lost (the board is then gone).
+    bool pumpBoard();
+    void reportLiveness();
+    // What the monitor does while the board is silent, for the console.
+    std::string silentWhatNext() const;
     void boardWentAway();
     // About once a second: whether the device is there now and opened again.
     bool deviceOpened();
@@ -172,4 +198,8 @@ private:
     double nextLookAt = 0.0;     // elapsed seconds of the next look for the device
     double configuredAt = 0.0;   // elapsed seconds of the last configuration
     bool silenceChecked = false; // the silence after it has been looked at
+    bool boardAnswered = false;  // the board has answered on this line
+    bool awaitingAnswer = false; // gone or silent: its next answer is said as "back"
+    bool goneSaid = false;       // "gone" said, and the board has not answered since
+    bool silentSaid = false;     // "silent" said, and the board has not answered since
 };

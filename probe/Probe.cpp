@@ -38,6 +38,8 @@ public:
     Answers(const Answers&) = delete;
     Answers& operator=(const Answers&) = delete;
 
+    bool protocol() const { return protocol_; }
+    bool firmware() const { return firmware_; }
     bool any() const { return protocol_ || firmware_; }
     bool both() const { return protocol_ && firmware_; }
 
@@ -335,19 +337,28 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
     }
 
     const Clock::time_point deadline = probeAfter(o.timeoutSeconds);
-    Clock::time_point nextAsk = Clock::now();
+    // The client's handshake asks for both at once, and again once a second
+    // until the board answers; an answer still missing after that is asked
+    // for again at the same pace.
+    board.startHandshake();
+    Clock::time_point nextAsk = Clock::now() + REASK_INTERVAL;
     while (!answers.both() && Clock::now() < deadline) {
-        if (Clock::now() >= nextAsk) {
-            board.requestProtocolVersion();
-            board.requestFirmware();
-            nextAsk = Clock::now() + REASK_INTERVAL;
-        }
         pumpOnce(board);
         if (board.isLinkLost()) {
             explainLinkLost(o);
             return fail(PROBE_LINK_LOST, "lost the line to " + report.device);
         }
+        if (board.getLinkState() != ofLinkState::answering) {
+            nextAsk = Clock::now() + REASK_INTERVAL;
+        } else if (Clock::now() >= nextAsk && !answers.both()) {
+            const ofQuorbel::OutputBatch whole(board);
+            if (!answers.protocol()) board.requestProtocolVersion();
+            if (!answers.firmware()) board.requestFirmware();
+            nextAsk = Clock::now() + REASK_INTERVAL;
+        }
     }
+    // What follows (the survey, the watch) asks for itself.
+    board.stopHandshake();
     if (!answers.any()) {
         explainNoAnswer(o);
         return fail(PROBE_NO_ANSWER, "no answer from " + report.device);

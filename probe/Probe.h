@@ -8,10 +8,12 @@
 //      is in use by another program or cannot be opened: a message on
 //      standard error naming the device path and the cause (or the usual
 //      causes); PROBE_NO_PORT, at once.
-//   3. The probe asks for the protocol version and the firmware report, and
-//      pumps the client until both answers arrived or the time-out passed,
-//      asking again while an answer is missing (ProbePacing.h; the board's
-//      own announcement counts too).
+//   3. The probe starts the client's handshake (ofQuorbel::startHandshake():
+//      the protocol version and the firmware report asked at once and once a
+//      second until the board answers), and pumps the client until both
+//      answers arrived or the time-out passed, asking again once a second for
+//      an answer still missing (ProbePacing.h; the board's own announcement
+//      counts too). The handshake stops with this step.
 //   4. Nothing arrived: a message on standard error saying what that usually
 //      means (wrong port, wrong baud rate, no Firmata on the board);
 //      PROBE_NO_ANSWER.

@@ -132,7 +132,12 @@ DESCRIPTION
     Lists the serial ports present, opens DEVICE, asks for the protocol
     version and the firmware report and prints the answer, e.g.
         protocol 2.5, firmware NAME 2.5
-    A part that did not arrive reads "not reported".
+    A part that did not arrive reads "not reported". The questions go out
+    at once and again once a second until the board answers (the board
+    client's handshake), then once a second for an answer still missing:
+    a board that was already running, and so did not announce itself, is
+    asked rather than waited for. A line that opens is not yet a board:
+    only an answer counts.
 
     DEVICE is a path (/dev/ttyACM0) or a name under /dev/ (default COM2,
     that is /dev/COM2), or a board on the network: tcp://HOST:PORT for a

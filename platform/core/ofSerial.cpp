@@ -419,7 +419,15 @@ std::size_t ofSerial::writeBytes(const unsigned char* data, std::size_t size) {
         ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
         return 0;
     }
-    // What the driver had no room for: byte by byte into the queue.
+    // What the driver had no room for waits in the queue, and the stall
+    // clock starts; beyond the queue's room, byte by byte as writeByte()
+    // takes them (waiting for room).
+    if (direct && done < size) {
+        const std::size_t take = std::min(size - done, OUTPUT_QUEUE_MAX);
+        outputQueue_.insert(outputQueue_.end(), data + done, data + done + take);
+        lastProgress_ = Clock::now();
+        done += take;
+    }
     for (; done < size; ++done)
         if (!writeByte(data[done])) return done;
     return size;

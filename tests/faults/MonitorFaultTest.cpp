@@ -148,13 +148,17 @@ TEST_F(MonitorFaults, AHungUpLineIsSaidOnceAndTheBoardIsSetUpAgainWhenItReturns)
     EXPECT_EQ(again[34], 0xE0);
     EXPECT_GT(reconnect, 10.0);
     EXPECT_LT(reconnect, 10.0 + 1.0 + 5.0);  // a look every second; a loaded machine
-    EXPECT_EQ(count(monitor->output(), "firmata-monitor: the board on " + device.path() +
-                                           " is back; configuring it after the settle delay\n"),
-              1u);
+    // The device that opened is not yet the board back: it has said nothing.
+    EXPECT_EQ(count(monitor->output(), " is back"), 0u) << monitor->output();
 
-    // New values from the board that came back reach the screen.
+    // New values from the board that came back reach the screen, and it is
+    // said to be back.
     second.send({0xE3, 0x55, 0x02});
     EXPECT_TRUE(eventually([&] { return row(window, 3) == "Analog 3 341"; }, 10s)) << row(window, 3);
+    EXPECT_TRUE(eventually(
+        [&] { return count(monitor->output(), "firmata-monitor: the board on " + device.path() + " is back\n") == 1; },
+        5s))
+        << monitor->output();
 
     ASSERT_TRUE(window.pressEscape());
     EXPECT_EQ(monitor->finish(10s), 0);

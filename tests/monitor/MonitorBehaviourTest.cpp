@@ -275,15 +275,16 @@ TEST(MonitorBehaviour, ABoardThatGoesAwayIsAwaitedQuietlyAndSetUpAgainWhenItRetu
     device.pointTo(second.slavePath());
     clock.advanceMillis(999);
     EXPECT_EQ(updatesSaying(*app, 3), "") << "looked before the second was up";
+    // A device that opens is not a board: nothing is said yet.
     clock.advanceMillis(1);
-    EXPECT_EQ(updatesSaying(*app, 1), "firmata-monitor: the board on " + device.path() +
-                                          " is back; configuring it after the settle delay\n");
+    EXPECT_EQ(updatesSaying(*app, 1), "");
 
     // The next ready frame configures the board again and sends the outputs'
-    // current values, though the client had sent them to the first board.
+    // current values, though the client had sent them to the first board;
+    // what the board sent says that it is back.
     second.send({0xE3, 0x11, 0x00});
     const int written = int(app->servoAngle);
-    app->onUpdate();
+    EXPECT_EQ(updatesSaying(*app, 1), "firmata-monitor: the board on " + device.path() + " is back\n");
     Bytes expected = kConfiguration;
     expected.insert(expected.end(), {0x96, 0x01, 0x00, 0xE0, uint8_t(written & 0x7F), uint8_t(written >> 7)});
     EXPECT_EQ(sentSoFar(*app, second), expected);
@@ -618,7 +619,7 @@ TEST(MonitorBehaviour, CheckOnABoardThatComesBackWaitsForItsNewAnswers) {
     PtyPair second;
     device.pointTo(second.slavePath());
     clock.advanceMillis(1000);
-    ASSERT_NE(updatesSaying(*app, 1).find(" is back;"), std::string::npos);
+    EXPECT_EQ(updatesSaying(*app, 1), "");
 
     updatesSaying(*app, 5);
     EXPECT_EQ(sentSoFar(*app, second), queries) << "set up from the tables of the board that was there before";
@@ -626,7 +627,8 @@ TEST(MonitorBehaviour, CheckOnABoardThatComesBackWaitsForItsNewAnswers) {
     second.send({0xF0, 0x6C, 0x0A, 0x01, 0x04, 0x0E, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F, 0x00, 0x01, 0x01, 0x01, 0x7F,
                  0x02, 0x0A, 0x7F, 0xF7});
     second.send(mapping);
-    updatesSaying(*app, 1);
+    // The answers are the board back.
+    ASSERT_NE(updatesSaying(*app, 1).find(" is back\n"), std::string::npos);
     ASSERT_TRUE(app->configured);
     // Now with the servo on pin 0 (port 0's reporting, which the client
     // already holds on, is not sent again), then the outputs' current

@@ -80,6 +80,24 @@ std::map<std::string, size_t> chunkBytes(const std::string& path) {
     return bytes;
 }
 
+// The host's chunk lines of a capture, in order: what each write took, as
+// its hex text.
+std::vector<std::string> hostWrites(const std::string& path) {
+    std::vector<std::string> writes;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string time, kind;
+        words >> time >> kind;
+        if (kind != "host") continue;
+        std::string rest;
+        std::getline(words, rest);
+        writes.push_back(rest.substr(rest.find_first_not_of(' ')));
+    }
+    return writes;
+}
+
 // The point of a run where the screens are compared: 12.5 s after the link
 // opened. The simulator below sends its readings and toggles pin 8 once a
 // second from the link's opening on, so this is half a second from any
@@ -156,6 +174,13 @@ TEST_F(MonitorCapture, ARecordedSessionDecodesWholeAndReplaysIntoTheSameBytesAnd
     EXPECT_EQ(names["host SET_PIN_MODE"], 3u);
     EXPECT_EQ(names["host REPORT_ANALOG"], 8u);
     EXPECT_GE(names["host ANALOG"], 10u);  // the servo sweep, one write per degree
+    // The configuration is one write, the first frame's output writes the
+    // next; each later servo write is a write of its own.
+    const std::vector<std::string> writes = hostWrites(capture.path);
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes[0], "F4 30 01 D6 00 F4 08 00 D1 01 F4 00 04 D0 00 C0 02 C1 02 C2 02 C3 02 C4 02 C5 02 C6 02 C7 02");
+    EXPECT_EQ(writes[1], "96 00 00 E0 00 00");
+    EXPECT_EQ(writes.size(), names["host ANALOG"] + 1);
 
     // Played back into a second monitor: the same bytes from it, the same
     // values on its screen at the same time.

@@ -56,7 +56,8 @@
 //
 // Writes never freeze the caller on a stalled line. writeByte() hands the
 // byte to the driver at once when nothing is queued and the driver has room
-// (the usual case: one write system call per byte, as the byte is given).
+// (the usual case: one write system call per byte, as the byte is given;
+// writeBytes() hands a whole message, or several, to one write call).
 // When the driver's output buffer is full the byte joins an output queue of
 // at most OUTPUT_QUEUE_MAX bytes, and writeByte() returns without waiting.
 // Queued bytes go out in order, ahead of any later byte, as the driver takes
@@ -73,6 +74,14 @@
 // line) makes writeByte() wait for room, up to the same time-out, so a slow
 // reader loses nothing. A write that the system rejects outright (a line
 // that hung up) drops that byte with the same error line.
+//
+// A lost line is said once. "trouble reading from port" and a write the
+// system rejects outright ("Can't write to com port") are each logged once,
+// and not again until bytes from the board have been read: also across
+// setup(), reopen() and close(), so a line that keeps opening and failing
+// with nothing behind it (a network server with no board) says each once,
+// not once per attempt or per byte. Bytes refused on a stalled line are
+// logged as before, once per refused write.
 //
 // close() hands the driver what it takes at once and drops the rest of the
 // queue, with one "ofSerial: Can't write to com port" line when anything was
