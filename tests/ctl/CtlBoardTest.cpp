@@ -302,6 +302,29 @@ TEST(CtlPwm, SetsTheModeAndTheValueOnAnyPin) {
     EXPECT_EQ(runCtl({board.pty(), "state", "20"}).out, "20 SERVO 30\n");
 }
 
+// The simulator's bus: an EEPROM at 0x50 (filled with 0x00..0xFF) and a
+// register device at 0x48.
+TEST(CtlI2c, ScansReadsAndWritesTheBus) {
+    RunningBoard board;
+    ProgramResult r = runCtl({board.pty(), "i2c", "scan"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "0x48 0x50\n");
+    r = runCtl({board.pty(), "i2c", "get", "0x50", "0x10", "4"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "0x50 0x10: 10 11 12 13\n");
+    r = runCtl({board.pty(), "--json", "i2c", "set", "0x50", "0x20", "0xAA", "187"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"address\":80,\"register\":32,\"data\":[170,187]}\n");
+    r = runCtl({board.pty(), "--json", "i2c", "get", "80", "32", "2"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"address\":80,\"register\":32,\"data\":[170,187]}\n");
+    // Where no device answers, the board says so with a reply without bytes.
+    r = runCtl({board.pty(), "i2c", "get", "0x33"});
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_TRUE(contains(r.err, "no I2C device answers at 0x33")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 // A usage error is said in one line before the device is opened.
 TEST(CtlUsage, BadInputExitsSixtyFourBeforeTheBoardHearsAnything) {
     SimProcess sim({});
