@@ -6,12 +6,14 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# Debian packages the build and the programs need.
+# Debian packages the build and the programs need (doxygen makes the
+# client's reference, which the library's package installs).
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev
   libpoco-dev nlohmann-json3-dev libedit-dev
   console-setup-linux
+  doxygen
 )
 # What the tests need on top: a headless X server, real input, screenshots,
 # the sanitizer and fuzzer runtime, the Debian package tools (dpkg-shlibdeps),

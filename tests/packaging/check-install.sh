@@ -18,8 +18,10 @@
 # no-tests: SOURCE_DIR configured afresh with BUILD_TESTING off and
 #         GoogleTest and Google Benchmark made unfindable: it configures and
 #         builds (libraries and programs), with no test in it.
-# The consumer fixture is SOURCE_DIR/tests/packaging/consumer, the examples
-# SOURCE_DIR/examples. LIBDIR is the build's library folder under the prefix. FLAGS go to the
+# The consumer fixture is SOURCE_DIR/tests/packaging/consumer; the examples
+# are built from their installed copy (share/doc/libfirmata-client-dev/
+# examples), which holds SOURCE_DIR/examples' CMakeLists.txt and programs.
+# LIBDIR is the build's library folder under the prefix. FLAGS go to the
 # consumer's compile and link (a sanitizer build's libraries need them).
 # Everything is made in one scratch folder, removed at the end, as is the
 # simulator started for the probe.
@@ -69,8 +71,18 @@ dev_files=(
   "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientConfigVersion.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientTargets.cmake
+  include/firmata-client/version.h
   share/doc/libfirmata-client-dev/copyright share/doc/libfirmata-client-dev/changelog.Debian.gz
+  share/doc/libfirmata-client-dev/examples/CMakeLists.txt share/doc/libfirmata-client-dev/examples/blink.cpp
+  share/doc/libfirmata-client-dev/examples/pins.cpp share/doc/libfirmata-client-dev/examples/poll.cpp
   share/lintian/overrides/libfirmata-client-dev
+)
+# The reference Doxygen makes from the headers: as many pages as they
+# need, in this folder, among them these.
+reference=share/doc/libfirmata-client-dev/reference
+reference_files=(
+  "$reference"/index.html "$reference"/classofQuorbel.html "$reference"/ofLog_8h.html
+  "$reference"/ofEvent_8h.html "$reference"/version_8h.html "$reference"/doxygen.css
 )
 
 # check_expected PREFIX FILE...: each FILE is installed under PREFIX.
@@ -140,7 +152,11 @@ check_consumer() {
   grep -q "FirmataClient_DIR:PATH=$1/$libdir/cmake/FirmataClient" "$scratch/consumer/CMakeCache.txt" ||
     fail "consumer found the package elsewhere: $(grep FirmataClient_DIR "$scratch/consumer/CMakeCache.txt")"
   run consumer-build cmake --build "$scratch/consumer"
-  timeout 60 "$scratch/consumer/consumer" || fail "consumer program"
+  local out
+  out=$(timeout 60 "$scratch/consumer/consumer") || fail "consumer program: $out"
+  # Its version header is the project's version, and the kit's lines went
+  # to its log sink: the one line is its own.
+  [ "$out" = "consumer: client $version, protocol 2.5, firmware OK" ] || fail "consumer printed: $out"
   rm -rf "$scratch/consumer"
 }
 
@@ -151,7 +167,11 @@ check_consumer() {
 # poll prints timed readings of analog input 0 and pull-up pin 2 from its
 # poll() loop.
 check_examples() {
-  local args=(-S "$examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
+  local installed=$1/share/doc/libfirmata-client-dev/examples f
+  for f in "$examples"/CMakeLists.txt "$examples"/*.cpp; do
+    cmp "$f" "$installed/$(basename "$f")" || fail "the installed examples are not those of $examples"
+  done
+  local args=(-S "$1/share/doc/libfirmata-client-dev/examples" -B "$scratch/examples" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror $flags")
   if [ -n "$flags" ]; then args+=("-DCMAKE_EXE_LINKER_FLAGS=$flags"); fi
   run examples-configure cmake "${args[@]}"
@@ -193,15 +213,29 @@ check_prefix() {
   local outside
   outside=$(find "$root" -mindepth 1 \( -type f -o -type l \) ! -path "$root$prefix/*")
   [ -z "$outside" ] || fail "installed outside the prefix: $outside"
-  check_expected "$root$prefix" "${monitor_files[@]}" "${dev_files[@]}"
+  check_expected "$root$prefix" "${monitor_files[@]}" "${dev_files[@]}" "${reference_files[@]}"
+  check_reference "$root$prefix"
   check_programs "$root$prefix/bin"
   check_consumer "$root$prefix"
   check_examples "$root$prefix" "$root$prefix/bin"
 }
 
+# check_reference PREFIX: the reference's pages under PREFIX name the
+# client's calls and its version, show the headers as they are included,
+# and reach jQuery through the link to Debian's copy.
+check_reference() {
+  local dir=$1/$reference
+  grep -q 'getFileDescriptor' "$dir/classofQuorbel.html" || fail "the reference does not document ofQuorbel"
+  grep -q "$version" "$dir/index.html" || fail "the reference's main page does not give version $version"
+  grep -q 'firmata-client/ofQuorbel.h' "$dir/classofQuorbel.html" || fail "the reference names no header as included"
+  [ "$(readlink "$dir/jquery.js")" = ../../../javascript/jquery/jquery.js ] || fail "the reference's jquery.js is no link to Debian's"
+  if grep -rlE '/work/|/tmp/|/home/' "$dir" | grep .; then fail "the reference names the build's folders"; fi
+}
+
 # check_package DEB NAME SECTION FILES...: the package's fields, and its
-# files are exactly FILES under /usr (the configuration's export file for the
-# build type comes with FirmataClientTargets.cmake). Prints its contents.
+# files are exactly FILES under /usr, besides the reference's pages (the
+# configuration's export file for the build type comes with
+# FirmataClientTargets.cmake). Prints its contents.
 check_package() {
   local deb=$1 name=$2 section=$3
   shift 3
@@ -213,7 +247,7 @@ check_package() {
   local paths files want
   paths=$(dpkg-deb --contents "$deb" | awk '{print $6}')
   files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' |
-    grep -v '/FirmataClientTargets-[a-z]*\.cmake$' | sort)
+    grep -v -e '/FirmataClientTargets-[a-z]*\.cmake$' -e "^$reference/" | sort)
   want=$(printf '%s\n' "$@" | sort)
   [ "$files" = "$want" ] || fail "$name: contents differ (< package, > expected):
 $(diff <(echo "$files") <(echo "$want") || true)"
@@ -238,6 +272,11 @@ check_deb() {
   [ "$libdir" = "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" ] || fail "library folder $libdir is not multiarch"
   check_package "$monitor" firmata-monitor electronics "${monitor_files[@]}"
   check_package "$dev" libfirmata-client-dev libdevel "${dev_files[@]}"
+  local f dev_paths
+  dev_paths=$(dpkg-deb --contents "$dev" | awk '{print $6}')
+  for f in "${reference_files[@]}"; do
+    grep -qxF "./usr/$f" <<<"$dev_paths" || fail "libfirmata-client-dev lacks $f"
+  done
 
   # Together the packages hold all that an install of the build does.
   DESTDIR=$scratch/all run install cmake --install "$build" --prefix /usr
@@ -249,8 +288,10 @@ check_deb() {
 $(diff <(echo "$installed") <(echo "$packaged") || true)"
 
   # The library's: what building against it needs besides itself.
-  grep -qx 'libpoco-dev' <<<"$(dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')" ||
-    fail "libfirmata-client-dev does not depend on libpoco-dev"
+  local dev_depends
+  dev_depends=$(dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+  grep -qx 'libpoco-dev' <<<"$dev_depends" || fail "libfirmata-client-dev does not depend on libpoco-dev"
+  grep -qx 'libjs-jquery' <<<"$dev_depends" || fail "libfirmata-client-dev does not depend on libjs-jquery"
 
   # The monitor's: the package of every shared library a program links.
   local depends
@@ -274,6 +315,7 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
   done
 
   check_programs "$scratch/monitor/usr/bin"
+  check_reference "$scratch/dev/usr"
   check_consumer "$scratch/dev/usr"
   check_examples "$scratch/dev/usr" "$scratch/monitor/usr/bin"
 }
