@@ -69,7 +69,10 @@ Pair measure(const std::string& panelCommand, const Config& c) {
     const std::string panelPath = panelArgs.front();
     panelArgs.erase(panelArgs.begin());
     int width = 0, height = 0;
-    PanelLayout::preferredSize(BOARD_PINS, width, height);
+    // The board's last pins are its analog inputs, in rows of their own height.
+    std::vector<bool> plotRows(BOARD_PINS, false);
+    for (int pin = BOARD_PINS - BOARD_ANALOG_INPUTS; pin < BOARD_PINS; ++pin) plotRows[std::size_t(pin)] = true;
+    PanelLayout::preferredSize(plotRows, width, height);
     Simulator::Options simulator;
     simulator.program = c.sim;  // on a pty of its own, no link
     Simulator board(simulator);

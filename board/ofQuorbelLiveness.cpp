@@ -51,6 +51,7 @@ double ofQuorbel::getSilenceSeconds() const { return silenceSeconds; }
 
 void ofQuorbel::linkOpenedOrClosed() {
     messageParsed = false;
+    reportingSentOnLink = false;
     const double now = ofGetElapsedTimef();
     quietSince = now;
     lastRenewAt = now;
@@ -67,6 +68,9 @@ void ofQuorbel::askForAnswer(bool versionOnly) {
 
 bool ofQuorbel::boardExpectedToTalk() const {
     if (handshake) return true;
+    // The table outlives the line: a board on a line opened since has been
+    // told nothing yet (one that restarted reports nothing until told).
+    if (!reportingSentOnLink) return false;
     for (int value : analogReporting)
         if (value != REPORT_OFF) return true;
     return false;

@@ -111,7 +111,9 @@ void ofQuorbel::setAnalogReporting(int analogPin, int value) {
     const OutputBatch whole(*this);
     // An input that starts reporting: the board is given its time to talk
     // before a quiet counts as silence.
-    if (value != REPORT_OFF && analogReporting[analogPin] == REPORT_OFF) quietSince = ofGetElapsedTimef();
+    if (value != REPORT_OFF && (analogReporting[analogPin] == REPORT_OFF || !reportingSentOnLink))
+        quietSince = ofGetElapsedTimef();
+    if (value != REPORT_OFF) reportingSentOnLink = true;
     putByte(byteOf(REPORT_ANALOG | analogPin));
     putByte(byteOf(value));
     analogReporting[analogPin] = value;

@@ -50,6 +50,7 @@ void testApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
+    ofAddListener(board.initializedEvent, this, &testApp::onAnnounced);
     if (check) {
         ofAddListener(board.capabilitiesReceivedEvent, this, &testApp::onCapabilities);
         ofAddListener(board.analogMappingReceivedEvent, this, &testApp::onAnalogMapping);
@@ -250,7 +251,25 @@ bool testApp::pumpBoard() {
     }
     reportLiveness();
     reportIdentity();
+    if (boardRestarted) {
+        boardRestarted = false;
+        // Already being set up again (back after a silence, settling): that
+        // set-up is the one a restarted board needs.
+        if (configured) {
+            configured = false;
+            checkAsked = false;
+            resendOutputs = true;
+            printStatus("the board on " + ofSerialDevicePath(device) + " has restarted; configuring it again");
+        }
+    }
     return true;
+}
+
+void testApp::onAnnounced(const void*, const int&) {
+    // A second announcement on the same line: the board restarted, and has
+    // forgotten its set-up (it reports nothing until told again).
+    if (announcedOnLine) boardRestarted = true;
+    announcedOnLine = true;
 }
 
 void testApp::reportLiveness() {
@@ -331,6 +350,8 @@ void testApp::lookForBoard() {
     // Not "back" yet: a device or a connection that opens is not a board.
     // It is said when the board answers (reportLiveness()).
     boardAnswered = false;
+    announcedOnLine = false;
+    boardRestarted = false;
 }
 
 void testApp::printStatus(const std::string& line) {

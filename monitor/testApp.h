@@ -74,7 +74,10 @@
 // that opens is not a board. A line that opens and is lost again before
 // the board answered (a network server with nothing behind it) is the same
 // loss: "gone" is not said again, and the port says its read and write
-// errors once.
+// errors once. A board that announces itself a second time on the same
+// line has restarted (a reset button, a watchdog) and forgotten its set-up:
+// "the board on DEVICE has restarted; configuring it again", and the next
+// frame configures it, outputs forced.
 //
 // Console status lines, one each, plain standard output like the device
 // listing: the device has appeared, nothing answers on it, the board
@@ -202,4 +205,7 @@ private:
     bool awaitingAnswer = false; // gone or silent: its next answer is said as "back"
     bool goneSaid = false;       // "gone" said, and the board has not answered since
     bool silentSaid = false;     // "silent" said, and the board has not answered since
+    bool announcedOnLine = false;  // the board announced itself on this line
+    bool boardRestarted = false;   // ... and then again: it restarted
+    void onAnnounced(const void* sender, const int& firmwareMajor);
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Controls.h"
+#include "SamplingControl.h"
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
@@ -16,10 +17,20 @@
 
 namespace {
 constexpr int SERVO_MAX = 180;
-// The analog message carries a pin in its low four bits.
-constexpr int ANALOG_MESSAGE_PINS = 16;
+// Pixels at least between the status line and the sampling control.
+constexpr int STATUS_GAP = 16;
 
 const ofBatchColor WHITE{255, 255, 255}, GREY{180, 180, 180};
+// A plot's top edge below its row's top edge.
+constexpr int PLOT_TOP = PanelLayout::INK_TOP;
+// A glyph box's bottom edge below its baseline.
+constexpr int GLYPH_BOX_BELOW = 3;
+
+// Keys as the frame delivers them: characters, and GLUT's codes + 256.
+constexpr int KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DELETE = 127;
+constexpr int KEY_LEFT = 256 + 100, KEY_RIGHT = 256 + 102, KEY_PAGE_UP = 256 + 104, KEY_PAGE_DOWN = 256 + 105;
+// Mouse buttons: the wheel's steps.
+constexpr int WHEEL_UP = 3, WHEEL_DOWN = 4;
 
 bool isReadingMode(int mode) { return mode == MODE_INPUT || mode == MODE_PULLUP; }
 
@@ -46,8 +57,14 @@ std::string padRight(const std::string& s, std::size_t width) {
 }
 }  // namespace
 
-PanelApp::PanelApp(const std::string& device, int baud, PortPicker::Listing listing, bool keepFrames)
-    : device_(device), baud_(baud), keepFrames_(keepFrames), picker(std::move(listing)) {
+PanelApp::PanelApp(const PanelOptions& options, PortPicker::Listing listing)
+    : device_(options.device),
+      baud_(options.baud),
+      keepFrames_(!options.wholeFrames),
+      servoMin_(options.servoMin),
+      servoMax_(options.servoMax),
+      sampling_(options.sampling),
+      picker(std::move(listing)) {
     userMode.fill(-1);
     userValue.fill(-1);
     ofAddListener(board.capabilitiesReceivedEvent, this, &PanelApp::onCapabilities);
@@ -65,12 +82,16 @@ void PanelApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofKeepFrames(keepFrames_);
+    // Escape closes a menu first; onKeyPressed quits.
+    ofSetEscapeQuits(false);
     ofBackground(120, 120, 120);
     ofSetWindowTitle("firmata-panel");
     width_ = ofGetWidth();
     height_ = ofGetHeight();
     // Plots show at least the latest Plot::WIDTH readings.
     board.setAnalogHistoryMax(Plot::WIDTH);
+    // The panel may speak first: the board is asked until it answers.
+    board.startHandshake();
     if (device_.empty()) {
         stage_ = Stage::Picking;
         picker.refresh(ofGetElapsedTimef());
@@ -102,8 +123,9 @@ void PanelApp::open(bool again) {
         return;
     }
     problem.clear();
-    cameBack = again;
-    if (again) say("the board on " + ofSerialDevicePath(device_) + " is back; asking it for its pins again");
+    // "Back" only once the board answers.
+    cameBack = backPending = again;
+    silentSaid = false;
     stage_ = Stage::Waiting;
 }
 
@@ -130,11 +152,14 @@ void PanelApp::onUpdate() {
     default:
         break;
     }
+    // The frame's commands go out with one write.
+    const ofQuorbel::OutputBatch batch(board);
     board.update();
     if (board.isLinkLost()) {
         wentAway();
         return;
     }
+    followLink();
     reportIdentity();
     if (stage_ == Stage::Waiting && (board.isInitialized() || board.isReady())) askPins(now);
     if (stage_ == Stage::Querying) {
@@ -152,6 +177,37 @@ void PanelApp::onUpdate() {
     if (stage_ == Stage::Ready) writeUserValues();
 }
 
+void PanelApp::followLink() {
+    const ofLinkState link = board.getLinkState();
+    const std::string device = ofSerialDevicePath(device_);
+    if (link == ofLinkState::silent && !silentSaid) {
+        silentSaid = true;
+        say("the board on " + device + " is silent; nothing has come from it for " +
+            ofToString(int(board.getSilenceSeconds() + 0.5)) + " s, asking it again once a second");
+    }
+    if (link != ofLinkState::answering) return;
+    if (silentSaid) {
+        // It may have started afresh meanwhile (behind a network server):
+        // as after a replug.
+        silentSaid = false;
+        startAgain();
+    }
+    if (backPending) {
+        backPending = false;
+        say("the board on " + device + " is back; asking it for its pins again");
+    }
+}
+
+void PanelApp::startAgain() {
+    takenOver.fill(false);
+    capabilitiesIn = mappingIn = false;
+    noAnswerSaid = false;
+    menu.close();
+    dragRow = -1;
+    cameBack = backPending = true;
+    stage_ = Stage::Waiting;
+}
+
 void PanelApp::askPins(double now) {
     if (stage_ == Stage::Waiting) queriesSentAt = now;
     stage_ = Stage::Querying;
@@ -164,12 +220,14 @@ void PanelApp::onCapabilities(const void*, const int&) { capabilitiesIn = true; 
 void PanelApp::onAnalogMapping(const void*, const int&) { mappingIn = true; }
 
 void PanelApp::onPinState(const void*, const int& pin) {
-    if (stage_ == Stage::Ready && pin >= 0 && pin < int(rows_.size())) takeOverReadingPin(pin);
+    if (stage_ == Stage::Ready && pin >= 0 && pin < int(rows_.size()) && rows_[std::size_t(pin)].live)
+        takeOverReadingPin(pin);
 }
 
 void PanelApp::buildView() {
     const int count = board.getCapabilityPinCount();
     rows_.clear();
+    plotRows.clear();
     for (int pin = 0; pin < count; ++pin) {
         Row row;
         row.pin = pin;
@@ -180,30 +238,37 @@ void PanelApp::buildView() {
             row.live = row.live || m.mode != MODE_SERIAL;
         }
         rows_.push_back(row);
+        plotRows.push_back(board.supportsMode(pin, MODE_ANALOG));
     }
-    layout = PanelLayout::forWindow(int(rows_.size()), height_);
+    layout = PanelLayout::forWindow(plotRows, width_, height_);
     menu.close();
     dragRow = -1;
-    if (sizedFor != count) {
-        sizedFor = count;
-        int w = 0, h = 0;
-        PanelLayout::preferredSize(count, w, h);
-        ofSetWindowShape(w, h);
-    }
     stage_ = Stage::Ready;
     problem.clear();
     cameBack = false;
+    if (sampling_ > 0) board.setSamplingInterval(sampling_);
+    if (sizedFor != count) {
+        sizedFor = count;
+        int w = 0, h = 0;
+        PanelLayout::preferredSize(plotRows, w, h);
+        // Wide enough for the status line and the sampling control too (a
+        // long device name).
+        const int header = 2 * PanelLayout::MARGIN + 8 * int(statusLine().size()) + STATUS_GAP +
+                           SamplingControl::width(board.getSamplingInterval());
+        ofSetWindowShape(std::max(w, header), h);
+    }
     int channels = 0;
     for (const Row& r : rows_) channels += r.channel >= 0;
     say("the board lists " + ofToString(count) + " pins, " + ofToString(channels) + " of them analog inputs");
     restoreUserSettings();
-    for (const Row& r : rows_) board.requestPinState(r.pin);
+    for (const Row& r : rows_)
+        if (r.live) board.requestPinState(r.pin);
 }
 
 void PanelApp::restoreUserSettings() {
     for (const Row& r : rows_) {
         const int mode = userMode[std::size_t(r.pin)];
-        if (mode < 0) continue;
+        if (mode < 0 || !r.live) continue;
         bool listed = false;
         for (int m : r.modes) listed = listed || m == mode;
         if (!listed) continue;
@@ -212,11 +277,7 @@ void PanelApp::restoreUserSettings() {
         const int value = userValue[std::size_t(r.pin)];
         if (value < 0) continue;
         if (mode == MODE_OUTPUT) board.writeDigital(r.pin, value, true);
-        if (mode == MODE_PWM && r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value, true);
-        if (mode == MODE_SERVO) {
-            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value, true);
-            else board.writeServo(r.pin, value, true);
-        }
+        if (mode == MODE_PWM || mode == MODE_SERVO) board.writeAnalog(r.pin, value, true);
     }
 }
 
@@ -231,7 +292,10 @@ void PanelApp::takeOverReadingPin(int pin) {
 
 void PanelApp::applyMode(int pin, int mode, int previousMode) {
     const int channel = rows_[std::size_t(pin)].channel;
-    board.setPinMode(pin, mode);
+    if (mode == MODE_SERVO && servoMin_ >= 0)
+        board.servoConfig(pin, servoMin_, servoMax_);
+    else
+        board.setPinMode(pin, mode);
     const bool channelKnown = channel >= 0 && channel < TOTAL_ANALOG_PINS;
     if (channelKnown && mode == MODE_ANALOG) board.setAnalogReporting(channel, REPORT_ON);
     if (channelKnown && previousMode == MODE_ANALOG && mode != MODE_ANALOG)
@@ -241,16 +305,11 @@ void PanelApp::applyMode(int pin, int mode, int previousMode) {
 void PanelApp::writeUserValues() {
     for (const Row& r : rows_) {
         const int value = userValue[std::size_t(r.pin)];
-        if (value < 0) continue;
+        if (value < 0 || !r.live) continue;
         switch (board.getPinMode(r.pin)) {
         case MODE_OUTPUT: board.writeDigital(r.pin, value); break;
         case MODE_PWM:
-            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value);
-            break;
-        case MODE_SERVO:
-            if (r.pin < ANALOG_MESSAGE_PINS) board.writeAnalog(r.pin, value);
-            else board.writeServo(r.pin, value);
-            break;
+        case MODE_SERVO: board.writeAnalog(r.pin, value); break;
         default: break;
         }
     }
@@ -258,6 +317,7 @@ void PanelApp::writeUserValues() {
 
 void PanelApp::wentAway() {
     board.disconnect();
+    silentSaid = backPending = false;
     stage_ = Stage::Gone;
     menu.close();
     dragRow = -1;
@@ -279,6 +339,9 @@ void PanelApp::say(const std::string& line) {
 }
 
 int PanelApp::shownMode(int pin) const {
+    // The serial port's pins are never asked: what they list tells.
+    const Row& row = rows_[std::size_t(pin)];
+    if (!row.live) return row.modes.empty() ? -1 : MODE_SERIAL;
     const int user = userMode[std::size_t(pin)];
     return user >= 0 ? user : board.getReportedPinMode(pin);
 }
@@ -317,18 +380,63 @@ int PanelApp::maxValue(const Row& row, int mode) const {
     return 1;
 }
 
-bool PanelApp::hasSlider(int pin, int mode) const {
-    return mode == MODE_SERVO || (mode == MODE_PWM && pin < ANALOG_MESSAGE_PINS);
-}
+bool PanelApp::hasSlider(int, int mode) const { return mode == MODE_SERVO || mode == MODE_PWM; }
 
 void PanelApp::onWindowResized(int width, int height) {
     width_ = width;
     height_ = height;
-    layout = PanelLayout::forWindow(int(rows_.size()), height);
+    relayout();
     menu.close();
 }
 
-void PanelApp::onMousePressed(int x, int y, int) {
+void PanelApp::relayout() {
+    const int first = layout.firstColumn();
+    layout = PanelLayout::forWindow(plotRows, width_, height_);
+    layout.scrollTo(first);
+}
+
+void PanelApp::scrollBy(int columns) {
+    if (!layout.scrollTo(layout.firstColumn() + columns)) return;
+    menu.close();
+    dragRow = -1;
+}
+
+void PanelApp::onKeyPressed(int key) {
+    if (key == KEY_ESCAPE) {
+        if (menu.isOpen()) {
+            menu.close();
+        } else if (stage_ == Stage::Picking && !picker.typed().empty()) {
+            picker.clearTyped();
+        } else {
+            ofExit();
+        }
+        return;
+    }
+    if (stage_ == Stage::Picking) {
+        if (key == KEY_BACKSPACE || key == KEY_DELETE) {
+            picker.eraseTyped();
+        } else if (key == KEY_ENTER && !picker.typed().empty()) {
+            device_ = picker.typed();
+            open(false);
+        } else if (key < 256) {
+            picker.type(char(key));
+        }
+        return;
+    }
+    switch (key) {
+    case KEY_PAGE_DOWN: scrollBy(layout.visibleColumns()); break;
+    case KEY_PAGE_UP: scrollBy(-layout.visibleColumns()); break;
+    case KEY_RIGHT: scrollBy(1); break;
+    case KEY_LEFT: scrollBy(-1); break;
+    default: break;
+    }
+}
+
+void PanelApp::onMousePressed(int x, int y, int button) {
+    if (button == WHEEL_UP || button == WHEEL_DOWN) {
+        if (stage_ != Stage::Picking) scrollBy(button == WHEEL_DOWN ? 1 : -1);
+        return;
+    }
     if (stage_ == Stage::Picking) {
         const std::string picked = picker.deviceAt(x, y, width_);
         if (picked.empty()) return;
@@ -337,6 +445,18 @@ void PanelApp::onMousePressed(int x, int y, int) {
         return;
     }
     if (stage_ != Stage::Ready) return;
+    if (!menu.isOpen()) {
+        const int interval = board.getSamplingInterval();
+        const int step = SamplingControl::hit(x, y, width_, interval, PanelLayout::STATUS_BASELINE);
+        if (step != 0) {
+            const int to = SamplingControl::stepFrom(interval, step);
+            if (to != interval) {
+                sampling_ = to;
+                board.setSamplingInterval(to);
+            }
+            return;
+        }
+    }
     if (menu.isOpen()) {
         const int mode = menu.modeAt(x, y);
         const int pin = menu.pin();
@@ -356,7 +476,7 @@ void PanelApp::onMousePressed(int x, int y, int) {
     if (hit.part == PanelLayout::Part::Mode) {
         const int top = layout.rowTop(hit.row);
         menu.open(row.pin, row.modes, layout.rowLeft(hit.row) + PanelLayout::MODE_X - 4, top,
-                  top + PanelLayout::ROW_HEIGHT, height_);
+                  top + layout.rowHeight(hit.row), height_);
         return;
     }
     if (hit.part != PanelLayout::Part::Control) return;
@@ -383,7 +503,7 @@ void PanelApp::setFromSlider(int rowIndex, int controlX) {
 }
 
 void PanelApp::onMouseDragged(int x, int, int) {
-    if (stage_ != Stage::Ready || dragRow < 0 || dragRow >= int(rows_.size())) return;
+    if (stage_ != Stage::Ready || dragRow < 0 || dragRow >= int(rows_.size()) || !layout.shown(dragRow)) return;
     setFromSlider(dragRow, x - layout.rowLeft(dragRow) - PanelLayout::CONTROL_X);
 }
 
@@ -395,21 +515,26 @@ void PanelApp::onDraw() {
     // renderer some 10 ms (it compiles the textured shapes' shader then). The
     // status line follows with the next frame, a frame period later.
     if (ofGetFrameNum() == 0) return;
-    const std::string status = statusLine();
+    const std::string status = statusLine(), hint = scrollHint();
+    const int sampling = samplingShown() ? board.getSamplingInterval() : -1;
+    // Rows in columns scrolled away keep an empty picture.
     std::vector<RowPicture> pictures(rows_.size());
-    for (int i = 0; i < int(rows_.size()); ++i) pictures[std::size_t(i)] = pictureOf(i);
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (layout.shown(i)) pictures[std::size_t(i)] = pictureOf(i);
 
-    const bool whole = !ofIsFrameKept() || stage_ == Stage::Picking || menu.isOpen() || menuOnScreen ||
-                       pictures.size() != onScreen.size();
+    const bool picking = stage_ == Stage::Picking;
+    const bool whole = !ofIsFrameKept() || picking || pickerOnScreen || menu.isOpen() || menuOnScreen ||
+                       pictures.size() != onScreen.size() || layout != layoutOnScreen;
     if (whole) {
         // A kept frame still holds the last one's pixels.
         if (ofIsFrameKept()) ofClearArea(0, 0, width_, height_);
-        drawStatus(status);
-        if (stage_ == Stage::Picking) {
+        drawStatus(status, hint);
+        if (picking) {
             ofSetColor(255, 255, 255);
             picker.draw();
         }
-        for (int i = 0; i < int(rows_.size()); ++i) drawRow(i, pictures[std::size_t(i)]);
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (layout.shown(i)) drawRow(i, pictures[std::size_t(i)]);
         menu.draw();
     } else {
         // Clear every changed area first and draw afterwards: a clear draws
@@ -417,7 +542,8 @@ void PanelApp::onDraw() {
         // A row is cleared in its ink band only, and from its value on when
         // its label stands (an analog input's reading and plot): the
         // renderer pays for every pixel it clears.
-        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen;
+        const bool statusChanged = status != statusOnScreen || problem != problemOnScreen || hint != hintOnScreen ||
+                                   sampling != samplingOnScreen;
         if (statusChanged) ofClearArea(0, 0, width_, PanelLayout::TOP);
         std::vector<std::pair<int, bool>> changed;  // row, value only
         for (int i = 0; i < int(rows_.size()); ++i) {
@@ -425,44 +551,79 @@ void PanelApp::onDraw() {
             if (now == before) continue;
             const bool valueOnly = now.sameLabel(before);
             changed.emplace_back(i, valueOnly);
+            // The value and the control, or the whole row.
             const int left = layout.rowLeft(i) + (valueOnly ? PanelLayout::VALUE_X : 0);
-            const int right = layout.rowLeft(i) + PanelLayout::COLUMN_WIDTH;
+            const int right =
+                layout.rowLeft(i) + (valueOnly ? PanelLayout::CONTROL_X + PanelLayout::CONTROL_WIDTH : PanelLayout::COLUMN_WIDTH);
             ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, right - left,
-                        PanelLayout::INK_BOTTOM - PanelLayout::INK_TOP);
+                        PanelLayout::inkBottom(layout.rowHeight(i)) - PanelLayout::INK_TOP);
         }
-        if (statusChanged) drawStatus(status);
+        if (statusChanged) drawStatus(status, hint);
         for (const auto& [i, valueOnly] : changed) drawRow(i, pictures[std::size_t(i)], valueOnly);
     }
     onScreen = std::move(pictures);
+    layoutOnScreen = layout;
     statusOnScreen = status;
     problemOnScreen = problem;
+    hintOnScreen = hint;
+    samplingOnScreen = sampling;
     menuOnScreen = menu.isOpen();
+    pickerOnScreen = picking;
 }
 
 std::string PanelApp::statusLine() const {
     if (stage_ == Stage::Picking) return "";
-    std::string line = ofSerialDevicePath(device_);
+    // The link's word right after the device, so that a narrow window cuts
+    // the firmware's name rather than it.
+    std::string line = ofSerialDevicePath(device_) + "  " + linkWord();
     if (board.isInitialized() || identified)
         line += "  firmware " + board.getFirmwareName() + " " + ofToString(board.getFirmwareMajor()) + "." +
                 ofToString(board.getFirmwareMinor()) + "  protocol " + ofToString(board.getProtocolMajor()) + "." +
                 ofToString(board.getProtocolMinor());
-    switch (stage_) {
-    case Stage::Starting: line += "  opening"; break;
-    case Stage::Unopened: line += "  closed, retrying"; break;
-    case Stage::Waiting: line += cameBack ? "  back" : "  waiting for the board"; break;
-    case Stage::Querying: line += cameBack ? "  back" : "  asking for its pins"; break;
-    case Stage::Ready: line += "  ready"; break;
-    case Stage::Gone: line += "  gone"; break;
-    default: break;
-    }
     return line;
 }
 
-void PanelApp::drawStatus(const std::string& line) const {
+std::string PanelApp::linkWord() const {
+    switch (stage_) {
+    case Stage::Starting: return "opening";
+    case Stage::Unopened: return "closed, retrying";
+    case Stage::Gone: return "gone";
+    default: break;
+    }
+    const ofLinkState link = board.getLinkState();
+    if (link == ofLinkState::silent) return "silent";
+    if (link != ofLinkState::answering) return "waiting for the board";
+    if (stage_ == Stage::Ready) return "ready";
+    return cameBack ? "back" : stage_ == Stage::Waiting ? "waiting for the board" : "asking for its pins";
+}
+
+std::string PanelApp::scrollHint() const {
+    if (stage_ == Stage::Picking || layout.columns() <= layout.visibleColumns()) return "";
+    const int first = layout.firstColumn(), last = std::min(layout.columns(), first + layout.visibleColumns()) - 1;
+    const int lastRow = layout.firstRowOf(last + 1) - 1;
+    return "pins " + ofToString(rows_[std::size_t(layout.firstRowOf(first))].pin) + "-" +
+           ofToString(rows_[std::size_t(lastRow)].pin) + " of " + ofToString(int(rows_.size())) +
+           ": wheel, Page Up/Down";
+}
+
+void PanelApp::drawStatus(const std::string& line, const std::string& hint) const {
     if (stage_ == Stage::Picking) return;
     ofSetColor(255, 255, 255);
-    ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+    if (samplingShown()) {
+        // The status line cut where it would run into the control.
+        const int interval = board.getSamplingInterval();
+        const int left = SamplingControl::left(width_, interval);
+        const int cells = std::max(0, (left - STATUS_GAP - PanelLayout::MARGIN) / 8);
+        ofDrawBitmapString(line.substr(0, std::size_t(cells)), PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+        ofDrawBitmapString(SamplingControl::text(interval), float(left), PanelLayout::STATUS_BASELINE);
+    } else {
+        ofDrawBitmapString(line, PanelLayout::MARGIN, PanelLayout::STATUS_BASELINE);
+    }
     if (!problem.empty()) ofDrawBitmapString(problem, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE);
+    // At the second line's right, where it leaves room.
+    const int hintLeft = width_ - PanelLayout::MARGIN - 8 * int(hint.size());
+    if (!hint.empty() && hintLeft >= PanelLayout::MARGIN + 8 * int(problem.size()) + 16)
+        ofDrawBitmapString(hint, float(hintLeft), PanelLayout::PROBLEM_BASELINE);
 }
 
 PanelApp::RowPicture PanelApp::pictureOf(int index) {
@@ -485,6 +646,7 @@ PanelApp::RowPicture PanelApp::pictureOf(int index) {
     } else if (mode == MODE_ANALOG && row.channel >= 0 && row.channel < TOTAL_ANALOG_PINS) {
         p.control = RowPicture::Control::Plot;
         p.maxValue = maxValue(row, MODE_ANALOG);
+        p.scale = ofToString(p.maxValue);
         p.channel = row.channel;
         Plot& plot = plots[std::size_t(row.channel)];
         plot.update(*board.getAnalogHistory(row.channel), board.getAnalogReadingCount(row.channel), p.maxValue);
@@ -504,6 +666,13 @@ void PanelApp::drawRow(int index, const RowPicture& p, bool valueOnly) const {
         ofDrawBitmapString(p.text.substr(RowPicture::VALUE_CELL), float(x + PanelLayout::VALUE_X),
                            float(top + PanelLayout::BASELINE));
     const int cx = x + PanelLayout::CONTROL_X;
+    // The scale beside the plot: its largest reading with the glyphs' top
+    // at the plot's top edge, 0 with their bottom at its bottom edge.
+    if (!valueOnly && !p.scale.empty()) {
+        const int sx = x + PanelLayout::SCALE_X;
+        ofDrawBitmapString(p.scale, float(sx), float(top + PLOT_TOP + OF_BITMAP_GLYPH_ASCENT));
+        ofDrawBitmapString("0", float(sx), float(top + PLOT_TOP + Plot::HEIGHT - GLYPH_BOX_BELOW));
+    }
     switch (p.control) {
     case RowPicture::Control::Toggle:
         ofDrawCoverage(toggleCoverage(p.value == 1).data(), TOGGLE_SIZE, TOGGLE_SIZE, cx, top + 4);
@@ -512,7 +681,9 @@ void PanelApp::drawRow(int index, const RowPicture& p, bool valueOnly) const {
         ofDrawCoverage(sliderCoverage(p.value, p.maxValue).data(), SLIDER_WIDTH, SLIDER_HEIGHT, cx, top + 3);
         break;
     case RowPicture::Control::Plot:
-        ofDrawCoverage(plots[std::size_t(p.channel)].coverage(), Plot::WIDTH, Plot::HEIGHT, cx, top + 2);
+        for (int band = 0; band < Plot::HEIGHT; band += Plot::BAND_HEIGHT)
+            ofDrawCoverage(plots[std::size_t(p.channel)].coverage() + band * Plot::WIDTH, Plot::WIDTH,
+                           Plot::BAND_HEIGHT, cx, top + PLOT_TOP + band);
         break;
     case RowPicture::Control::None: break;
     }

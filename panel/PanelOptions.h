@@ -1,7 +1,8 @@
 #pragma once
 // PanelOptions: the command line of firmata-panel,
 //
-//   firmata-panel [DEVICE] [--baud N] [--record FILE] [--whole-frames] [--help]
+//   firmata-panel [DEVICE] [--baud N] [--sampling MS] [--servo-range MIN-MAX]
+//                 [--record FILE] [--whole-frames] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
@@ -21,11 +22,16 @@ struct PanelOptions {
     int baud = 57600;
     std::string record;  // --record: the capture file ("": none)
     bool wholeFrames = false;  // --whole-frames: no kept frames
+    int sampling = -1;   // --sampling: the interval in ms to set (-1: none)
+    // --servo-range: the pulse range in µs given to every pin put in SERVO
+    // mode (-1: none, the firmware's default)
+    int servoMin = -1, servoMax = -1;
     bool help = false;   // -h, --help
 };
 
 // Parses argv into options. Returns false with `error` set for an unknown
-// option, a missing or bad --baud value, an empty or a second DEVICE.
+// option, a missing or bad --baud, --sampling (1 to 16383) or --servo-range
+// value (MIN-MAX, 0 <= MIN < MAX <= 16383), an empty or a second DEVICE.
 bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options, std::string& error);
 
 // The --help text.

@@ -1,7 +1,7 @@
 #pragma once
 // Plot: the latest readings of an analog input as a picture of one line,
-// drawn by the kit as one shape (ofDrawCoverage), however many readings it
-// shows.
+// drawn by the kit as two shapes (ofDrawCoverage, one per band), however
+// many readings it shows.
 //
 // The newest reading is the rightmost column, one column per reading, older
 // ones to its left; a reading of 0 lies on the bottom row and one of
@@ -16,7 +16,10 @@
 class Plot {
 public:
     static constexpr int WIDTH = 200;  // readings shown
-    static constexpr int HEIGHT = 16;  // pixels
+    static constexpr int HEIGHT = 30;  // pixels
+    // The kit draws a coverage image of at most 16 rows as one shape: the
+    // plot goes in two bands of BAND_HEIGHT rows.
+    static constexpr int BAND_HEIGHT = HEIGHT / 2;
 
     // Draws `history` (newest first, as the board client keeps it) scaled
     // to 0..maxValue; readings outside are clamped.

@@ -19,10 +19,20 @@ std::string PortPicker::deviceAt(int x, int y, int windowWidth) const {
     return line < names.size() ? deviceOf(names[line]) : "";
 }
 
+void PortPicker::type(char c) {
+    if (c >= ' ' && c <= '~' && typed_.size() < TYPED_MAX) typed_ += c;
+}
+
+void PortPicker::eraseTyped() {
+    if (!typed_.empty()) typed_.pop_back();
+}
+
 void PortPicker::draw() const {
-    ofDrawBitmapString(names.empty() ? "No serial ports found. Plug in a board, or start firmata-panel DEVICE."
-                                     : "Serial ports: click one to open it.",
+    ofDrawBitmapString(names.empty() ? "No serial ports found. Plug in a board, or type a device name."
+                                     : "Serial ports: click one to open it, or type a device name.",
                        LEFT, TITLE_BASELINE);
+    // The cursor: an underscore after what was typed.
+    ofDrawBitmapString("Device (Enter opens it): " + typed_ + "_", LEFT, TYPED_BASELINE);
     for (std::size_t i = 0; i < names.size(); ++i)
         ofDrawBitmapString(names[i], LEFT, float(FIRST_BASELINE + int(i) * LINE_HEIGHT));
 }

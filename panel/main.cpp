@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     // asks for the size its rows need once the board has listed its pins.
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, PanelLayout::MIN_WIDTH, 360, OF_WINDOW);
-    PanelApp* app = new PanelApp(options.device, options.baud, [] { return ofSerialPortNames(); }, !options.wholeFrames);
+    PanelApp* app = new PanelApp(options, [] { return ofSerialPortNames(); });
     if (!options.record.empty()) app->client().setLinkCapture(std::move(capture));
     ofRunApp(app);
     return 0;

@@ -270,7 +270,7 @@ void ofAppGlutWindow::keyboard(unsigned char key, int, int) {
     ofAppGlutWindow& w = *instance;
     if (!w.app) return;
     w.app->onKeyPressed(key);
-    if (key == 27) std::exit(0);
+    if (key == 27 && ofGetFrameSettings().escapeQuits) std::exit(0);
 }
 
 void ofAppGlutWindow::keyboardUp(unsigned char key, int, int) {

@@ -48,7 +48,7 @@
 // onMouseDragged reports (0 before any delivered button event). Keys go to
 // onKeyPressed / onKeyReleased as 0..255 for characters and GLUT's code + 256
 // for special keys. Escape (27) ends the process with std::exit(0) once
-// onKeyPressed has returned.
+// onKeyPressed has returned, unless ofSetEscapeQuits(false) was called.
 //
 // Only one window can exist per process (GLUT delivers its callbacks to plain
 // functions, which reach the window through one pointer).

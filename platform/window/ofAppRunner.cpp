@@ -1,5 +1,7 @@
 #include "ofAppRunner.h"
 
+#include <cstdlib>
+
 #include "ofBaseApp.h"
 #include <firmata-client/ofLog.h>
 
@@ -34,6 +36,8 @@ void ofSetWindowShape(int width, int height) {
 void ofSetWindowTitle(const std::string& title) {
     if (currentWindow) currentWindow->setWindowTitle(title);
 }
+
+void ofExit() { std::exit(0); }
 
 bool ofIsFrameKept() { return currentWindow && currentWindow->isFrameKept(); }
 

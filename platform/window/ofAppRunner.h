@@ -41,6 +41,11 @@ void ofSetWindowShape(int width, int height);
 // Sets the window's title (nothing without a window).
 void ofSetWindowTitle(const std::string& title);
 
+// Ends the run through the exit path, as a close request does (onExit, the
+// application deleted), with status 0. For an application that handles
+// escape itself (ofSetEscapeQuits).
+void ofExit();
+
 // Kept frames (ofKeepFrames). In the draw hook: whether this frame starts
 // from the previous frame's pixels (false on a whole frame: the window was
 // cleared, so draw everything; always false with kept frames off, where the

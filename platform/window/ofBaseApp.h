@@ -20,7 +20,8 @@
 //   onMouseMoved      the pointer moves with no button down
 //   onMouseDragged    the pointer moves with a button down; button is the
 //                     button of the latest delivered button event (0 before any)
-//   onMousePressed    a button goes down (GLUT numbers: 0 left, 1 middle, 2 right)
+//   onMousePressed    a button goes down (GLUT numbers: 0 left, 1 middle, 2 right;
+//                     a wheel step up is a press and release of 3, down of 4)
 //   onMouseReleased   a button goes up: the (x, y, button) form first, then
 //                     the form without arguments
 //   onAudioIn/Out     only while a sound stream runs (never in this program)

@@ -32,6 +32,8 @@ void ofBackground(int r, int g, int b) {
 
 void ofKeepFrames(bool on) { settings().keepFrames = on; }
 
+void ofSetEscapeQuits(bool on) { settings().escapeQuits = on; }
+
 uint64_t ofFrameWaitMillis(const ofFrameSettings& settings, int frameNum, uint64_t mark, uint64_t now) {
     if (!settings.capped || frameNum == 0) return 0;
     // The clock is monotonic, so now >= mark unless the elapsed-time

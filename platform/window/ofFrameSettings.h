@@ -1,6 +1,6 @@
 #pragma once
-// Frame settings: vertical sync, the frame-rate cap, the background colour
-// and kept frames.
+// Frame settings: vertical sync, the frame-rate cap, the background colour,
+// kept frames and what escape does.
 //
 // Each setter only stores its setting, so it is safe at any time, also before
 // a window exists; the frame reads the settings at every step and applies
@@ -31,6 +31,11 @@ void ofBackground(int r, int g, int b);
 // frames every frame is whole, as with the setting off.
 void ofKeepFrames(bool on);
 
+// Whether the escape key ends the run (on by default): off, escape reaches
+// onKeyPressed as any other key and the application decides, ending the run
+// with ofExit (ofAppRunner.h) when it means to quit.
+void ofSetEscapeQuits(bool on);
+
 // The read side, for the frame.
 struct ofFrameSettings {
     bool verticalSyncRequested = false;  // whether ofSetVerticalSync was called
@@ -39,6 +44,7 @@ struct ofFrameSettings {
     int64_t framePeriodMillis = 0;        // meaningful when capped
     float background[4] = {0, 0, 0, 1};  // black until set
     bool keepFrames = false;
+    bool escapeQuits = true;
 };
 const ofFrameSettings& ofGetFrameSettings();
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -138,13 +139,14 @@ TEST(CtlGet, PrintsTheBoardsAnalogReading) {
         std::istringstream words(line.substr(line.find(" board ") + 7));
         for (std::string hex; words >> hex;) board.push_back(std::stoi(hex, nullptr, 16));
     }
-    int sent = -1;
+    // The board sends the input at once when its reporting goes on, and
+    // again at each sampling interval: a reading that came before the end of
+    // the command may be the newest one.
+    std::vector<int> sent;
     for (size_t i = 0; i + 2 < board.size(); ++i)
-        if (board[i] == 0xE0 && board[i + 1] < 0x80 && board[i + 2] < 0x80) {
-            sent = board[i + 1] | (board[i + 2] << 7);
-            break;
-        }
-    EXPECT_EQ(printed, sent) << r.out;
+        if (board[i] == 0xE0 && board[i + 1] < 0x80 && board[i + 2] < 0x80) sent.push_back(board[i + 1] | (board[i + 2] << 7));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), printed), sent.end()) << r.out;
     // Reporting was switched off again before the end.
     EXPECT_FALSE(sim.waitLine("analog 0 reporting on").empty());
     EXPECT_FALSE(sim.waitLine("analog 0 reporting off").empty());

@@ -214,3 +214,27 @@ TEST(MonitorLivenessServer, AServerWithNoBoardBehindItIsNeverBack) {
         }
     }
 }
+
+// A board that announces itself a second time on the same line restarted
+// and forgot its set-up: it is set up again at once, outputs forced.
+TEST(MonitorLivenessRestart, ABoardThatAnnouncesItselfAgainIsSetUpAgain) {
+    ofManualClock clock;
+    BoardEnd board(Line::serial);
+    auto app = startMonitor(board.device());
+    app->board.setUseSettleDelay(false);
+    const Bytes firmware = {0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7};
+    board.send(firmware);
+    std::string said = frames(*app, clock, 3, 16);
+    ASSERT_TRUE(app->configured);
+    EXPECT_EQ(said, "firmata-monitor: board identified: firmware A 2.5, protocol 0.0\n");
+    ASSERT_EQ(board.receive(CONFIGURATION.size() + 6, 5000).size(), CONFIGURATION.size() + 6);
+
+    board.send(firmware);
+    said = framesUntil(*app, clock, 2000, 16, [&] { return !app->configured; });
+    EXPECT_EQ(said, "firmata-monitor: the board on " + board.device() + " has restarted; configuring it again\n");
+    frames(*app, clock, 1, 16);
+    const Bytes again = board.receive(CONFIGURATION.size() + 4, 5000);
+    ASSERT_EQ(again.size(), CONFIGURATION.size() + 4);
+    EXPECT_EQ(Bytes(again.begin(), again.begin() + long(CONFIGURATION.size())), CONFIGURATION);
+    EXPECT_EQ(Bytes(again.begin() + long(CONFIGURATION.size()), again.end()), (Bytes{0x96, 0x00, 0x00, 0xE0}));
+}

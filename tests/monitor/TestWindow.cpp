@@ -120,6 +120,14 @@ Picture TestWindow::grab() const {
 }
 
 bool TestWindow::moveTo(int x, int y) const {
+    // xdotool's --sync waits for the pointer to move: where it is already,
+    // that wait would last until xdotool gives up.
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(x_->display, window_, &root, &child, &rootX, &rootY, &winX, &winY, &mask) && winX == x &&
+        winY == y)
+        return true;
     return xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
                    std::to_string(y));
 }
@@ -133,4 +141,18 @@ bool TestWindow::drag(int fromX, int fromY, int toX, int toY) const {
 
 // The key goes to the window under the pointer (the server's focus follows
 // the pointer when no window manager runs).
-bool TestWindow::pressEscape(int x, int y) const { return moveTo(x, y) && xdotool("key Escape"); }
+bool TestWindow::pressEscape(int x, int y) const { return pressKey(x, y, "Escape"); }
+
+bool TestWindow::pressKey(int x, int y, const std::string& name) const {
+    return moveTo(x, y) && xdotool("key " + name);
+}
+
+bool TestWindow::type(int x, int y, const std::string& text) const {
+    // Quoted for the shell: the text is a test's own device name.
+    return moveTo(x, y) && xdotool("type --delay 5 '" + text + "'");
+}
+
+// X numbers the wheel's steps as buttons 4 (up) and 5 (down).
+bool TestWindow::wheel(int x, int y, bool down) const {
+    return moveTo(x, y) && xdotool(down ? "click 5" : "click 4");
+}

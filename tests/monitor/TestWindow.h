@@ -44,6 +44,12 @@ public:
     bool click(int x, int y) const;  // left button down and up at (x, y)
     bool drag(int fromX, int fromY, int toX, int toY) const;  // left button held
     bool pressEscape(int x, int y) const;  // with the pointer at (x, y)
+    // A key by its X name (Page_Down, Return, BackSpace...), and text typed
+    // character by character, with the pointer at (x, y).
+    bool pressKey(int x, int y, const std::string& name) const;
+    bool type(int x, int y, const std::string& text) const;
+    // One step of the wheel at (x, y), down (towards the user) or up.
+    bool wheel(int x, int y, bool down) const;
 
 private:
     bool moveTo(int x, int y) const;

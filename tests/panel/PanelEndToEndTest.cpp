@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "MonitorPicture.h"
 #include "MonitorProcess.h"
 #include "PanelLayout.h"
+#include "SamplingControl.h"
 #include "TestWindow.h"
 #include "SimHarness.h"
 #include "TempFile.h"
@@ -81,6 +84,13 @@ struct Board {
         std::vector<std::string> modes;
     };
     std::vector<Menu> menus;
+    // Per pin: whether its row is a plot row (a pin that can be an analog
+    // input).
+    std::vector<bool> plotRows() const {
+        std::vector<bool> rows(std::size_t(pins), false);
+        for (int pin = firstAnalogPin; pin < pins; ++pin) rows[std::size_t(pin)] = true;
+        return rows;
+    }
 };
 const std::vector<std::string> PWM_MENU = {"INPUT", "OUTPUT", "PWM", "SERVO", "PULLUP"};
 const Board MEGA{{},
@@ -117,20 +127,24 @@ protected:
         ASSERT_TRUE(window.find(20s)) << "no window appeared";
     }
 
-    // Waits for the view of `board`: the window at the size for its rows,
-    // "ready" on the status line, and the simulator having been asked every
-    // pin's state and having switched on the analog reporting the client
-    // keeps tables for.
+    // Waits for the view of `board`: the window at the size for its rows
+    // (wider where the status line needs it), "ready" on the status line,
+    // and the simulator having been asked every pin's state and having
+    // switched on the analog reporting the client keeps tables for.
     void waitReady(const Board& board) {
         int w = 0, h = 0;
-        PanelLayout::preferredSize(board.pins, w, h);
-        ASSERT_TRUE(window.waitForSize(w, h, 20s)) << "window " << window.width() << "x" << window.height();
+        PanelLayout::preferredSize(board.plotRows(), w, h);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while ((window.width() < w || window.height() != h) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(window.width() >= w && window.height() == h)
+            << "window " << window.width() << "x" << window.height();
         ASSERT_FALSE(sim->waitLine("pin state query " + std::to_string(board.pins - 1), 10000).empty());
         const int channels = std::min(board.pins - board.firstAnalogPin, TOTAL_ANALOG_PINS);
         ASSERT_FALSE(sim->waitLine("analog " + std::to_string(channels - 1) + " reporting on", 10000).empty());
-        ASSERT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "ready"); }))
+        ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "ready"; }))
             << "status: " << status(window.grab());
-        layout = PanelLayout::forWindow(board.pins, window.height());
+        layout = PanelLayout::forWindow(board.plotRows(), window.width(), window.height());
     }
 
     static std::string status(const Picture& p) {
@@ -139,8 +153,13 @@ protected:
     static std::string problem(const Picture& p) {
         return readText(p, PanelLayout::MARGIN, PanelLayout::PROBLEM_BASELINE, 120);
     }
-    static bool endsWithWord(const std::string& s, const std::string& w) {
-        return s.size() >= w.size() && s.compare(s.size() - w.size(), w.size(), w) == 0;
+    // The link's word on the status line, which follows the device:
+    // "/dev/pts/3  ready  firmware ...".
+    static std::string linkOf(const std::string& status) {
+        const std::size_t from = status.find("  ");
+        if (from == std::string::npos) return "";
+        const std::size_t to = status.find("  ", from + 2);
+        return status.substr(from + 2, to == std::string::npos ? std::string::npos : to - from - 2);
     }
 
     // Photographs the window until `holds` is true of a shot, for up to 5 s.
@@ -159,12 +178,12 @@ protected:
     }
     int modeX(int pin) const { return layout.rowLeft(pin) + PanelLayout::MODE_X + 8; }
     int controlX(int pin, int dx) const { return layout.rowLeft(pin) + PanelLayout::CONTROL_X + dx; }
-    int rowMiddle(int pin) const { return layout.rowTop(pin) + PanelLayout::ROW_HEIGHT / 2; }
+    int rowMiddle(int pin) const { return layout.rowTop(pin) + layout.rowHeight(pin) / 2; }
 
     // Where the menu of `count` modes of `pin` lies: below the row, or
     // above it when the window has no room below.
     int menuTop(int pin, int count) const {
-        const int rowTop = layout.rowTop(pin), rowBottom = rowTop + PanelLayout::ROW_HEIGHT;
+        const int rowTop = layout.rowTop(pin), rowBottom = rowTop + layout.rowHeight(pin);
         const int height = count * ModeMenu::ITEM_HEIGHT;
         return rowBottom + height <= window.height() || rowTop - height < 0 ? rowBottom : rowTop - height;
     }
@@ -208,10 +227,13 @@ protected:
                       rowStart(pin, analog ? pin - board.firstAnalogPin : -1, mode))
                 << pin;
         }
-        EXPECT_EQ(rowText(shot, board.pins, 14), "") << "a row after the last pin";
+        const int last = board.pins - 1, below = layout.rowTop(last) + layout.rowHeight(last) + PanelLayout::BASELINE;
+        if (below + 3 <= shot.height) {
+            EXPECT_EQ(readText(shot, layout.rowLeft(last), below, 14), "") << "a row after the last pin";
+        }
         for (int pin : {0, 1})
             for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx)
-                for (int y = layout.rowTop(pin); y < layout.rowTop(pin) + PanelLayout::ROW_HEIGHT; ++y)
+                for (int y = layout.rowTop(pin); y < layout.rowTop(pin) + layout.rowHeight(pin); ++y)
                     ASSERT_EQ(shot.at(controlX(pin, dx), y), BACKGROUND) << "pin " << pin << " at " << dx << ", " << y;
 
         // A menu of any length would start with a black item under the row.
@@ -229,6 +251,30 @@ protected:
         }
     }
 
+    // What the window shows now against what a whole frame draws, after a
+    // resize there and back (a resize makes the next frame whole): the same
+    // pixels, where nothing on screen changes meanwhile. `stage` names the
+    // moment in the failures.
+    void expectSameAsWholeFrame(const std::string& stage) {
+        std::this_thread::sleep_for(100ms);
+        const Picture kept = window.grab();
+        const int w = window.width(), h = window.height();
+        window.resize(w, h + 1);
+        ASSERT_TRUE(window.waitForSize(w, h + 1, 5s)) << stage;
+        window.resize(w, h);
+        ASSERT_TRUE(window.waitForSize(w, h, 5s)) << stage;
+        std::this_thread::sleep_for(300ms);
+        const Picture whole = window.grab();
+        ASSERT_EQ(whole.width, kept.width) << stage;
+        ASSERT_EQ(whole.height, kept.height) << stage;
+        int wrong = 0;
+        for (int y = 0; y < kept.height; ++y)
+            for (int x = 0; x < kept.width; ++x)
+                if (kept.at(x, y) != whole.at(x, y) && ++wrong <= 10)
+                    ADD_FAILURE() << stage << ": pixel (" << x << ", " << y << ") differs from the whole frame's";
+        EXPECT_EQ(wrong, 0) << stage;
+    }
+
     // Declared in the order of set-up, torn down in reverse: the panel goes
     // before its board.
     std::unique_ptr<SimProcess> sim;
@@ -239,9 +285,12 @@ protected:
 };
 }  // namespace
 
+// Recorded (--record), to see that the panel sends nothing to the serial
+// port's pins.
 TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
+    const TempFile capture("");
     ASSERT_NO_FATAL_FAILURE(startSim(MEGA));
-    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath(), {"--record", capture.path}));
     ASSERT_NO_FATAL_FAILURE(waitReady(MEGA));
     EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
     EXPECT_EQ(window.title(), "firmata-panel");
@@ -285,61 +334,189 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
                p.at(controlX(9, sliderColumn(value, 255)), layout.rowTop(9) + 4) == WHITE;
     })) << rowText(shot, 9, 22);
 
-    // An analog input's plot moves as readings arrive.
+    // Above pin 15, which the analog message cannot name: a PWM slider on
+    // pin 44 and a servo slider on pin 20, written with the extended analog
+    // message.
+    const std::size_t wide = sim->lines().size();
+    ASSERT_NO_FATAL_FAILURE(choose(44, "PWM"));
+    ASSERT_FALSE(sim->waitLine("pin 44 mode PWM").empty());
+    const int pwm44 = sliderValueAt(100, 255);
+    ASSERT_TRUE(window.click(controlX(44, 100), rowMiddle(44)));
+    EXPECT_FALSE(sim->waitLine("pwm 44 = " + std::to_string(pwm44)).empty());
+    ASSERT_NO_FATAL_FAILURE(choose(20, "SERVO", {"INPUT", "OUTPUT", "SERVO", "I2C", "PULLUP"}));
+    ASSERT_FALSE(sim->waitLine("pin 20 mode SERVO").empty());
+    const int angle = sliderValueAt(30, 180);
+    ASSERT_TRUE(window.click(controlX(20, 30), rowMiddle(20)));
+    EXPECT_FALSE(sim->waitLine("servo 20 = " + std::to_string(angle)).empty());
+    const std::string sent = hex(receivedSince(*sim, wide));
+    EXPECT_NE(sent.find(hex({0xF0, 0x6F, 0x2C, uint8_t(pwm44 & 0x7F), uint8_t(pwm44 >> 7), 0xF7})), std::string::npos)
+        << sent;
+    EXPECT_NE(sent.find(hex({0xF0, 0x6F, 0x14, uint8_t(angle), 0x00, 0xF7})), std::string::npos) << sent;
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 44, 22) == rowWith(44, "PWM", pwm44); }))
+        << rowText(shot, 44, 22);
+
+    // An analog input's plot moves as readings arrive, in its row's band
+    // (two rows of background to the next row), with its scale beside it.
+    const int plotTop = layout.rowTop(54) + PanelLayout::INK_TOP;
     auto plotOf = [&](const Picture& p) {
         std::vector<Rgb> px;
-        for (int y = layout.rowTop(54); y < layout.rowTop(54) + PanelLayout::ROW_HEIGHT; ++y)
-            for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx) px.push_back(p.at(controlX(54, dx), y));
+        for (int y = layout.rowTop(54); y < layout.rowTop(54) + layout.rowHeight(54); ++y)
+            for (int dx = 0; dx < PanelLayout::CONTROL_WIDTH; ++dx) {
+                px.push_back(p.at(controlX(54, dx), y));
+                if (y < plotTop || y >= plotTop + 30) {
+                    EXPECT_EQ(px.back(), BACKGROUND) << dx << ", " << y;
+                }
+            }
         return px;
     };
     const std::vector<Rgb> before = plotOf(window.grab());
     EXPECT_NE(std::count(before.begin(), before.end(), WHITE), 0) << "no plot";
     EXPECT_TRUE(showsSoon([&](const Picture& p) { return plotOf(p) != before; })) << "the plot stands still";
+    const int scaleX = layout.rowLeft(54) + PanelLayout::SCALE_X;
+    EXPECT_EQ(readText(shot, scaleX, plotTop + 11, 5), "1023");
+    EXPECT_EQ(readText(shot, scaleX, plotTop + 30 - 3, 5), "0");
+
+    // Escape with a menu open closes the menu, and the panel goes on.
+    ASSERT_TRUE(window.click(modeX(13), rowMiddle(13)));
+    ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, 13, 5) == PWM_MENU; }));
+    ASSERT_TRUE(window.pressEscape(modeX(13), rowMiddle(13)));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, 13, 5).empty(); })) << "the menu stays";
+    EXPECT_EQ(panel->finish(300ms), -1) << "escape with a menu open quit";
 
     // A lower window reflows: 20 rows a column, pin 20 heads the second.
     const int lower = PanelLayout::TOP + 20 * PanelLayout::ROW_HEIGHT + PanelLayout::MARGIN;
     window.resize(window.width(), lower);
     ASSERT_TRUE(window.waitForSize(window.width(), lower, 5s));
-    layout = PanelLayout::forWindow(MEGA.pins, lower);
+    layout = PanelLayout::forWindow(MEGA.plotRows(), window.width(), lower);
     ASSERT_EQ(layout.rowTop(20), PanelLayout::TOP);
-    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "OUTPUT"); }))
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == rowStart(20, -1, "SERVO"); }))
         << rowText(shot, 20, 14);
 
+    // From the plain view escape quits.
     ASSERT_TRUE(window.pressEscape(4, 4));
     EXPECT_EQ(panel->finish(5s), 0);
+
+    // No message named the serial port's pins 0 and 1 (the pin state query,
+    // a mode, a value): the recording holds none.
+    std::ifstream in(capture.path);
+    const std::regex toPin0or1("^(?!REPORT_ANALOG )[A-Z_]+ [01]( |$)");
+    std::string error;
+    int hostMessages = 0;
+    EXPECT_TRUE(ofDecodeCapture(
+        in,
+        [&](const ofCaptureEvent& e) {
+            if (e.kind != ofCaptureEvent::Kind::Message || e.from != ofLinkEnd::Host) return;
+            ++hostMessages;
+            EXPECT_FALSE(std::regex_search(e.description.text, toPin0or1)) << e.description.text;
+        },
+        error))
+        << error;
+    EXPECT_GT(hostMessages, 70) << "the recording holds the panel's messages";
 }
 
-// Recorded too (--record): while the panel runs, its capture already holds
-// the pin queries and the board's answers.
+// A board that was running already: another host had the line when the
+// board started, so the panel sees no announcement, and asks the board who
+// it is. Recorded too (--record): while the panel runs, its capture already
+// holds the pin queries and the board's answers. At 900 by 250 the rows
+// take three columns and two are shown: the wheel and Page Up/Down reach
+// the others.
 TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
-    char capture[] = "/tmp/panel-capture-XXXXXX";
-    const int fd = mkstemp(capture);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const TempFile capture("");
     ASSERT_NO_FATAL_FAILURE(startSim(UNO));
-    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath(), {"--record", capture}));
+    HostLine before(sim->slavePath());  // keeps the line open: no new host for the board
+    ASSERT_TRUE(before.receiveUpToVersion().has_value()) << "the board's announcement";
+    ASSERT_NO_FATAL_FAILURE(
+        startPanel(sim->slavePath(), {"--record", capture.path, "--sampling", "100", "--servo-range", "1000-2000"}));
     ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
-    EXPECT_EQ(layout.rowsPerColumn, UNO.pins) << "one column";
+    EXPECT_NE(status(shot).find("firmware firmata-board-sim 2.5  protocol 2.5"), std::string::npos) << status(shot);
+    EXPECT_NE(panel->output().find("firmata-panel: board identified: firmware firmata-board-sim 2.5"),
+              std::string::npos)
+        << panel->output();
+    EXPECT_EQ(layout.columns(), 1);
     ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(UNO));
 
-    std::ifstream in(capture);
+    // --sampling: the interval set, and shown beside the status line; its
+    // "[+]" takes the next longer step. --servo-range: a pin put in SERVO
+    // mode is attached with that pulse range.
+    const std::vector<std::string>& received = sim->lines();
+    EXPECT_NE(std::find_if(received.begin(), received.end(),
+                           [](const std::string& l) { return l.find("sampling interval 100 ms") != std::string::npos; }),
+              received.end());
+    auto samplingShown = [&](const Picture& p, int ms) {
+        const std::string text = "sampling [-] " + std::to_string(ms) + " ms [+]";
+        return readText(p, SamplingControl::left(window.width(), ms), PanelLayout::STATUS_BASELINE, int(text.size())) ==
+               text;
+    };
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return samplingShown(p, 100); }));
+    ASSERT_TRUE(window.click(SamplingControl::left(window.width(), 100) + SamplingControl::width(100) - 12,
+                             PanelLayout::STATUS_BASELINE - 4));
+    EXPECT_FALSE(sim->waitLine("sampling interval 200 ms").empty());
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return samplingShown(p, 200); }));
+    ASSERT_NO_FATAL_FAILURE(choose(4, "SERVO", {"INPUT", "OUTPUT", "SERVO", "PULLUP"}));
+    EXPECT_FALSE(sim->waitLine("servo 4 config 1000..2000").empty());
+
+    window.resize(900, 250);
+    ASSERT_TRUE(window.waitForSize(900, 250, 5s));
+    layout = PanelLayout::forWindow(UNO.plotRows(), 900, 250);
+    ASSERT_FALSE(layout.shown(19));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 9, 14) == rowStart(9, -1, "OUTPUT"); }))
+        << "pin 9 heads the second column: " << rowText(shot, 9, 14);
+    ASSERT_TRUE(window.wheel(400, 100, true));
+    ASSERT_TRUE(layout.scrollTo(1));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 19, 14) == rowStart(19, 5, "ANALOG"); }))
+        << "pin 19 after a step of the wheel: " << rowText(shot, 19, 14);
+    // Its menu opens there.
+    ASSERT_TRUE(window.click(modeX(19), rowMiddle(19)));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return !menuItems(p, 19, 6).empty(); }));
+    ASSERT_TRUE(window.pressEscape(4, 4));
+    ASSERT_TRUE(window.pressKey(4, 4, "Page_Up"));
+    ASSERT_TRUE(layout.scrollTo(0));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 0, 14, GREY) == rowStart(0, -1, "SERIAL"); }))
+        << rowText(shot, 0, 14, GREY);
+    ASSERT_TRUE(window.pressKey(4, 4, "Page_Down"));
+    ASSERT_TRUE(layout.scrollTo(1));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 19, 14) == rowStart(19, 5, "ANALOG"); }));
+
+    std::ifstream in(capture.path);
     std::vector<std::string> texts;
     std::string error;
     EXPECT_TRUE(ofDecodeCapture(
         in, [&texts](const ofCaptureEvent& e) { texts.push_back(e.description.text); }, error))
         << error;
-    std::remove(capture);
     for (const char* text : {"CAPABILITY_QUERY", "CAPABILITY_RESPONSE 20 pins", "PIN_STATE_QUERY 19"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 
-// The panel redraws only the rows that change (kept frames). After menus,
-// a toggle, slider drags, an analog input taken out of ANALOG, plots moving
-// and the status line changing, what is on screen must be, pixel for pixel,
-// what a whole frame draws (one follows a resize).
+// The panel redraws only what changes (kept frames). In every stage, what
+// is on screen must be, pixel for pixel, what a whole frame draws (one
+// follows a resize): the port picker with a name typed; a device that is
+// not there yet (the picker's text gone); the board ready after menus, a
+// toggle, slider drags, an analog input taken out of ANALOG and plots
+// moving, with the board stopped so that the picture stands; a menu opened
+// and closed again by escape (which leaves the panel running; while a menu
+// is open every frame is whole, and a resize closes it); the board
+// gone; a window too narrow for its columns, scrolled.
 TEST_F(PanelTest, ChangedRowsRedrawnAloneGiveTheSamePictureAsAWholeFrame) {
     ASSERT_NO_FATAL_FAILURE(startSim(UNO));
-    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    DeviceLink device;  // not there yet
+    panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, std::vector<std::string>{});
+    ASSERT_TRUE(window.find(20s)) << "no window appeared";
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return readText(p, 8, 38, 9) == "Device (E"; }));
+    ASSERT_TRUE(window.type(4, 4, "COM9"));
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return readText(p, 8, 38, 30) == "Device (Enter opens it): COM9_"; }));
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("the port picker"));
+    // Escape takes back what was typed; the panel goes on.
+    ASSERT_TRUE(window.pressEscape(4, 4));
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return readText(p, 8, 38, 30) == "Device (Enter opens it): _"; }));
+    EXPECT_EQ(panel->finish(100ms), -1) << "escape in the picker quit";
+
+    ASSERT_TRUE(window.type(4, 4, device.path()));
+    ASSERT_TRUE(window.pressKey(4, 4, "Return"));
+    ASSERT_TRUE(showsSoon([&](const Picture& p) { return status(p) == device.path() + "  closed, retrying"; }))
+        << status(shot);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("a device not there yet"));
+
+    device.pointTo(sim->slavePath());
     ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
     ASSERT_TRUE(window.click(controlX(2, 6), rowMiddle(2)));
     ASSERT_NO_FATAL_FAILURE(choose(3, "PWM"));
@@ -353,28 +530,53 @@ TEST_F(PanelTest, ChangedRowsRedrawnAloneGiveTheSamePictureAsAWholeFrame) {
     ASSERT_FALSE(sim->waitLine("pin 15 mode OUTPUT").empty());
     std::this_thread::sleep_for(500ms);  // the other plots move meanwhile
 
-    // Unplugged: nothing changes any more, and the status line says "gone".
-    sim.reset();
-    ASSERT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "gone"); })) << status(shot);
+    // The board stopped: nothing changes for a while, and the panel is
+    // still ready.
+    sim->signal(SIGSTOP);
     std::this_thread::sleep_for(300ms);
-    const Picture kept = window.grab();
-    ASSERT_EQ(rowText(kept, 15, 14), rowStart(15, 1, "OUTPUT"));
+    ASSERT_EQ(linkOf(status(window.grab())), "ready") << status(window.grab());
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("ready"));
+    const std::vector<std::string> inputMenu = {"INPUT", "OUTPUT", "SERVO", "PULLUP"};
+    ASSERT_TRUE(window.click(modeX(4), rowMiddle(4)));
+    ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, 4, 4) == inputMenu; }));
+    ASSERT_TRUE(window.pressEscape(modeX(4), rowMiddle(4)));
+    ASSERT_TRUE(showsSoon([&](const Picture& p) { return menuItems(p, 4, 4).empty(); }));
+    EXPECT_EQ(panel->finish(100ms), -1) << "escape with a menu open quit";
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("a menu closed"));
+    // Still stopped, a few seconds on: silent, on screen and once on the
+    // console.
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "silent"; })) << status(shot);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("silent"));
+    // Going on again, the board is back: the pins asked again, and ready.
+    const std::size_t beforeBack = sim->lines().size();
+    sim->signal(SIGCONT);
+    ASSERT_FALSE(sim->waitLine("capability query", 5000).empty());
+    EXPECT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "ready"; })) << status(shot);
+    EXPECT_GT(sim->lines().size(), beforeBack);
+    const std::string console = panel->output();
+    const std::string silentLine = "firmata-panel: the board on " + device.path() + " is silent; ";
+    EXPECT_NE(console.find(silentLine), std::string::npos) << console;
+    EXPECT_EQ(console.find(silentLine), console.rfind(silentLine)) << "said more than once: " << console;
+    EXPECT_NE(console.find("firmata-panel: the board on " + device.path() + " is back"), std::string::npos) << console;
 
-    const int w = window.width(), h = window.height();
-    window.resize(w, h + 1);
-    ASSERT_TRUE(window.waitForSize(w, h + 1, 5s));
-    window.resize(w, h);
-    ASSERT_TRUE(window.waitForSize(w, h, 5s));
+    // Unplugged: nothing changes any more, and the status line says "gone".
+    // (The device goes too: the pty's number may soon be another's.)
+    sim.reset();
+    device.remove();
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "gone"; })) << status(shot);
     std::this_thread::sleep_for(300ms);
-    const Picture whole = window.grab();
-    ASSERT_EQ(whole.width, kept.width);
-    ASSERT_EQ(whole.height, kept.height);
-    int wrong = 0;
-    for (int y = 0; y < kept.height; ++y)
-        for (int x = 0; x < kept.width; ++x)
-            if (kept.at(x, y) != whole.at(x, y) && ++wrong <= 10)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from the whole frame's";
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(rowText(window.grab(), 15, 14), rowStart(15, 1, "OUTPUT"));
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("gone"));
+
+    // Too narrow for two columns, scrolled to the second.
+    window.resize(500, 250);
+    ASSERT_TRUE(window.waitForSize(500, 250, 5s));
+    layout = PanelLayout::forWindow(UNO.plotRows(), 500, 250);
+    ASSERT_TRUE(window.pressKey(4, 4, "Right"));
+    ASSERT_TRUE(layout.scrollTo(1));
+    ASSERT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 9, 14) == rowStart(9, -1, "OUTPUT"); }))
+        << rowText(shot, 9, 14);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("scrolled"));
 }
 
 TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
@@ -394,7 +596,7 @@ TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
 
     // Unplugged: the board's end of the line goes away.
     sim.reset();
-    EXPECT_TRUE(showsSoon([](const Picture& p) { return endsWithWord(status(p), "gone"); })) << status(shot);
+    EXPECT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "gone"; })) << status(shot);
 
     // Back under the same name, as a board that has forgotten everything.
     ASSERT_NO_FATAL_FAILURE(startSim(MEGA));

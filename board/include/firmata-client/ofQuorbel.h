@@ -136,8 +136,9 @@
 //     for getSilenceSeconds() (3 s unless set; two sampling intervals when
 //     setSamplingInterval() made them longer). The board is expected to
 //     talk while an analog input's reporting is on (the firmware sends every
-//     reporting input at each sampling interval) and while the handshake is
-//     on (it asks). The quiet is counted from the last message, and at the
+//     reporting input at each sampling interval) and was switched on since
+//     the link opened (a board on a new line has been told nothing yet),
+//     and while the handshake is on (it asks). The quiet is counted from the last message, and at the
 //     earliest from the moment reporting was switched on or the handshake
 //     started, so a board is given its time after each. Digital reports
 //     alone are sent only on a change, so they expect nothing.
@@ -689,6 +690,7 @@ private:
     double quietSince = 0.0;      // elapsed seconds: last message, or start of expecting one
     double lastAskAt = -1e9;      // elapsed seconds of the handshake's last question
     double lastRenewAt = 0.0;     // elapsed seconds of the last new network connection
+    bool reportingSentOnLink = false;  // an analog input was switched on since the link opened
 
     // Whole messages (ofQuorbelOutbound.cpp): every command is a batch of
     // its own, so the bytes of the outermost one go out with one write.
