@@ -7,11 +7,13 @@
 #include <list>
 #include <memory>
 
+#include "I2CGrid.h"
 #include "MonitorCheck.h"
 #include "PinSurvey.h"
 #include <firmata-client/ofPinTable.h>
 #include "ProbePacing.h"
 #include <firmata-client/ofCaptureWriter.h>
+#include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofQuorbel.h>
 
@@ -239,6 +241,45 @@ bool printMonitorCheck(const std::vector<MonitorPart>& parts) {
     return cannot == 0;
 }
 
+// --i2c-scan: the scan, pumped until it ends, then the grid. Returns the
+// exit status (PROBE_ANSWERED to go on).
+int scanI2C(ofQuorbel& board, const ProbeOptions& o, ProbeReport& report) {
+    report.i2cAsked = true;
+    const std::string device = probeDevicePath(o.device);
+    const auto fail = [&report](int status, const std::string& error) {
+        report.exitStatus = status;
+        report.error = error;
+        return status;
+    };
+    ofI2CScan scan(board, I2C_SCAN_FIRST, I2C_SCAN_LAST, o.timeoutSeconds);
+    scan.start();
+    while (scan.update()) {
+        pumpOnce(board);
+        if (board.isLinkLost()) {
+            explainLinkLost(o);
+            return fail(PROBE_LINK_LOST, "lost the line to " + device);
+        }
+    }
+    report.i2cFound = scan.found();
+    if (scan.state() == ofI2CScan::State::NoI2CPins) {
+        std::cerr << "firmata-probe: " << device << ": the board lists no I2C pins, so there is no I2C bus to scan.\n";
+        return fail(PROBE_NO_I2C, "the board lists no I2C pins");
+    }
+    if (scan.answered() > 0) {
+        report.i2cScanned = true;
+        report.i2cFirst = scan.first();
+        report.i2cLast = scan.first() + scan.answered() - 1;
+    }
+    if (scan.state() == ofI2CScan::State::NoAnswer) {
+        std::cerr << "firmata-probe: " << device << ": " << scan.problem() << " within " << o.timeoutSeconds
+                  << " s.\n";
+        return fail(PROBE_NO_ANSWER, scan.problem());
+    }
+    std::fputs(formatI2CGrid(scan.first(), scan.last(), scan.found()).c_str(), stdout);
+    std::fflush(stdout);
+    return PROBE_ANSWERED;
+}
+
 }  // namespace
 
 std::string probeDevicePath(const std::string& device) {
@@ -348,6 +389,11 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
             report.monitorCheck = checkMonitorSetup(o.monitorSetup, board);
             monitorCan = printMonitorCheck(report.monitorCheck);
         }
+    }
+
+    if (o.i2cScan) {
+        const int status = scanI2C(board, o, report);
+        if (status != PROBE_ANSWERED) return status;
     }
 
     if (o.watchSeconds > 0.0) {

@@ -28,6 +28,10 @@
 //      standard error. Then --pins prints the table of pins (PinTable.h),
 //      and --check-monitor one line per part of the monitor's set-up that
 //      cannot work and a summary line (MonitorCheck.h).
+//   6a. With --i2c-scan: the bus scan (ofI2CScan.h), each answer within the
+//      time-out. A board that lists no I2C pins: one line on standard error,
+//      PROBE_NO_I2C; one that stops answering: PROBE_NO_ANSWER. Otherwise
+//      the grid of the addresses (I2CGrid.h).
 //   7. With --watch S: analog reporting on for inputs 0..7, then for S
 //      seconds one line "analog I: V" for each input's first reading and for
 //      every reading that differs from that input's previous one, in the

@@ -57,6 +57,11 @@ std::string probeJson(const ProbeReport& r) {
         for (const auto& [input, value] : r.watch) readings.push_back({{"input", input}, {"value", value}});
         doc["watch"] = readings;
     }
+    if (r.i2cAsked) {
+        // Without I2C pins nothing was scanned.
+        doc["i2c"] = {{"found", r.i2cFound},
+                      {"scanned", orNull(r.i2cScanned, json::array({r.i2cFirst, r.i2cLast}))}};
+    }
     doc["exit_status"] = r.exitStatus;
     doc["error"] = orNull(!r.error.empty(), r.error);
     // Bytes from the board (the firmware name) need not be UTF-8: replace

@@ -11,7 +11,9 @@
 //
 // "protocol" and "firmware" are null when not reported; "pins" is there
 // after a pin survey, "monitor_check" after --check-monitor, "watch" (a list
-// of {"input", "value"}) after --watch. Mode names as pinModeName() gives
+// of {"input", "value"}) after --watch, "i2c" after --i2c-scan: {"found":
+// the addresses with a device, as numbers, "scanned": [first, last], or
+// null when the board has no I2C pins to scan}. Mode names as pinModeName() gives
 // them (firmataProtocol.h); a mode without a name is its number. A pin's "mode" and "state" are null
 // when its state did not arrive or was not asked for; "analog_channel" and
 // a part's "pin" are null when there is none.

@@ -50,10 +50,12 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
             if (!takeMonitorPinOption(argc, argv, i, options.monitorSetup, error)) return false;
             continue;
         }
-        if (arg == "--settle" || arg == "--pins" || arg == "--check-monitor" || arg == "--json") {
+        if (arg == "--settle" || arg == "--pins" || arg == "--check-monitor" || arg == "--json" ||
+            arg == "--i2c-scan") {
             bool& flag = arg == "--settle" ? options.settle
                          : arg == "--pins" ? options.pins
                          : arg == "--check-monitor" ? options.checkMonitor
+                         : arg == "--i2c-scan" ? options.i2cScan
                                                     : options.json;
             flag = true;
             continue;
@@ -109,7 +111,8 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
 std::string probeSynopsis() {
     return R"(Usage: firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
                      [--pins] [--check-monitor [--output PIN] [--input PIN]
-                     [--servo PIN|none] [--analog N]] [--json] [--record FILE]
+                     [--servo PIN|none] [--analog N]] [--i2c-scan] [--json]
+                     [--record FILE]
 Try 'firmata-probe --help' for more.
 )";
 }
@@ -122,7 +125,8 @@ std::string probeUsage() {
 SYNOPSIS
     firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
                   [--pins] [--check-monitor [--output PIN] [--input PIN]
-                  [--servo PIN|none] [--analog N]] [--json] [--record FILE]
+                  [--servo PIN|none] [--analog N]] [--i2c-scan] [--json]
+                  [--record FILE]
 
 DESCRIPTION
     Lists the serial ports present, opens DEVICE, asks for the protocol
@@ -145,6 +149,20 @@ DESCRIPTION
     its pins: the capability query (the modes of every pin, each with its
     resolution in bits) and the analog mapping query (the analog channel of
     every pin); --pins also asks each pin's current mode and state.
+
+    With --i2c-scan it looks for devices on the board's I2C bus: it turns
+    I2C on (the I2C config, delay 0) and reads one byte from each address
+    0x08 to 0x77, one at a time; a device is there when its reply carries
+    the byte. The result is drawn as a grid, a row per 16 addresses, "--"
+    where nothing answered and the address where a device did:
+             0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f
+        00:                         -- -- -- -- -- -- -- --
+        ...
+        40: -- -- -- -- -- -- -- -- 48 -- -- -- -- -- -- --
+        50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+        ...
+    A board whose capability reply lists no I2C pin is not scanned (exit
+    status 4).
 
 OPTIONS
     --baud N        line speed (default 57600)
@@ -171,6 +189,8 @@ OPTIONS
                     monitor's options of the same names give it (a PIN 0 to
                     119, the three pins different; N 0 to 16), so the check
                     is of the set-up the monitor is run with
+    --i2c-scan      scan the board's I2C bus (above); --timeout is the
+                    longest wait for each answer
     --json          print one JSON document on standard output instead of
                     the text, which goes to standard error (port listing and
                     messages included):
@@ -178,8 +198,9 @@ OPTIONS
                       "version"}, "pins": [{"pin", "modes": [{"mode",
                       "resolution"}], "analog_channel", "mode", "state"}],
                       "monitor_check": [{"part", "pin", "mode", "ok",
-                      "why"}], "watch": [{"input", "value"}], "exit_status",
-                      "error"}
+                      "why"}], "watch": [{"input", "value"}], "i2c":
+                      {"found": [72, 80], "scanned": [8, 119]},
+                      "exit_status", "error"}
                     with null for what is not known and only the parts the
                     options asked for
     --record FILE   write every byte that crosses the line, both ways, with
@@ -194,8 +215,10 @@ EXIT STATUS
     2   DEVICE could not be opened, is in use by another program, or is not
         a serial port
     3   nothing answered within the time-out: the version requests, or with
-        --pins or --check-monitor the capability or analog mapping query
-    4   the line was lost (board unplugged)
+        --pins or --check-monitor the capability or analog mapping query,
+        or with --i2c-scan an I2C read
+    4   the line was lost (board unplugged); with --i2c-scan also: the
+        board lists no I2C pins
     5   --check-monitor: a part of the monitor's set-up cannot work
     6   the capability reply is cut short, or another message cut into it
     7   the capability reply has no 7F ending any pin's list
@@ -207,6 +230,7 @@ EXIT STATUS
 EXAMPLES
     firmata-probe /dev/ttyACM0 --pins
     firmata-probe --check-monitor --json > board.json
+    firmata-probe /dev/ttyACM0 --i2c-scan
     firmata-probe /dev/ttyACM0 --check-monitor --output 13 --servo 9 --analog 6
 )";
 }

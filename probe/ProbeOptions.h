@@ -3,7 +3,8 @@
 //
 //   firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
 //                 [--pins] [--check-monitor [--output PIN] [--input PIN]
-//                 [--servo PIN|none] [--analog N]] [--json] [--record FILE]
+//                 [--servo PIN|none] [--analog N]] [--i2c-scan] [--json]
+//                 [--record FILE]
 //
 // DEVICE is a serial device name as the board client takes it: a name with
 // a "/" is a path, any other name is looked up under /dev/ (default "COM2",
@@ -24,6 +25,7 @@ enum ProbeExit {
     PROBE_NO_ANSWER = 3,        // the device opened but nothing answered in time
                                 // (the version requests, or a pin query)
     PROBE_LINK_LOST = 4,        // the line hung up or the device went away
+    PROBE_NO_I2C = 4,           // --i2c-scan: the board lists no I2C pins
     PROBE_MONITOR_CANNOT = 5,   // --check-monitor: a part cannot work on the board
     PROBE_CAPS_TRUNCATED = 6,   // the capability reply is cut short (or cut into)
     PROBE_CAPS_UNENDED = 7,     // the capability reply has no 7F terminators
@@ -42,6 +44,7 @@ struct ProbeOptions {
     bool pins = false;            // --pins: the table of the board's pins
     bool checkMonitor = false;    // --check-monitor: can the monitor's set-up work?
     MonitorSetup monitorSetup;    // ... that set-up: --output, --input, --servo, --analog
+    bool i2cScan = false;         // --i2c-scan: which I2C addresses have a device
     bool json = false;            // --json: one JSON document on standard output
     std::string record;           // --record: the capture file ("": none)
     bool help = false;            // -h, --help

@@ -28,6 +28,11 @@ struct ProbeReport {
     bool watched = false;                     // --watch ran
     std::vector<std::pair<int, int>> watch;  // (input, value), in arrival order
 
+    bool i2cScanned = false;     // --i2c-scan ran on the bus
+    int i2cFirst = 0, i2cLast = 0;
+    std::vector<int> i2cFound;  // addresses with a device, increasing
+    bool i2cAsked = false;       // --i2c-scan was asked (the bus may have none)
+
     int exitStatus = 0;
     std::string error;  // one line on what failed; empty when nothing did
 };
