@@ -86,6 +86,9 @@ void ofQuorbel::watchLink() {
         messageParsed = false;
         return;
     }
+    // The board was heard: a later loss of the line is a new one, which the
+    // port says again.
+    if (messageParsed) link.boardHeard();
     if (link.hasReadFailed()) {
         messageParsed = false;
         setLinkState(ofLinkState::lost);

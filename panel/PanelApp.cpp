@@ -152,13 +152,13 @@ void PanelApp::onUpdate() {
     default:
         break;
     }
-    // The frame's commands go out with one write.
-    const ofQuorbel::OutputBatch batch(board);
     board.update();
     if (board.isLinkLost()) {
         wentAway();
         return;
     }
+    // The frame's commands go out with one write.
+    const ofQuorbel::OutputBatch batch(board);
     followLink();
     reportIdentity();
     if (stage_ == Stage::Waiting && (board.isInitialized() || board.isReady())) askPins(now);
@@ -251,11 +251,11 @@ void PanelApp::buildView() {
         rows_.push_back(row);
         plotRows.push_back(board.supportsMode(pin, MODE_ANALOG));
     }
-    layout = PanelLayout::forWindow(plotRows, width_, height_);
     bool bus = false;
     for (int pin = 0; pin < count; ++pin) bus = bus || board.supportsMode(pin, MODE_I2C);
     i2cArea.reset(bus);
-    placeI2CArea();
+    // A board back after a silence or a replug keeps the columns scrolled to.
+    relayout();
     menu.close();
     dragRow = -1;
     stage_ = Stage::Ready;
@@ -412,7 +412,7 @@ void PanelApp::onWindowResized(int width, int height) {
 
 void PanelApp::relayout() {
     const int first = layout.firstColumn();
-    layout = PanelLayout::forWindow(plotRows, width_, height_);
+    layout = PanelLayout::forArea(plotRows, rowArea());
     layout.scrollTo(first);
     placeI2CArea();
 }
@@ -425,6 +425,8 @@ void PanelApp::placeI2CArea() {
     if (left + I2CArea::WIDTH + PanelLayout::MARGIN > width_) return;
     i2cLeft = left;
 }
+
+PanelLayout::Area PanelApp::rowArea() const { return PanelLayout::rowArea(width_, height_); }
 
 void PanelApp::scrollBy(int columns) {
     if (!layout.scrollTo(layout.firstColumn() + columns)) return;

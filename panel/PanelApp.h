@@ -143,6 +143,9 @@ private:
     void askPins(double now);
     void buildView();
     void relayout();
+    // The part of the window the pins' rows fill: all of it below the two
+    // lines. The one place to give another area of the window its room.
+    PanelLayout::Area rowArea() const;
     void scrollBy(int columns);
     void restoreUserSettings();
     void takeOverReadingPin(int pin);

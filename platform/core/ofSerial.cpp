@@ -285,9 +285,6 @@ int ofSerial::fetchAndReadByte() {
         readTroubleSaid_ = true;
         return -1;
     }
-    // The board is heard: a later loss is a new one, and is said again.
-    readTroubleSaid_ = false;
-    writeTroubleSaid_ = false;
     if (capture_) capture_->received(readBuffer_, std::size_t(n));
     readStart_ = 0;
     readEnd_ = std::size_t(n);
@@ -379,6 +376,11 @@ bool ofSerial::writeByte(unsigned char byte) {
     outputQueue_.push_back(byte);
     lastProgress_ = Clock::now();
     return true;
+}
+
+void ofSerial::boardHeard() {
+    readTroubleSaid_ = false;
+    writeTroubleSaid_ = false;
 }
 
 void ofSerial::sayWriteRejected() {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -373,6 +374,56 @@ TEST_F(MonitorNetwork, ThroughSer2netTheReadingsShow) {
     EXPECT_TRUE(eventually([&] { return showsAnalogValues(*window); }, 10s)) << row(*window, 0);
     EXPECT_EQ(count(monitor->output(), "firmata-monitor: board identified: firmware firmata-board-sim 2.5"), 1u)
         << monitor->output();
+    quit();
+}
+
+// Through ser2net, a board that stops (the simulator held with SIGSTOP: the
+// server still holds the connection) is said silent within 10 s; the
+// monitor then makes a new connection every few seconds, and says the board
+// is back, and sets it up again, only once it answers again.
+TEST_F(MonitorNetwork, ThroughSer2netABoardThatStopsIsSilentAndBackOnlyWhenItAnswers) {
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{"--trace-bytes"});
+    ASSERT_FALSE(sim->slavePath().empty());
+    const int port = freeLoopbackPort();
+    Ser2net server(sim->slavePath(), port);
+    ASSERT_TRUE(eventually([&] { return listeningOn(port); }, 10s)) << "ser2net does not listen on " << port;
+    const std::string device = "tcp://" + loopback(port);
+    startMonitor(device);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(receivesFirstFrame(*sim, 40s));
+    ASSERT_TRUE(eventually([&] { return showsAnalogValues(*window); }, 10s)) << row(*window, 0);
+
+    sim->signal(SIGSTOP);
+    const auto stopped = Clock::now();
+    const std::string silent = "firmata-monitor: the board on " + device + " is silent; ";
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), silent) == 1; }, 10s)) << monitor->output();
+    std::printf("from the stop to the silent line: %.3f s\n", seconds(Clock::now() - stopped));
+    std::this_thread::sleep_for(4s);  // a new connection or two, to nothing that answers
+    EXPECT_EQ(count(monitor->output(), " is back"), 0u) << monitor->output();
+
+    sim->signal(SIGCONT);
+    const std::string back = "firmata-monitor: the board on " + device + " is back; configuring it again\n";
+    ASSERT_TRUE(eventually([&] { return count(monitor->output(), back) == 1; }, 15s)) << monitor->output();
+    ASSERT_TRUE(receivesFirstFrame(*sim, 10s, true));
+    EXPECT_EQ(count(monitor->output(), silent), 1u) << monitor->output();
+    quit();
+}
+
+// ser2net in front of a device that is not there takes each connection and
+// drops it: a connection is not a board. It is never said to be back, and
+// the lost line's errors come once, not once per connection or per byte.
+TEST_F(MonitorNetwork, ASer2netWithNoBoardBehindItIsNeverBack) {
+    const int port = freeLoopbackPort();
+    Ser2net server("/tmp/firmata-no-such-board", port);
+    ASSERT_TRUE(eventually([&] { return listeningOn(port); }, 10s)) << "ser2net does not listen on " << port;
+    startMonitor("tcp://" + loopback(port));
+    if (HasFatalFailure()) return;
+    std::this_thread::sleep_until(monitor->startedAt() + 18s);  // the settle delay, then several looks
+    const std::string out = monitor->output();
+    EXPECT_EQ(count(out, " is back"), 0u) << out;
+    EXPECT_LE(count(out, "OF_ERROR: ofSerial: Can't write to com port"), 2u) << out;
+    EXPECT_LE(count(out, "OF_ERROR: ofSerial: trouble reading from port"), 1u) << out;
+    EXPECT_LE(count(out, " is gone"), 1u) << out;
     quit();
 }
 

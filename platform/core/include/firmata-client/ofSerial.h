@@ -77,11 +77,13 @@
 //
 // A lost line is said once. "trouble reading from port" and a write the
 // system rejects outright ("Can't write to com port") are each logged once,
-// and not again until bytes from the board have been read: also across
-// setup(), reopen() and close(), so a line that keeps opening and failing
-// with nothing behind it (a network server with no board) says each once,
-// not once per attempt or per byte. Bytes refused on a stalled line are
-// logged as before, once per refused write.
+// and not again until the owner says that the board was heard on the line
+// (boardHeard(): the board client calls it for a complete message). Bytes
+// alone are not a board: a network server with no board behind it may send
+// its own text. This holds across setup(), reopen() and close(), so a line
+// that keeps opening and failing says each once, not once per attempt or
+// per byte. Bytes refused on a stalled line are logged as before, once per
+// refused write.
 //
 // close() hands the driver what it takes at once and drops the rest of the
 // queue, with one "ofSerial: Can't write to com port" line when anything was
@@ -241,6 +243,10 @@ public:
     // is a lost line, said once. Does nothing on a serial line or a closed
     // port; answers whether it renewed.
     bool renewConnection();
+
+    // The owner heard the board on this line: a later loss is a new one, and
+    // its read and write errors are said again (see above).
+    void boardHeard();
 
     // Hands queued bytes to the driver, as many as it takes now. Never waits.
     // Returns the number of bytes still queued.
