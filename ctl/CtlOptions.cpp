@@ -179,7 +179,8 @@ COMMANDS
                          editing and history; quit, exit or Ctrl-D ends it
 
     PIN is a digital pin number; aN (or AN) is analog input N, as the
-    analog messages number them. A pin that lists no mode, or SERIAL alone
+    analog messages number them. ADDR is an I2C address, 0x00 to 0x7F; REG
+    and BYTE are 0 to 255; each decimal or 0x hexadecimal; COUNT is 1 to 32. A pin that lists no mode, or SERIAL alone
     (the serial port, which may carry this very line), gets no message.
 
 OPTIONS

@@ -68,6 +68,7 @@ TEST(CtlSet, StaysSetForTheNextInvocationAndLeavesThePortsOtherPins) {
     ProgramResult set = runCtl({board.pty(), "set", "13=1"});
     ASSERT_EQ(set.exitStatus, 0) << set.err;
     EXPECT_EQ(set.out, "");
+    EXPECT_LT(set.seconds, 1.5);  // no settle time
     ProgramResult state = runCtl({board.pty(), "state", "13", "12", "14"});
     ASSERT_EQ(state.exitStatus, 0) << state.err;
     EXPECT_EQ(state.out, "13 OUTPUT 1\n12 OUTPUT 1\n14 OUTPUT 0\n");
