@@ -174,7 +174,18 @@ void PanelApp::onUpdate() {
             askPins(now);
         }
     }
-    if (stage_ == Stage::Ready) writeUserValues();
+    if (stage_ == Stage::Ready) {
+        writeUserValues();
+        i2cArea.update();
+        // I2C is on: the board put its I2C pins in I2C mode.
+        if (i2cArea.takeConfigured()) {
+            for (const Row& r : rows_) {
+                if (!r.live || !board.supportsMode(r.pin, MODE_I2C)) continue;
+                userMode[std::size_t(r.pin)] = userValue[std::size_t(r.pin)] = -1;
+                board.requestPinState(r.pin);
+            }
+        }
+    }
 }
 
 void PanelApp::followLink() {
@@ -240,6 +251,9 @@ void PanelApp::buildView() {
         rows_.push_back(row);
         plotRows.push_back(board.supportsMode(pin, MODE_ANALOG));
     }
+    bool bus = false;
+    for (int pin = 0; pin < count; ++pin) bus = bus || board.supportsMode(pin, MODE_I2C);
+    i2cArea.reset(bus);
     // A board back after a silence or a replug keeps the columns scrolled to.
     relayout();
     menu.close();
@@ -256,6 +270,12 @@ void PanelApp::buildView() {
         // long device name).
         const int header = 2 * PanelLayout::MARGIN + 8 * int(statusLine().size()) + STATUS_GAP +
                            SamplingControl::width(board.getSamplingInterval());
+        // And for the I2C area beside the columns.
+        if (bus) {
+            const int columns = PanelLayout::forWindow(plotRows, w, h).columns();
+            w = std::max(w, PanelLayout::MARGIN + columns * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP) +
+                                I2CArea::WIDTH + PanelLayout::MARGIN);
+        }
         ofSetWindowShape(std::max(w, header), h);
     }
     int channels = 0;
@@ -394,6 +414,16 @@ void PanelApp::relayout() {
     const int first = layout.firstColumn();
     layout = PanelLayout::forArea(plotRows, rowArea());
     layout.scrollTo(first);
+    placeI2CArea();
+}
+
+void PanelApp::placeI2CArea() {
+    i2cLeft = -1;
+    // Only beside every column: the rows never give up room for it.
+    if (!i2cArea.listed() || layout.columns() > layout.visibleColumns()) return;
+    const int left = PanelLayout::MARGIN + layout.columns() * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP);
+    if (left + I2CArea::WIDTH + PanelLayout::MARGIN > width_) return;
+    i2cLeft = left;
 }
 
 PanelLayout::Area PanelApp::rowArea() const { return PanelLayout::rowArea(width_, height_); }
@@ -472,6 +502,10 @@ void PanelApp::onMousePressed(int x, int y, int button) {
         applyMode(pin, mode, previous);
         return;
     }
+    if (i2cShown() && x >= i2cLeft && y >= PanelLayout::TOP) {
+        i2cArea.click(x - i2cLeft, y - PanelLayout::TOP, PanelLayout::ROW_HEIGHT);
+        return;
+    }
     const PanelLayout::Hit hit = layout.hit(x, y);
     if (hit.row < 0) return;
     const Row& row = rows_[std::size_t(hit.row)];
@@ -525,9 +559,12 @@ void PanelApp::onDraw() {
     for (int i = 0; i < int(rows_.size()); ++i)
         if (layout.shown(i)) pictures[std::size_t(i)] = pictureOf(i);
 
+    const std::vector<std::string> i2cLines = i2cShown() ? i2cArea.lines() : std::vector<std::string>{};
+
     const bool picking = stage_ == Stage::Picking;
     const bool whole = !ofIsFrameKept() || picking || pickerOnScreen || menu.isOpen() || menuOnScreen ||
-                       pictures.size() != onScreen.size() || layout != layoutOnScreen;
+                       pictures.size() != onScreen.size() || layout != layoutOnScreen ||
+                       i2cLines.size() != i2cOnScreen.size();
     if (whole) {
         // A kept frame still holds the last one's pixels.
         if (ofIsFrameKept()) ofClearArea(0, 0, width_, height_);
@@ -538,6 +575,7 @@ void PanelApp::onDraw() {
         }
         for (int i = 0; i < int(rows_.size()); ++i)
             if (layout.shown(i)) drawRow(i, pictures[std::size_t(i)]);
+        drawI2CLines(i2cLines, nullptr);
         menu.draw();
     } else {
         // Clear every changed area first and draw afterwards: a clear draws
@@ -561,9 +599,19 @@ void PanelApp::onDraw() {
             ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, right - left,
                         PanelLayout::inkBottom(layout.rowHeight(i)) - PanelLayout::INK_TOP);
         }
+        // The I2C area's lines that changed, in their ink bands.
+        std::vector<bool> i2cChanged(i2cLines.size(), false);
+        for (std::size_t i = 0; i < i2cLines.size(); ++i) {
+            if (i2cLines[i] == i2cOnScreen[i]) continue;
+            i2cChanged[i] = true;
+            ofClearArea(i2cLeft, PanelLayout::TOP + int(i) * PanelLayout::ROW_HEIGHT + PanelLayout::INK_TOP,
+                        I2CArea::WIDTH, PanelLayout::inkBottom(PanelLayout::ROW_HEIGHT) - PanelLayout::INK_TOP);
+        }
         if (statusChanged) drawStatus(status, hint);
         for (const auto& [i, valueOnly] : changed) drawRow(i, pictures[std::size_t(i)], valueOnly);
+        drawI2CLines(i2cLines, &i2cChanged);
     }
+    i2cOnScreen = i2cLines;
     onScreen = std::move(pictures);
     layoutOnScreen = layout;
     statusOnScreen = status;
@@ -627,6 +675,17 @@ void PanelApp::drawStatus(const std::string& line, const std::string& hint) cons
     const int hintLeft = width_ - PanelLayout::MARGIN - 8 * int(hint.size());
     if (!hint.empty() && hintLeft >= PanelLayout::MARGIN + 8 * int(problem.size()) + 16)
         ofDrawBitmapString(hint, float(hintLeft), PanelLayout::PROBLEM_BASELINE);
+}
+
+void PanelApp::drawI2CLines(const std::vector<std::string>& lines, const std::vector<bool>* only) const {
+    ofSetColor(WHITE.r, WHITE.g, WHITE.b);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int top = PanelLayout::TOP + int(i) * PanelLayout::ROW_HEIGHT;
+        // Lines that do not fit the window are left out whole.
+        if (top + PanelLayout::ROW_HEIGHT > height_) break;
+        if ((only && !(*only)[i]) || lines[i].empty()) continue;
+        ofDrawBitmapString(lines[i], float(i2cLeft), float(top + PanelLayout::BASELINE));
+    }
 }
 
 PanelApp::RowPicture PanelApp::pictureOf(int index) {

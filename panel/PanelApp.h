@@ -74,6 +74,12 @@
 // open or just closed, the picker just left, a new set of rows or rows in
 // new places, after a scroll), draw everything.
 //
+// The I2C bus. When the board lists I2C pins and the window is wide enough
+// for every column of rows and more, the I2C area (I2CArea.h) stands right
+// of the last column, from the rows' top. Once it has turned I2C on, the
+// panel asks the I2C pins' states, so their rows say I2C (a mode the user
+// chose for them before is forgotten: the board took them).
+//
 // Console lines, one each, on standard output: "firmata-panel: ..." for
 // identification, the board's pins, no answer, gone, back, and open failures.
 
@@ -81,6 +87,7 @@
 #include <string>
 #include <vector>
 
+#include "I2CArea.h"
 #include "ModeMenu.h"
 #include "PanelLayout.h"
 #include "PanelOptions.h"
@@ -149,6 +156,10 @@ private:
     void startAgain();
     void reportIdentity();
     void say(const std::string& line);
+    // The I2C area's place: right of the last column, when it fits.
+    void placeI2CArea();
+    bool i2cShown() const { return stage_ == Stage::Ready && i2cLeft >= 0; }
+    void drawI2CLines(const std::vector<std::string>& lines, const std::vector<bool>* only) const;
 
     void onCapabilities(const void*, const int& pins);
     void onAnalogMapping(const void*, const int& channels);
@@ -242,4 +253,7 @@ private:
     std::string statusOnScreen, problemOnScreen, hintOnScreen;
     int samplingOnScreen = -1;  // the interval the control shows, -1 none
     bool menuOnScreen = false, pickerOnScreen = false;
+    I2CArea i2cArea{board};
+    int i2cLeft = -1;  // the I2C area's left edge; -1: not shown
+    std::vector<std::string> i2cOnScreen;
 };

@@ -1,0 +1,175 @@
+// The panel's I2C area end to end: firmata-panel on the simulated board
+// (its EEPROM at 0x50 and register device at 0x48), under the test's
+// private X server, driven by clicks and read back from screenshots; what
+// the panel sends read from the simulator's console.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "I2CArea.h"
+#include "MonitorPicture.h"
+#include "MonitorProcess.h"
+#include "PanelLayout.h"
+#include "SimHarness.h"
+#include "TestWindow.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int PINS = 70, FIRST_ANALOG = 54;
+
+std::vector<bool> plotRows() {
+    std::vector<bool> rows(PINS, false);
+    for (int pin = FIRST_ANALOG; pin < PINS; ++pin) rows[std::size_t(pin)] = true;
+    return rows;
+}
+
+class PanelI2CTest : public testing::Test {
+protected:
+    void TearDown() override {
+        if (HasFailure() && panel) std::printf("panel console:\n%s\n", panel->output().c_str());
+    }
+
+    // Photographs the window until `holds` is true of a shot, for up to 5 s.
+    bool showsSoon(const std::function<bool(const Picture&)>& holds) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            shot = window.grab();
+            if (holds(shot)) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    int lineTop(int line) const { return PanelLayout::TOP + line * PanelLayout::ROW_HEIGHT; }
+    std::string areaLine(const Picture& p, int line, int cells) const {
+        return readText(p, left, lineTop(line) + PanelLayout::BASELINE, cells);
+    }
+    bool lineSoon(int line, const std::string& text) {
+        return showsSoon([&](const Picture& p) { return areaLine(p, line, int(text.size())) == text; });
+    }
+    // Clicks the cell `cell` of the area's line `line`.
+    void press(int line, int cell) { ASSERT_TRUE(window.click(left + cell * 8 + 4, lineTop(line) + 10)); }
+    std::string rowText(const Picture& p, int pin, int cells) const {
+        return readText(p, layout.rowLeft(pin), layout.rowTop(pin) + PanelLayout::BASELINE, cells);
+    }
+
+    // What the window shows against what a whole frame draws (a resize there
+    // and back makes the next frame whole).
+    void expectSameAsWholeFrame() {
+        std::this_thread::sleep_for(200ms);
+        const Picture kept = window.grab();
+        const int w = window.width(), h = window.height();
+        window.resize(w, h + 1);
+        ASSERT_TRUE(window.waitForSize(w, h + 1, 5s));
+        window.resize(w, h);
+        ASSERT_TRUE(window.waitForSize(w, h, 5s));
+        std::this_thread::sleep_for(300ms);
+        const Picture whole = window.grab();
+        ASSERT_EQ(whole.width, kept.width);
+        ASSERT_EQ(whole.height, kept.height);
+        int wrong = 0;
+        for (int y = 0; y < kept.height; ++y)
+            for (int x = 0; x < kept.width; ++x)
+                if (kept.at(x, y) != whole.at(x, y) && ++wrong <= 10)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from the whole frame's";
+        EXPECT_EQ(wrong, 0);
+    }
+
+    std::unique_ptr<SimProcess> sim;
+    TestWindow window;
+    std::unique_ptr<MonitorProcess> panel;
+    PanelLayout layout;
+    int left = 0;  // the I2C area's left edge
+    Picture shot;
+};
+
+// In order: a scan, the pins' rows in I2C mode, a read of each device, a
+// byte written, a live read seeing the register change, the kept frames'
+// picture, stop.
+TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{});
+    ASSERT_FALSE(sim->slavePath().empty());
+    panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, std::vector<std::string>{sim->slavePath()});
+    ASSERT_TRUE(window.find(20s)) << "no window appeared";
+    // The rows' size, and room for the area beside their two columns.
+    int w = 0, h = 0;
+    PanelLayout::preferredSize(plotRows(), w, h);
+    const int columns = PanelLayout::forWindow(plotRows(), w, h).columns();
+    left = PanelLayout::MARGIN + columns * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((window.width() < left + I2CArea::WIDTH || window.height() != h) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_GE(window.width(), left + I2CArea::WIDTH + PanelLayout::MARGIN);
+    ASSERT_EQ(window.height(), h);
+    layout = PanelLayout::forWindow(plotRows(), window.width(), window.height());
+    ASSERT_FALSE(sim->waitLine("pin state query 69", 10000).empty());
+    ASSERT_TRUE(lineSoon(0, "I2C bus  [scan]")) << areaLine(shot, 0, 36);
+    EXPECT_EQ(areaLine(shot, 1, 15), "not scanned yet");
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 20, 14) == " 20     OUTPUT"; }))
+        << rowText(shot, 20, 14);
+
+    press(0, 10);  // [scan]
+    ASSERT_FALSE(sim->waitLine("] i2c config, delay 0 us: I2C on (pins 20 and 21 I2C)").empty());
+    ASSERT_FALSE(sim->waitLine("] i2c read 0x77, 1 byte: no device").empty());
+    ASSERT_TRUE(lineSoon(1, "found [48]  50")) << areaLine(shot, 1, 36);
+    EXPECT_TRUE(showsSoon([&](const Picture& p) {
+        return rowText(p, 20, 14) == " 20     I2C" && rowText(p, 21, 14) == " 21     I2C";
+    })) << rowText(shot, 20, 14);
+
+    press(3, 12);  // [read] of 48, the first found
+    ASSERT_FALSE(sim->waitLine("] i2c read 0x48 from 0x00, 16 bytes: 19 80 00 00 00 00 00 00 19 80").empty());
+    ASSERT_TRUE(lineSoon(4, "00: 19 80 00 00 00 00 00 00")) << areaLine(shot, 4, 36);
+    EXPECT_EQ(areaLine(shot, 5, 27), "08: 19 80 00 00 00 00 00 00");
+
+    press(1, 12);  // 50
+    ASSERT_TRUE(lineSoon(3, "device 50")) << areaLine(shot, 3, 36);
+    EXPECT_EQ(areaLine(shot, 4, 27), "00: -- -- -- -- -- -- -- --");
+    press(3, 12);  // [read]
+    ASSERT_TRUE(lineSoon(5, "08: 08 09 0A 0B 0C 0D 0E 0F")) << areaLine(shot, 5, 36);
+
+    // Register 02, value 20, written; the dump read again shows it.
+    press(6, 18);  // reg [+]
+    press(6, 18);
+    press(7, 21);  // value [++]
+    press(7, 21);
+    ASSERT_TRUE(lineSoon(8, "[write 20 to 02]")) << areaLine(shot, 8, 36);
+    press(8, 3);
+    ASSERT_FALSE(sim->waitLine("] i2c write 0x50: 02 20").empty());
+    ASSERT_TRUE(lineSoon(4, "00: 00 01 20 03 04 05 06 07")) << areaLine(shot, 4, 36);
+
+    // Live on 48: register 0 written while the board reads it every
+    // sampling interval.
+    press(1, 7);  // 48
+    ASSERT_TRUE(lineSoon(3, "device 48")) << areaLine(shot, 3, 36);
+    press(3, 20);  // [live]
+    ASSERT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x00, 16 bytes (1 of 8)").empty());
+    ASSERT_TRUE(lineSoon(3, "device 48  [read] [stop]")) << areaLine(shot, 3, 36);
+    ASSERT_TRUE(lineSoon(4, "00: 19 80")) << areaLine(shot, 4, 36);
+    press(6, 11);  // reg [-]
+    press(6, 11);
+    ASSERT_TRUE(lineSoon(8, "[write 20 to 00]")) << areaLine(shot, 8, 36);
+    press(8, 3);
+    ASSERT_FALSE(sim->waitLine("] i2c write 0x48: 00 20").empty());
+    EXPECT_TRUE(lineSoon(4, "00: 20 80 00 00 00 00 00 00")) << areaLine(shot, 4, 36);
+
+    // With the board stopped the picture stands: kept frames give what a
+    // whole frame gives.
+    sim->signal(SIGSTOP);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame());
+    sim->signal(SIGCONT);
+
+    press(3, 20);  // [stop]
+    EXPECT_FALSE(sim->waitLine("] i2c stop reading 0x48 (0 left)").empty());
+    EXPECT_TRUE(lineSoon(3, "device 48  [read] [live]")) << areaLine(shot, 3, 36);
+}
+
+}  // namespace
