@@ -414,7 +414,9 @@ public:
     // see ofSerial.h), then reads and parses received bytes until none is
     // waiting, the read fails or 512 bytes have been parsed; the rest waits
     // for the next call.
-    // Messages may arrive split over any number of calls.
+    // Messages may arrive split over any number of calls. Then it looks at
+    // the link (see "Liveness"): the state, the handshake's questions, a new
+    // connection to a silent network board.
     void update();
     // The same pump on another source of received bytes (ofByteSource.h):
     // at most 512 readByte() calls, ending at the first -1. The parser state

@@ -116,7 +116,9 @@
 //   error    "ofSerial: serial not inited"                     read or write
 //            on a port that is not open
 //   error    "ofSerial: Can't write to com port"               write failed
+//            (rejected outright: once per loss, see above)
 //   error    "ofSerial: trouble reading from port"             read failed
+//            (once per loss)
 //   verbose  "ofSerial: written byte"                          write succeeded
 //
 // One handle at a time: setup() on a port that is already open first closes
