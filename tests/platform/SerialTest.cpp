@@ -208,6 +208,66 @@ TEST(Serial, ReadAfterHangUpIsLoggedAsTrouble) {
               "OF_ERROR: ofSerial: trouble reading from port\n");
 }
 
+// A lost line's read and write errors are said once, across new opens, until
+// the owner says the board was heard; bytes alone do not count.
+TEST(Serial, ALostLineIsSaidOnceUntilTheBoardIsHeardAgain) {
+    const std::string troubleReading = "OF_ERROR: ofSerial: trouble reading from port\n";
+    const std::string cannotWrite = "OF_ERROR: ofSerial: Can't write to com port\n";
+    const Bytes message = {0xF4, 0x0D, 0x01};
+    ofSerial serial;
+    {
+        PtyPair pty;
+        ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+        pty.send({0x41});  // a byte, not a board
+        EXPECT_EQ(serial.readByte(), 0x41);
+        pty.hangUp();
+        EXPECT_EQ(captured([&] {
+                      EXPECT_EQ(serial.readByte(), -1);
+                      EXPECT_EQ(serial.writeBytes(message.data(), message.size()), 0u);
+                  }),
+                  troubleReading + cannotWrite);
+        EXPECT_EQ(captured([&] {
+                      EXPECT_EQ(serial.readByte(), -1);
+                      EXPECT_EQ(serial.writeBytes(message.data(), message.size()), 0u);
+                      EXPECT_FALSE(serial.writeByte(0x42));
+                  }),
+                  "");
+        serial.close();
+    }
+    {
+        // Opened again and lost again before the board was heard: the same loss.
+        PtyPair pty;
+        ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+        pty.hangUp();
+        EXPECT_EQ(captured([&] { EXPECT_EQ(serial.readByte(), -1); }), "");
+        serial.close();
+    }
+    {
+        // Heard, then lost: a new loss, said again.
+        PtyPair pty;
+        ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+        serial.boardHeard();
+        pty.hangUp();
+        EXPECT_EQ(captured([&] { EXPECT_EQ(serial.readByte(), -1); }), troubleReading);
+    }
+}
+
+// writeBytes() on a closed port drops every byte with its own line, as
+// writeByte() does; on an open one the bytes arrive as they were given.
+TEST(Serial, WriteBytesGoesOutInOrderAndOnAClosedPortLikeWriteByte) {
+    const Bytes message = {0xF0, 0x71, 0x61, 0x00, 0xF7};
+    ofSerial closed;
+    const std::string notInited = "OF_ERROR: ofSerial: serial not inited\n";
+    EXPECT_EQ(captured([&] { EXPECT_EQ(closed.writeBytes(message.data(), message.size()), 0u); }),
+              notInited + notInited + notInited + notInited + notInited);
+
+    PtyPair pty;
+    ofSerial serial;
+    ASSERT_TRUE(serial.setup(pty.slavePath(), 57600));
+    EXPECT_EQ(captured([&] { EXPECT_EQ(serial.writeBytes(message.data(), message.size()), message.size()); }), "");
+    EXPECT_EQ(pty.receive(message.size(), 5000), message);
+}
+
 TEST(Serial, NameWithoutSlashIsLookedUpUnderDev) {
     PtyPair pty;
     const std::string name = "serial-test-" + std::to_string(getpid());
