@@ -89,8 +89,9 @@ Session::Session(const CtlOptions& options, Output& output, InterruptWatch& inte
 }
 
 Session::~Session() {
-    // What is still queued goes to the driver before the port closes.
-    board_.update();
+    // What is still queued goes to the driver before the port closes (a
+    // port that never opened has nothing, and would say so).
+    if (board_.getLinkState() != ofLinkState::closed) board_.update();
     ofRemoveListener(board_.protocolVersionReceivedEvent, this, &Session::onVersion);
     ofRemoveListener(board_.firmwareReceivedEvent, this, &Session::onFirmware);
 }
@@ -127,6 +128,9 @@ Outcome Session::open() {
     }
     const bool opened = board_.connect(options_.device, options_.baud);
     const std::string path = devicePath();
+    // The port's own line above says what went wrong with a network name.
+    if (!opened && ofParseNetworkName(options_.device).kind != ofNetworkName::SERIAL)
+        return {CTL_NO_DEVICE, "cannot open " + path + " (the line above says why)"};
     switch (board_.getLinkOpenProblem()) {
     case ofSerialOpenProblem::none: break;
     case ofSerialOpenProblem::missing: return {CTL_NO_DEVICE, "cannot open " + path + ": no such device"};

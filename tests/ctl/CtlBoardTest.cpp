@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CtlProgram.h"
+#include "LoopbackSocket.h"
 #include "SimHarness.h"
 #include "TempFile.h"
 
@@ -358,6 +359,23 @@ TEST(CtlDevice, WhatCannotBeOpenedExitsTwoAndSilenceExitsThree) {
     r = runCtl({sim.slavePath(), "--timeout", "0.5", "info"});
     EXPECT_EQ(r.exitStatus, 3) << r.err;
     EXPECT_TRUE(contains(r.err, "nothing answers on " + sim.slavePath() + " within 0.5 s")) << r.err;
+}
+
+// A board on the network is named as the other programs name it; where
+// nothing listens, the port's line says why and the status is 2.
+TEST(CtlDevice, ABoardOnTheNetwork) {
+    const int port = freeLoopbackPort();
+    const std::string name = "tcp://127.0.0.1:" + std::to_string(port);
+    ProgramResult r = runCtl({name, "get", "a0"});
+    EXPECT_EQ(r.exitStatus, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "firmata-ctl: cannot open " + name + " (the line above says why)")) << r.err;
+    EXPECT_FALSE(contains(r.err, "serial not inited")) << r.err;
+
+    SimProcess sim({"--tcp-listen", "127.0.0.1:" + std::to_string(port)}, "] listening on ");
+    r = runCtl({name, "--json", "get", "a0", "8"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(doc["a0"].is_number_integer()) << r.out;
 }
 
 // A board that resets when its port opens hears nothing while it boots: the
