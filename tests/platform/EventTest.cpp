@@ -145,7 +145,8 @@ TEST(EventPayloads, VectorAndStringPayloadsReachTheListener) {
 TEST_F(EventTest, ACallableListenerLivesAsLongAsItsHandle) {
     int n = 0;
     ofAddListener(event, plainListener);
-    ofEventListener first = ofAddListener(event, [&](const int& p) { calls.push_back("lambda " + std::to_string(p + n)); });
+    ofEventListener first =
+        ofAddListener(event, [&](const int& p) { calls.push_back("lambda " + std::to_string(p + n)); });
     EXPECT_TRUE(first);
     ofNotifyEvent(event, 1);
     n = 10;
@@ -163,8 +164,8 @@ TEST_F(EventTest, ACallableListenerLivesAsLongAsItsHandle) {
     ofNotifyEvent(event, 5);
     ofRemoveListener(event, plainListener);
     EXPECT_FALSE(event.mayHaveListeners());
-    EXPECT_EQ(calls, (std::vector<std::string>{"plain 1", "lambda 1", "plain 2", "lambda 12", "plain 3", "lambda 13",
-                                               "scoped", "plain 4", "lambda 14", "plain 5"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"plain 1", "lambda 1", "plain 2", "lambda 12", "plain 3",
+                                               "lambda 13", "scoped", "plain 4", "lambda 14", "plain 5"}));
 }
 
 // Assigning a handle removes the listener it held; a listener may reset
@@ -187,7 +188,8 @@ TEST(EventPayloads, CallableListenersTakeVectorAndStringPayloads) {
     ofEvent<const std::string> textEvent;
     std::vector<unsigned char> bytes;
     std::string text;
-    const ofEventListener onBytes = ofAddListener(bytesEvent, [&](const std::vector<unsigned char>& b) { bytes = b; });
+    const ofEventListener onBytes =
+        ofAddListener(bytesEvent, [&](const std::vector<unsigned char>& b) { bytes = b; });
     const ofEventListener onText = ofAddListener(textEvent, [&](const std::string& t) { text = t; });
     ofNotifyEvent(bytesEvent, std::vector<unsigned char>{0x6A, 0xFF});
     ofNotifyEvent(textEvent, std::string("Hi"));

@@ -104,7 +104,9 @@ public:
     ofEventListener() = default;
     explicit ofEventListener(std::function<void()> remove) : remove_(std::move(remove)) {}
     ~ofEventListener() { reset(); }
-    ofEventListener(ofEventListener&& other) noexcept : remove_(std::move(other.remove_)) { other.remove_ = nullptr; }
+    ofEventListener(ofEventListener&& other) noexcept : remove_(std::move(other.remove_)) {
+        other.remove_ = nullptr;
+    }
     ofEventListener& operator=(ofEventListener&& other) noexcept {
         if (this != &other) {
             reset();
