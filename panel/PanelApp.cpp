@@ -594,8 +594,8 @@ void PanelApp::onDraw() {
             changed.emplace_back(i, valueOnly);
             // The value and the control, or the whole row.
             const int left = layout.rowLeft(i) + (valueOnly ? PanelLayout::VALUE_X : 0);
-            const int right =
-                layout.rowLeft(i) + (valueOnly ? PanelLayout::CONTROL_X + PanelLayout::CONTROL_WIDTH : PanelLayout::COLUMN_WIDTH);
+            const int right = layout.rowLeft(i) + (valueOnly ? PanelLayout::CONTROL_X + PanelLayout::CONTROL_WIDTH
+                                                             : PanelLayout::COLUMN_WIDTH);
             ofClearArea(left, layout.rowTop(i) + PanelLayout::INK_TOP, right - left,
                         PanelLayout::inkBottom(layout.rowHeight(i)) - PanelLayout::INK_TOP);
         }

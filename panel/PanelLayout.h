@@ -97,7 +97,9 @@ struct PanelLayout {
     int column(int index) const { return column_[std::size_t(index)]; }
     // The top-left corner of row `index` (0 = the first pin listed) and its
     // height. Rows in columns not shown lie outside the area.
-    int rowLeft(int index) const { return area_.left + (column_[std::size_t(index)] - first_) * (COLUMN_WIDTH + COLUMN_GAP); }
+    int rowLeft(int index) const {
+        return area_.left + (column_[std::size_t(index)] - first_) * (COLUMN_WIDTH + COLUMN_GAP);
+    }
     int rowTop(int index) const { return area_.top + top_[std::size_t(index)]; }
     int rowHeight(int index) const { return height_[std::size_t(index)]; }
     // The first row of column `column`, rows() past the last column.

@@ -439,9 +439,8 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
     // "[+]" takes the next longer step. --servo-range: a pin put in SERVO
     // mode is attached with that pulse range.
     const std::vector<std::string>& received = sim->lines();
-    EXPECT_NE(std::find_if(received.begin(), received.end(),
-                           [](const std::string& l) { return l.find("sampling interval 100 ms") != std::string::npos; }),
-              received.end());
+    auto sampling100 = [](const std::string& l) { return l.find("sampling interval 100 ms") != std::string::npos; };
+    EXPECT_NE(std::find_if(received.begin(), received.end(), sampling100), received.end());
     auto samplingShown = [&](const Picture& p, int ms) {
         const std::string text = "sampling [-] " + std::to_string(ms) + " ms [+]";
         return readText(p, SamplingControl::left(window.width(), ms), PanelLayout::STATUS_BASELINE, int(text.size())) ==

@@ -135,6 +135,25 @@ TEST(Input, DeliveryTableAndEscape) {
     EXPECT_EQ(hookLines(probe.lines()), expected);
 }
 
+// An application that keeps escape (ofSetEscapeQuits(false)) gets it as any
+// other key, and the run goes on until the application ends it (ofExit),
+// through the exit path with status 0.
+TEST(Input, EscapeKeptByTheApplication) {
+    ProbeProcess probe({"keys"});
+    const std::string win = startInputProbe(probe);
+    ASSERT_FALSE(win.empty());
+    probe.send("go");
+    ASSERT_TRUE(probe.waitFor("shown"));
+    ASSERT_TRUE(xdo("mousemove --sync --window " + win + " 30 40"));
+    ASSERT_TRUE(xdo("key Escape"));
+    ASSERT_TRUE(probe.waitFor("keyReleased 27"));
+    ASSERT_TRUE(xdo("key q"));
+    EXPECT_EQ(probe.finish(), 0);
+    EXPECT_EQ(hookLines(probe.lines()),
+              (std::vector<std::string>{"shown", "mouseMoved 30 40", "keyPressed 27", "keyReleased 27",
+                                        "keyPressed 113", "exit", "destroyed"}));
+}
+
 // Ways of ending the run from outside: each ends through the exit path with
 // status 0 and no key hook.
 struct Ending {

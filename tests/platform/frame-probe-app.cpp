@@ -69,6 +69,8 @@ public:
         ofSetVerticalSync(true);  // no swap control under Xvfb: must be harmless
         ofSetFrameRate(60);
         ofKeepFrames(scenario == "kept");
+        // The application keeps escape: 'q' ends the run instead.
+        if (scenario == "keys") ofSetEscapeQuits(false);
         ofBackground(120, 120, 120);
         say("window %lu", (unsigned long)glXGetCurrentDrawable());
         std::string go;
@@ -85,7 +87,7 @@ public:
             if (frame >= frames) std::exit(0);
             return;
         }
-        const int shownAt = scenario == "input" ? 1 : 3;
+        const int shownAt = scenario == "input" || scenario == "keys" ? 1 : 3;
         if (!shown && frame >= shownAt) {
             shown = true;
             say("shown");
@@ -214,7 +216,10 @@ public:
     }
 
     void onExit() override { say("exit"); }
-    void onKeyPressed(int key) override { say("keyPressed %d", key); }
+    void onKeyPressed(int key) override {
+        say("keyPressed %d", key);
+        if (scenario == "keys" && key == 'q') ofExit();
+    }
     void onKeyReleased(int key) override { say("keyReleased %d", key); }
     void onMouseMoved(int x, int y) override { say("mouseMoved %d %d", x, y); }
     void onMouseDragged(int x, int y, int b) override { say("mouseDragged %d %d %d", x, y, b); }
@@ -234,9 +239,11 @@ private:
 
 int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "";
-    if ((scenario != "run" && scenario != "input" && scenario != "draw" && scenario != "kept" && scenario != "text") ||
+    if ((scenario != "run" && scenario != "input" && scenario != "keys" && scenario != "draw" && scenario != "kept" &&
+         scenario != "text") ||
         (scenario == "text" && argc != 7)) {
-        std::fprintf(stderr, "usage: frame-probe-app run FRAMES RATE | input | draw | kept | text FX FY R G B\n");
+        std::fprintf(stderr,
+                     "usage: frame-probe-app run FRAMES RATE | input | keys | draw | kept | text FX FY R G B\n");
         return 2;
     }
     const int frames = argc > 2 ? std::atoi(argv[2]) : 0;
