@@ -27,6 +27,8 @@ I2CArea::I2CArea(ofQuorbel& board) : board_(board), scan_(std::make_unique<ofI2C
 I2CArea::~I2CArea() { ofRemoveListener(board_.i2cReplyEvent, this, &I2CArea::onReply); }
 
 void I2CArea::reset(bool busListed) {
+    // A board that stayed on (a silence, not a restart) would go on reading.
+    stopLive();
     listed_ = busListed;
     scanned_ = scanning_ = false;
     configured_ = false;

@@ -26,7 +26,8 @@
 // The first request turns I2C on (the I2C config) unless a scan did; the
 // panel then asks the I2C pins' states, so their rows show I2C
 // (takeConfigured()). reset() forgets everything, for a new view of the
-// board (and a board that came back, which starts with I2C off).
+// board (and a board that came back, which starts with I2C off); a live
+// read still on is stopped first, for a board that did not restart.
 //
 // No drawing here: lines() is the picture (the same lines, the same
 // pixels), and click() maps a point to a button with the same geometry.
