@@ -57,8 +57,8 @@ struct PanelLayout {
     static constexpr int SCALE_X = CONTROL_X + CONTROL_WIDTH + 4;
     // The size asked for when a board's rows are first known: columns of at
     // most PREFERRED_ROWS rows, as high as their rows need (70 pins, 16 of
-    // them analog inputs: two columns, 880 by 890), and never narrower
-    // than the status line needs.
+    // them analog inputs: two columns, 880 by 890), and at least MIN_WIDTH
+    // wide.
     static constexpr int PREFERRED_ROWS = 35;
     static constexpr int MIN_WIDTH = 640;
     static constexpr int MIN_HEIGHT = 200;
