@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofI2CScan.h>
@@ -56,6 +57,27 @@ private:
 
     ofQuorbel& board_;
     std::set<int> in_;
+};
+
+// The changes of input pins, in the order the parser took them: a pin that
+// goes up and down within one pump shows both.
+class PinChanges {
+public:
+    explicit PinChanges(ofQuorbel& board) : board_(board) {
+        ofAddListener(board_.digitalPinChangedEvent, this, &PinChanges::onChange);
+    }
+    ~PinChanges() { ofRemoveListener(board_.digitalPinChangedEvent, this, &PinChanges::onChange); }
+    PinChanges(const PinChanges&) = delete;
+    PinChanges& operator=(const PinChanges&) = delete;
+
+    // (pin, level) since the last take.
+    std::vector<std::pair<int, int>> take() { return std::exchange(changes_, {}); }
+
+private:
+    void onChange(const void*, const int& pin) { changes_.emplace_back(pin, board_.readDigital(pin)); }
+
+    ofQuorbel& board_;
+    std::vector<std::pair<int, int>> changes_;
 };
 
 // Notes whether a reply from one I2C address arrived while it lives.
@@ -501,32 +523,25 @@ Outcome Session::watch(const Command& c) {
         ++lines;
     };
     std::map<int, std::uint64_t> analogSeen;
-    std::map<int, long> digitalShown;
     for (const Item& item : c.items) {
         if (item.analog) analogSeen[item.number] = board_.getAnalogReadingCount(item.number);
     }
+    PinChanges changes(board_);
     // The first reading of each item, taken as the watch began.
-    for (const Item& item : c.items) {
-        show(item, first[item.name()]);
-        if (!item.analog) digitalShown[item.number] = first[item.name()];
-    }
+    for (const Item& item : c.items) show(item, first[item.name()]);
     const auto look = [&] {
+        for (const auto& [pin, level] : changes.take())
+            for (const Item& item : c.items)
+                if (!item.analog && item.number == pin) show(item, level);
         for (const Item& item : c.items) {
-            if (item.analog) {
-                const std::uint64_t count = board_.getAnalogReadingCount(item.number);
-                const std::uint64_t fresh = std::min<std::uint64_t>(count - analogSeen[item.number], ANALOG_READINGS_KEPT);
-                analogSeen[item.number] = count;
-                if (fresh == 0) continue;
-                const std::list<int>& history = *board_.getAnalogHistory(item.number);
-                std::vector<int> newest(history.begin(), std::next(history.begin(), long(std::min<std::uint64_t>(fresh, history.size()))));
-                for (auto it = newest.rbegin(); it != newest.rend(); ++it) show(item, *it);
-            } else {
-                const long value = currentValue(item);
-                if (value != digitalShown[item.number]) {
-                    digitalShown[item.number] = value;
-                    show(item, value);
-                }
-            }
+            if (!item.analog) continue;
+            const std::uint64_t count = board_.getAnalogReadingCount(item.number);
+            const std::uint64_t fresh = std::min<std::uint64_t>(count - analogSeen[item.number], ANALOG_READINGS_KEPT);
+            analogSeen[item.number] = count;
+            if (fresh == 0) continue;
+            const std::list<int>& history = *board_.getAnalogHistory(item.number);
+            std::vector<int> newest(history.begin(), std::next(history.begin(), long(std::min<std::uint64_t>(fresh, history.size()))));
+            for (auto it = newest.rbegin(); it != newest.rend(); ++it) show(item, *it);
         }
         return (c.count > 0 && lines >= c.count) || !output_.ok();
     };

@@ -223,6 +223,25 @@ TEST(CtlWatch, CtrlCEndsAWatchCleanlyAndAWaitWithOneHundredThirty) {
     EXPECT_FALSE(sim.waitLine("analog 0 reporting off").empty());
 }
 
+// A pin is shown at the start and then at each change.
+TEST(CtlWatch, ShowsAPinAtEachChange) {
+    SimProcess sim({"--toggle", "250"});
+    ProgramResult r = runCtl({sim.slavePath(), "watch", "8", "--count", "3"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    double last = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double t = -1;
+        int level = -1;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf 8=%d", &t, &level), 2) << lines[i];
+        EXPECT_EQ(level, int(i % 2)) << r.out;
+        EXPECT_GT(t, last) << r.out;
+        last = t;
+    }
+    EXPECT_FALSE(sim.waitLine("port 1 reporting off").empty());
+}
+
 TEST(CtlWatch, ALostLineEndsItWithStatusTwo) {
     auto sim = std::make_unique<SimProcess>(std::vector<std::string>{});
     const std::string pty = sim->slavePath();
