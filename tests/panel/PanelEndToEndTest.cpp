@@ -253,18 +253,23 @@ protected:
 
     // What the window shows now against what a whole frame draws, after a
     // resize there and back (a resize makes the next frame whole): the same
-    // pixels, where nothing on screen changes meanwhile. `stage` names the
-    // moment in the failures.
+    // pixels, where nothing on screen changes meanwhile (a status line that
+    // moved on in between, the board's link changing, is looked at again).
+    // `stage` names the moment in the failures.
     void expectSameAsWholeFrame(const std::string& stage) {
-        std::this_thread::sleep_for(100ms);
-        const Picture kept = window.grab();
-        const int w = window.width(), h = window.height();
-        window.resize(w, h + 1);
-        ASSERT_TRUE(window.waitForSize(w, h + 1, 5s)) << stage;
-        window.resize(w, h);
-        ASSERT_TRUE(window.waitForSize(w, h, 5s)) << stage;
-        std::this_thread::sleep_for(300ms);
-        const Picture whole = window.grab();
+        Picture kept, whole;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            kept = window.grab();
+            const int w = window.width(), h = window.height();
+            window.resize(w, h + 1);
+            ASSERT_TRUE(window.waitForSize(w, h + 1, 5s)) << stage;
+            window.resize(w, h);
+            ASSERT_TRUE(window.waitForSize(w, h, 5s)) << stage;
+            std::this_thread::sleep_for(300ms);
+            whole = window.grab();
+            if (status(kept) == status(whole) && problem(kept) == problem(whole)) break;
+        }
         ASSERT_EQ(whole.width, kept.width) << stage;
         ASSERT_EQ(whole.height, kept.height) << stage;
         int wrong = 0;
@@ -460,6 +465,11 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
     ASSERT_FALSE(layout.shown(19));
     EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 9, 14) == rowStart(9, -1, "OUTPUT"); }))
         << "pin 9 heads the second column: " << rowText(shot, 9, 14);
+    const std::string hint = "pins 0-15 of 20: wheel, Page Up/Down";
+    EXPECT_TRUE(showsSoon([&](const Picture& p) {
+        return readText(p, 900 - PanelLayout::MARGIN - 8 * int(hint.size()), PanelLayout::PROBLEM_BASELINE,
+                        int(hint.size())) == hint;
+    })) << "the second line says what is shown";
     ASSERT_TRUE(window.wheel(400, 100, true));
     ASSERT_TRUE(layout.scrollTo(1));
     EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 19, 14) == rowStart(19, 5, "ANALOG"); }))
@@ -633,6 +643,10 @@ TEST_F(PanelTest, ABoardThatDoesNotAnswerThePinQueriesIsSaidSoAndAskedAgain) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
     ASSERT_FALSE(sim->waitLine("capability query", 10000).empty());
+    // Asking, the picture standing: what a whole frame draws.
+    ASSERT_TRUE(showsSoon([](const Picture& p) { return linkOf(status(p)) == "asking for its pins"; }))
+        << status(shot);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsWholeFrame("asking for its pins"));
     const std::string why = "the board does not answer the pin queries; asking again once a second";
     const auto deadline = start + 15s;
     while (problem(window.grab()) != why && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
