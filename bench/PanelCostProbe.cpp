@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "I2CArea.h"
 #include "MonitorWindow.h"
 #include "PanelLayout.h"
 #include "Simulator.h"
@@ -73,6 +74,9 @@ Pair measure(const std::string& panelCommand, const Config& c) {
     std::vector<bool> plotRows(BOARD_PINS, false);
     for (int pin = BOARD_PINS - BOARD_ANALOG_INPUTS; pin < BOARD_PINS; ++pin) plotRows[std::size_t(pin)] = true;
     PanelLayout::preferredSize(plotRows, width, height);
+    // The simulated board lists I2C pins: the panel opens wide enough for
+    // its I2C area beside the columns too.
+    width = std::max(width, I2CArea::windowWidth(PanelLayout::forWindow(plotRows, width, height).columns()));
     Simulator::Options simulator;
     simulator.program = c.sim;  // on a pty of its own, no link
     Simulator board(simulator);

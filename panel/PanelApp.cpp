@@ -272,9 +272,7 @@ void PanelApp::buildView() {
                            SamplingControl::width(board.getSamplingInterval());
         // And for the I2C area beside the columns.
         if (bus) {
-            const int columns = PanelLayout::forWindow(plotRows, w, h).columns();
-            w = std::max(w, PanelLayout::MARGIN + columns * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP) +
-                                I2CArea::WIDTH + PanelLayout::MARGIN);
+            w = std::max(w, I2CArea::windowWidth(PanelLayout::forWindow(plotRows, w, h).columns()));
         }
         ofSetWindowShape(std::max(w, header), h);
     }
@@ -421,9 +419,8 @@ void PanelApp::placeI2CArea() {
     i2cLeft = -1;
     // Only beside every column: the rows never give up room for it.
     if (!i2cArea.listed() || layout.columns() > layout.visibleColumns()) return;
-    const int left = PanelLayout::MARGIN + layout.columns() * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP);
-    if (left + I2CArea::WIDTH + PanelLayout::MARGIN > width_) return;
-    i2cLeft = left;
+    if (I2CArea::windowWidth(layout.columns()) > width_) return;
+    i2cLeft = I2CArea::leftOf(layout.columns());
 }
 
 PanelLayout::Area PanelApp::rowArea() const { return PanelLayout::rowArea(width_, height_); }
