@@ -28,10 +28,9 @@
 #include <thread>
 #include <vector>
 
-// The panel's header before Xlib's (MonitorWindow.h), whose macros (None)
-// clash with it.
-#include "PanelApp.h"
+#include "I2CArea.h"
 #include "MonitorWindow.h"
+#include "PanelLayout.h"
 #include "Simulator.h"
 #include "StampedProgram.h"
 #include <firmata-client/firmataProtocol.h>
@@ -74,7 +73,10 @@ Pair measure(const std::string& panelCommand, const Config& c) {
     // The board's last pins are its analog inputs, in rows of their own height.
     std::vector<bool> plotRows(BOARD_PINS, false);
     for (int pin = BOARD_PINS - BOARD_ANALOG_INPUTS; pin < BOARD_PINS; ++pin) plotRows[std::size_t(pin)] = true;
-    PanelApp::preferredSize(plotRows, true, width, height);  // the board has an I2C bus
+    PanelLayout::preferredSize(plotRows, width, height);
+    // The simulated board lists I2C pins: the panel opens wide enough for
+    // its I2C area beside the columns too.
+    width = std::max(width, I2CArea::windowWidth(PanelLayout::forWindow(plotRows, width, height).columns()));
     Simulator::Options simulator;
     simulator.program = c.sim;  // on a pty of its own, no link
     Simulator board(simulator);

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelLayout.h"
 #include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofQuorbel.h>
 
@@ -48,6 +49,13 @@ public:
     // Found addresses on a line, and the lines for them.
     static constexpr int SLOTS_PER_LINE = 6;
     static constexpr int FOUND_LINES = 2;
+
+    // The left edge of the area beside `columns` columns of rows, and the
+    // window width that holds both (the panel opens that wide).
+    static constexpr int leftOf(int columns) {
+        return PanelLayout::MARGIN + columns * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP);
+    }
+    static constexpr int windowWidth(int columns) { return leftOf(columns) + WIDTH + PanelLayout::MARGIN; }
 
     explicit I2CArea(ofQuorbel& board);
     ~I2CArea();

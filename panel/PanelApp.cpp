@@ -265,11 +265,15 @@ void PanelApp::buildView() {
     if (sizedFor != count) {
         sizedFor = count;
         int w = 0, h = 0;
-        preferredSize(plotRows, bus, w, h);
+        PanelLayout::preferredSize(plotRows, w, h);
         // Wide enough for the status line and the sampling control too (a
         // long device name).
         const int header = 2 * PanelLayout::MARGIN + 8 * int(statusLine().size()) + STATUS_GAP +
                            SamplingControl::width(board.getSamplingInterval());
+        // And for the I2C area beside the columns.
+        if (bus) {
+            w = std::max(w, I2CArea::windowWidth(PanelLayout::forWindow(plotRows, w, h).columns()));
+        }
         ofSetWindowShape(std::max(w, header), h);
     }
     int channels = 0;
@@ -415,18 +419,8 @@ void PanelApp::placeI2CArea() {
     i2cLeft = -1;
     // Only beside every column: the rows never give up room for it.
     if (!i2cArea.listed() || layout.columns() > layout.visibleColumns()) return;
-    const int left = PanelLayout::MARGIN + layout.columns() * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP);
-    if (left + I2CArea::WIDTH + PanelLayout::MARGIN > width_) return;
-    i2cLeft = left;
-}
-
-void PanelApp::preferredSize(const std::vector<bool>& plotRows, bool i2cBus, int& width, int& height) {
-    PanelLayout::preferredSize(plotRows, width, height);
-    // And room for the I2C area beside the columns.
-    if (!i2cBus) return;
-    const int columns = PanelLayout::forWindow(plotRows, width, height).columns();
-    width = std::max(width, PanelLayout::MARGIN + columns * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP) +
-                                I2CArea::WIDTH + PanelLayout::MARGIN);
+    if (I2CArea::windowWidth(layout.columns()) > width_) return;
+    i2cLeft = I2CArea::leftOf(layout.columns());
 }
 
 PanelLayout::Area PanelApp::rowArea() const { return PanelLayout::rowArea(width_, height_); }

@@ -132,11 +132,6 @@ public:
         bool live = false;
     };
 
-    // The window size the panel asks for when the board's rows are known
-    // (before the status line's room): the rows' (PanelLayout), and the I2C
-    // area beside them when the board has an I2C bus (`i2cBus`).
-    static void preferredSize(const std::vector<bool>& plotRows, bool i2cBus, int& width, int& height);
-
     enum class Stage { Picking, Starting, Unopened, Waiting, Querying, Ready, Gone };
     Stage stage() const { return stage_; }
     const std::vector<Row>& rows() const { return rows_; }

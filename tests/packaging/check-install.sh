@@ -75,6 +75,7 @@ dev_files=(
   share/doc/libfirmata-client-dev/copyright share/doc/libfirmata-client-dev/changelog.Debian.gz
   share/doc/libfirmata-client-dev/examples/CMakeLists.txt share/doc/libfirmata-client-dev/examples/blink.cpp
   share/doc/libfirmata-client-dev/examples/pins.cpp share/doc/libfirmata-client-dev/examples/poll.cpp
+  share/doc/libfirmata-client-dev/examples/i2c.cpp
   share/lintian/overrides/libfirmata-client-dev
 )
 # The reference Doxygen makes from the headers: as many pages as they
@@ -165,7 +166,7 @@ check_consumer() {
 # BINDIR: the board is ready, pin 13 goes high and low, analog input 0 is
 # printed; pins prints the simulator's 70 pins as the board describes them;
 # poll prints timed readings of analog input 0 and pull-up pin 2 from its
-# poll() loop.
+# poll() loop; i2c finds the simulator's two I2C devices and reads one.
 check_examples() {
   local installed=$1/share/doc/libfirmata-client-dev/examples f
   for f in "$examples"/CMakeLists.txt "$examples"/*.cpp; do
@@ -204,6 +205,12 @@ check_examples() {
   if grep -v -e '^analog 0: ' -e '^pin 2: ' <<<"$out"; then fail "poll printed more than readings"; fi
   grep -q '^OF_NOTICE: ofSerial: listing devices' "$scratch/poll.err" || fail "poll's sink had no listing: $(cat "$scratch/poll.err")"
   grep -q 'pin 2 mode PULLUP' "$scratch/sim.out" || fail "the simulator saw no pin 2 mode PULLUP"
+  # i2c: the simulator's two devices found, the first one's registers read.
+  start_sim "$2"
+  out=$(timeout 60 "$scratch/examples/i2c" "$pty") || fail "i2c $pty: exit $?: $out"
+  stop_sim
+  grep -qx 'found 0x48 0x50' <<<"$out" || fail "i2c found other devices: $out"
+  grep -qx '0x48: 19 80 00 00 00 00 00 00' <<<"$out" || fail "i2c read other registers of 0x48: $out"
   rm -rf "$scratch/examples"
 }
 

@@ -104,7 +104,7 @@ TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
     int w = 0, h = 0;
     PanelLayout::preferredSize(plotRows(), w, h);
     const int columns = PanelLayout::forWindow(plotRows(), w, h).columns();
-    left = PanelLayout::MARGIN + columns * (PanelLayout::COLUMN_WIDTH + PanelLayout::COLUMN_GAP);
+    left = I2CArea::leftOf(columns);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while ((window.width() < left + I2CArea::WIDTH || window.height() != h) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
