@@ -56,7 +56,7 @@ bool parseHex(std::string text, int& out) {
 
 }  // namespace
 
-bool parseI2CDeviceSpec(const std::string& text, I2CDeviceSpec& spec, std::string& error) {
+bool parseI2CDeviceOption(const std::string& text, I2CDeviceOption& device, std::string& error) {
     const std::size_t colon = text.find(':');
     const std::string address = text.substr(0, colon);
     const std::string kind = colon == std::string::npos ? "" : text.substr(colon + 1);
@@ -69,18 +69,18 @@ bool parseI2CDeviceSpec(const std::string& text, I2CDeviceSpec& spec, std::strin
         error = "bad I2C device \"" + kind + "\" in --i2c " + text + ": the kinds are " + i2cDeviceKinds();
         return false;
     }
-    spec.address = value;
-    spec.kind = kind;
+    device.address = value;
+    device.kind = kind;
     return true;
 }
 
-std::vector<I2CDeviceSpec> I2CBus::defaultDevices() { return {{0x48, "regs"}, {0x50, "eeprom"}}; }
+std::vector<I2CDeviceOption> I2CBus::defaultDevices() { return {{0x48, "regs"}, {0x50, "eeprom"}}; }
 
 I2CBus::I2CBus() { setDevices(defaultDevices()); }
 
-void I2CBus::setDevices(const std::vector<I2CDeviceSpec>& devices) {
+void I2CBus::setDevices(const std::vector<I2CDeviceOption>& devices) {
     devices_.clear();
-    for (const I2CDeviceSpec& d : devices) devices_[d.address] = makeI2CDevice(d.kind);
+    for (const I2CDeviceOption& d : devices) devices_[d.address] = makeI2CDevice(d.kind);
 }
 
 void I2CBus::turnOff() {

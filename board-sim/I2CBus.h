@@ -39,24 +39,24 @@
 #include "I2CDevice.h"
 
 // One device on the bus, as --i2c gives it.
-struct I2CDeviceSpec {
+struct I2CDeviceOption {
     int address = 0;
     std::string kind;
 };
 
 // "ADDR:KIND", ADDR in hex with or without 0x, 0x08..0x77. False with
 // `error` set for anything else.
-bool parseI2CDeviceSpec(const std::string& text, I2CDeviceSpec& spec, std::string& error);
+bool parseI2CDeviceOption(const std::string& text, I2CDeviceOption& device, std::string& error);
 
 class I2CBus {
 public:
     // The bus without --i2c: a 256-byte EEPROM at 0x50 and an 8-register
     // device at 0x48.
-    static std::vector<I2CDeviceSpec> defaultDevices();
+    static std::vector<I2CDeviceOption> defaultDevices();
 
     I2CBus();
     // Replaces every device.
-    void setDevices(const std::vector<I2CDeviceSpec>& devices);
+    void setDevices(const std::vector<I2CDeviceOption>& devices);
 
     struct Outcome {
         std::string text;            // for the console

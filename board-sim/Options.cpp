@@ -84,17 +84,17 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             continue;
         }
         if (arg == "--i2c") {
-            I2CDeviceSpec spec;
-            if (!parseI2CDeviceSpec(value, spec, error)) return false;
+            I2CDeviceOption device;
+            if (!parseI2CDeviceOption(value, device, error)) return false;
             // The first --i2c replaces the default devices.
             if (!i2cGiven) options.i2cDevices.clear();
             i2cGiven = true;
-            for (const I2CDeviceSpec& d : options.i2cDevices) {
-                if (d.address != spec.address) continue;
+            for (const I2CDeviceOption& d : options.i2cDevices) {
+                if (d.address != device.address) continue;
                 error = "two I2C devices at address " + value.substr(0, value.find(':')) + " (--i2c)";
                 return false;
             }
-            options.i2cDevices.push_back(spec);
+            options.i2cDevices.push_back(device);
             continue;
         }
         if (arg == "--link") options.link = value;

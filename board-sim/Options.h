@@ -30,7 +30,7 @@ struct Options {
     bool help = false;           // --help
     // --i2c ADDR:KIND, repeatable: the devices on the I2C bus, instead of
     // I2CBus::defaultDevices()
-    std::vector<I2CDeviceSpec> i2cDevices = I2CBus::defaultDevices();
+    std::vector<I2CDeviceOption> i2cDevices = I2CBus::defaultDevices();
     std::string liveScript;      // --live-script FILE: played on the live board
 };
 

@@ -41,7 +41,7 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
 
 int Simulator::run(SignalWatch& signals) {
     std::string devices;
-    for (const I2CDeviceSpec& d : options_.i2cDevices)
+    for (const I2CDeviceOption& d : options_.i2cDevices)
         devices += (devices.empty() ? "" : ", ") + d.kind + " at " + ofI2CHex(d.address);
     console_.line("I2C bus: " + devices);
     console_.line("waiting for a host");
