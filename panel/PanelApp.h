@@ -3,17 +3,17 @@
 // says it has.
 //
 // Start. Without a device the window shows the port picker (PortPicker.h);
-// a click on a port, or a device name typed and Enter, opens it. With one, the panel opens it right after the
-// first frame is on screen (so the window shows at once, whatever the device
-// listing and the open cost); with one or once picked it pumps the link
-// every frame. When the board has identified itself
-// (firmware report) or the client's settle delay has passed, whichever
-// comes first, it asks the capability and analog mapping queries; when both
-// replies are in it builds one row per pin the board listed (PanelLayout.h)
-// and asks every pin's state. A board that has not identified itself a
-// second after the open (one that was running already, or one on the
-// network, announces nothing) is asked for its firmware's name and version,
-// once a second until it answers. Replies that do not come within
+// a click on a port, or a device name typed and Enter, opens it. With one,
+// the panel opens it right after the first frame is on screen (so the
+// window shows at once, whatever the device listing and the open cost);
+// with one or once picked it pumps the link every frame. When the board
+// has identified itself (firmware report) or the client's settle delay has
+// passed, whichever comes first, it asks the capability and analog mapping
+// queries; when both replies are in it builds one row per pin the board
+// listed (PanelLayout.h) and asks every pin's state. A board that announces
+// nothing (one that was running already, or one on the network) is asked
+// for its firmware's name and version by the client's handshake (below).
+// Replies that do not come within
 // QUERY_PATIENCE_S are said on screen and on the console, and the queries
 // go out again once a second until they come.
 //
