@@ -81,7 +81,8 @@
 // chose for them before is forgotten: the board took them).
 //
 // Console lines, one each, on standard output: "firmata-panel: ..." for
-// identification, the board's pins, no answer, gone, back, and open failures.
+// identification, the board's pins, no answer, silent, gone, back, and open
+// failures.
 
 #include <array>
 #include <string>
