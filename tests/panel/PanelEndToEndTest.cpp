@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -404,7 +404,19 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     // No message named the serial port's pins 0 and 1 (the pin state query,
     // a mode, a value): the recording holds none.
     std::ifstream in(capture.path);
-    const std::regex toPin0or1("^(?!REPORT_ANALOG )[A-Z_]+ [01]( |$)");
+    // A message name (capitals and underscores) then pin 0 or 1 alone: "SET_PIN_MODE 0 INPUT",
+    // "PIN_STATE_QUERY 1". An analog input's channel 0 or 1 is no pin. (A small check rather
+    // than std::regex, which draws -Wmaybe-uninitialized from the standard library in the
+    // sanitizers build.)
+    const auto namesPin0or1 = [](const std::string& text) {
+        const std::size_t space = text.find(' ');
+        if (space == std::string::npos || space == 0 || text.compare(0, space, "REPORT_ANALOG") == 0) return false;
+        for (std::size_t i = 0; i < space; ++i)
+            if (!(std::isupper(static_cast<unsigned char>(text[i])) || text[i] == '_')) return false;
+        const std::size_t pin = space + 1;
+        return pin < text.size() && (text[pin] == '0' || text[pin] == '1') &&
+               (pin + 1 == text.size() || text[pin + 1] == ' ');
+    };
     std::string error;
     int hostMessages = 0;
     EXPECT_TRUE(ofDecodeCapture(
@@ -412,7 +424,7 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
         [&](const ofCaptureEvent& e) {
             if (e.kind != ofCaptureEvent::Kind::Message || e.from != ofLinkEnd::Host) return;
             ++hostMessages;
-            EXPECT_FALSE(std::regex_search(e.description.text, toPin0or1)) << e.description.text;
+            EXPECT_FALSE(namesPin0or1(e.description.text)) << e.description.text;
         },
         error))
         << error;
