@@ -11,58 +11,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "ScratchSimulator.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The simulator, its log in a scratch file (it prints every message, and a
-// pipe nobody drained would stop it).
-class RunningBoard {
-public:
-    RunningBoard() {
-        char name[] = "/tmp/ctl-one-shot-XXXXXX";
-        fd_ = ::mkstemp(name);
-        if (fd_ < 0) throw std::runtime_error("mkstemp failed");
-        log_ = name;
-        ChildProcess::Options options;
-        options.argv = {BOARD_SIM_PROGRAM, "--running"};
-        options.consoleFd = fd_;
-        options.graceMs = 2000;
-        sim_ = std::make_unique<ChildProcess>(options);
-        for (int i = 0; i < 100 && pty_.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream in(log_);
-            for (std::string line; std::getline(in, line);) {
-                const size_t at = line.find("] pty ");
-                if (at != std::string::npos) pty_ = line.substr(at + 6);
-            }
-        }
-        if (pty_.empty()) throw std::runtime_error("the simulator printed no pty");
-    }
-    ~RunningBoard() {
-        sim_.reset();
-        ::close(fd_);
-        std::remove(log_.c_str());
-    }
-    const std::string& pty() const { return pty_; }
-
-private:
-    int fd_ = -1;
-    std::string log_;
-    std::unique_ptr<ChildProcess> sim_;
-    std::string pty_;
-};
 
 // Seconds from starting firmata-ctl to its exit; throws if it fails.
 double timeOnce(const std::vector<std::string>& args) {
@@ -91,7 +52,7 @@ void report(const char* what, std::vector<double> times, double aim) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    RunningBoard board;
+    ScratchSimulator board(BOARD_SIM_PROGRAM, {"--running"});
     const std::string pty = board.pty();
     timeOnce({pty, "get", "a0"});  // warm-up: the page cache, the board's first session
     std::vector<double> gets, sets;

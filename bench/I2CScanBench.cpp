@@ -15,16 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
-#include "ChildProcess.h"
+#include "ScratchSimulator.h"
 #include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofLog.h>
 #include <firmata-client/ofQuorbel.h>
@@ -32,44 +28,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The simulator, its log in a scratch file (it prints every message, and a
-// pipe nobody drained would stop it).
-class SimulatedBoard {
-public:
-    SimulatedBoard() {
-        char name[] = "/tmp/i2c-scan-bench-XXXXXX";
-        fd_ = ::mkstemp(name);
-        if (fd_ < 0) throw std::runtime_error("mkstemp failed");
-        log_ = name;
-        ChildProcess::Options options;
-        options.argv = {BOARD_SIM_PROGRAM};
-        options.consoleFd = fd_;
-        options.graceMs = 2000;
-        sim_ = std::make_unique<ChildProcess>(options);
-        for (int i = 0; i < 100 && pty_.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream in(log_);
-            for (std::string line; std::getline(in, line);) {
-                const size_t at = line.find("] pty ");
-                if (at != std::string::npos) pty_ = line.substr(at + 6);
-            }
-        }
-        if (pty_.empty()) throw std::runtime_error("the simulator printed no pty");
-    }
-    ~SimulatedBoard() {
-        sim_.reset();
-        ::close(fd_);
-        std::remove(log_.c_str());
-    }
-    const std::string& pty() const { return pty_; }
-
-private:
-    int fd_ = -1;
-    std::string log_;
-    std::unique_ptr<ChildProcess> sim_;
-    std::string pty_;
-};
 
 // Pumps `board` every `pauseMs` until `until` holds or 10 s passed.
 template <typename Done>
@@ -106,7 +64,7 @@ void report(const char* what, std::vector<double> times, double aim) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     ofSetLogLevel(OF_LOG_SILENT);  // the device listing
-    SimulatedBoard sim;
+    ScratchSimulator sim(BOARD_SIM_PROGRAM, {});
     ofQuorbel board;
     board.setUseSettleDelay(false);
     if (!board.connect(sim.pty(), 57600)) throw std::runtime_error("cannot open " + sim.pty());
