@@ -166,6 +166,16 @@ void ofQuorbel::writeDigital(int pin, int value, bool force) {
     putTwo7bitBytes(portValues[port]);
 }
 
+void ofQuorbel::writeDigitalPort(int port, int levels) {
+    if (!isPort(port) || levels < 0 || levels > 0xFF) return;
+    portValues[port] = levels;
+    for (int i = 0; i < 8; ++i)
+        if (pinModes[port * 8 + i] == MODE_OUTPUT) pinValues[port * 8 + i] = (levels >> i) & 1;
+    const OutputBatch whole(*this);
+    putByte(byteOf(DIGITAL_MESSAGE | port));
+    putTwo7bitBytes(levels);
+}
+
 void ofQuorbel::writeAnalog(int pin, int value, bool force) {
     if (!isPin(pin)) return;
     // The line this very client talks over may run through the pin.

@@ -12,7 +12,6 @@
 #include <firmata-client/ofSerial.h>
 
 #include "PinSurvey.h"
-#include "PinWrites.h"
 #include "Readiness.h"
 
 namespace {
@@ -369,7 +368,7 @@ Outcome Session::set(const Command& c) {
             for (const PinValue& w : c.writes)
                 if (w.pin == pin) bits = w.value ? bits | (1 << i) : bits & ~(1 << i);
         }
-        writePort(board_, port, bits);
+        board_.writeDigitalPort(port, bits);
     }
     output_.written(c.writes);
     return {};

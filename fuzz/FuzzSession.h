@@ -211,7 +211,15 @@ private:
             client_.setAnalogReporting(analogPin, v % 3);
             return analogPin;
         }
-        case 4: client_.writeDigital(pin, v & 1, force); break;
+        case 4:
+            if (v & 0x40) {
+                // The whole port, with levels below, within and above 0..255.
+                const int port = index(at, TOTAL_PORTS);
+                client_.writeDigitalPort(port, signed14(in.next14()) >> 5);
+                return port;
+            }
+            client_.writeDigital(pin, v & 1, force);
+            break;
         case 5: client_.writeAnalog(pin, in.next14(), force); break;
         case 6: client_.writeServo(pin, in.next14(), force); break;
         case 7: {

@@ -74,6 +74,23 @@ const std::vector<OutboundCase>& outboundCases() {
         {"writeDigital on an input pin", [](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); },
          {{[](ofQuorbel& b) { b.writeDigital(8, 1, false); }, {0x91, 0x01, 0x00},
            [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(8), -1) << "input pins answer from history"; }}}},
+        // A port written whole (levels the board reported): later writes on
+        // the port build on those levels, and an output pin's value is known.
+        {"writeDigitalPort, and writeDigital after it", [](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); },
+         {{[](ofQuorbel& b) { b.writeDigitalPort(1, 0xA5); }, {0x91, 0x25, 0x01},
+           [](const ofQuorbel& b) {
+               EXPECT_EQ(b.readDigital(13), 1);
+               EXPECT_EQ(b.readDigital(9), 0);
+               EXPECT_EQ(b.readDigital(8), -1) << "an input answers from its history";
+           }},
+          {[](ofQuorbel& b) { b.writeDigital(13, 1, false); }, {}},
+          {[](ofQuorbel& b) { b.writeDigital(13, 0, false); }, {0x91, 0x05, 0x01}},
+          {[](ofQuorbel& b) { b.writeDigitalPort(14, 0x80); }, {0x9E, 0x00, 0x01}},
+          {[](ofQuorbel& b) { b.writeDigitalPort(15, 1); }, {}},
+          {[](ofQuorbel& b) { b.writeDigitalPort(-1, 1); }, {}},
+          {[](ofQuorbel& b) { b.writeDigitalPort(1, 256); }, {}},
+          {[](ofQuorbel& b) { b.writeDigitalPort(1, -1); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(13), 0); }}}},
         {"writeAnalog on servo, PWM and other modes", configure,
          {{[](ofQuorbel& b) { b.writeAnalog(0, 179, false); }, {0xE0, 0x33, 0x01},
            [](const ofQuorbel& b) {

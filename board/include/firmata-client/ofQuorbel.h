@@ -463,6 +463,16 @@ public:
     // from the last one written. Stores the value, sets (1) or clears (0) the
     // pin's bit of its port, then sends 90|port with the whole port's bits.
     void writeDigital(int pin, int value, bool force = false);
+    // The whole port at once, for a caller that knows the levels the board
+    // holds (say from its pin state replies) better than this client's table
+    // does: a one-shot program that must not disturb what another one left
+    // on the port's other pins. Port 0..14 and levels 0..255 (bit i = pin
+    // 8 port + i), otherwise nothing is sent. Takes the levels as the port's
+    // bits, which later writeDigital() calls on the port build on, records
+    // each level as the last value written of the port's pins that are
+    // OUTPUT in this client's table, then sends 90|port lo7 hi7 of the
+    // levels. The board sets only the pins it has in OUTPUT mode.
+    void writeDigitalPort(int port, int levels);
     // PWM mode (value kept for readPwm) or servo mode (kept for readServo)
     // only; unless forced, only a changed value. Pins 0..15: sends
     // E0|(pin & 0x0F) lo7 hi7, then stores the value. Pins 16 and up, which
