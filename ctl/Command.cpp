@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofFormat.h>
 
 #include "CtlOptions.h"
 
@@ -26,13 +27,12 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A whole decimal number within [low, high].
+// A whole decimal number within [low, high] (every range here fits an int).
+// The kit's reader also takes a leading '+', which no pin or value on this
+// command line is written with.
 bool parseNumber(const std::string& text, long low, long high, long& out) {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    int v = 0;
+    if (text.empty() || text[0] == '+' || !ofFromString(text, int(low), int(high), v)) return false;
     out = v;
     return true;
 }

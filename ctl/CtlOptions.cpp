@@ -5,21 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <firmata-client/ofFormat.h>
 #include <firmata-client/ofSerial.h>
-
-namespace {
-
-bool parseBaud(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v <= 0 || v > 4000000) return false;
-    out = int(v);
-    return true;
-}
-
-}  // namespace
 
 bool parseCtlSeconds(const std::string& text, double& out) {
     if (text.empty()) return false;
@@ -64,7 +51,7 @@ bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std
                 options.record = value;
                 continue;
             }
-            const bool ok = arg == "--baud" ? parseBaud(value, options.baud) : parseCtlSeconds(value, options.timeoutSeconds);
+            const bool ok = arg == "--baud" ? ofFromString(value, 1, 4000000, options.baud) : parseCtlSeconds(value, options.timeoutSeconds);
             if (!ok) {
                 error = "bad value for " + arg + ": \"" + value + "\"" +
                         (arg == "--baud" ? " (a positive whole number)" : " (seconds, more than 0)");
