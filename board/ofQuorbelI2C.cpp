@@ -3,7 +3,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
-#include <firmata-client/ofLog.h>
+#include "ofQuorbelRefusal.h"
 
 namespace {
 
@@ -12,9 +12,7 @@ constexpr int DELAY_MAX = 0x3FFF;  // what two 7-bit bytes carry
 constexpr int REGISTER_MAX = 0xFF;
 
 // One warning line for a refused call; nothing goes out.
-void refuse(const char* call, const std::string& why) {
-    ofLog(OF_LOG_WARNING, std::string("ofQuorbel: ") + call + ": " + why + "; nothing sent");
-}
+void refuse(const char* call, const std::string& why) { ofQuorbelRefuse(call, why); }
 
 // The address and flags of a request; false (with the warning said) when
 // either is out of range.
