@@ -60,7 +60,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
                           arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
-                          arg == "--live-script";
+                          arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -97,7 +97,25 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.i2cDevices.push_back(device);
             continue;
         }
-        if (arg == "--link") options.link = value;
+        if (arg == "--onewire") {
+            OneWireSensorOption sensor;
+            if (!parseOneWireOption(value, options.oneWireSensors, sensor, error)) return false;
+            options.oneWireSensors.push_back(sensor);
+            continue;
+        }
+        if (arg == "--dht") {
+            DhtSensorOption sensor;
+            if (!parseDhtOption(value, sensor, error)) return false;
+            for (const DhtSensorOption& d : options.dhtSensors)
+                if (d.pin == sensor.pin) {
+                    error = "two DHT sensors on pin " + std::to_string(d.pin) + " (--dht)";
+                    return false;
+                }
+            options.dhtSensors.push_back(sensor);
+            continue;
+        }
+        if (arg == "--firmware" && (value == "standard" || value == "configurable")) options.configurable = value == "configurable";
+        else if (arg == "--link") options.link = value;
         else if (arg == "--live-script") options.liveScript = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
@@ -127,6 +145,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (!options.liveScript.empty() && (!options.script.empty() || !options.replay.empty())) {
         error = std::string("--live-script plays on the live board; it does not go with ") +
                 (options.script.empty() ? "--replay" : "--script");
+        return false;
+    }
+    if (!options.configurable && (!options.oneWireSensors.empty() || !options.dhtSensors.empty())) {
+        error = std::string(options.oneWireSensors.empty() ? "--dht" : "--onewire") + " needs --firmware configurable";
+        return false;
+    }
+    if (options.configurable && options.board != largeBoardLayout().name) {
+        error = "--firmware configurable plays its build for the 70-pin board: not with --board " + options.board;
         return false;
     }
     if (options.replay.empty() && (speedGiven || options.expect)) {
