@@ -88,6 +88,11 @@ void BoardModel::tick(BoardClock::time_point now, std::vector<Outcome>& out) {
     if (firmware_ == Firmware::Configurable) features_.tick(now, out);
 }
 
+std::string BoardModel::sensorStep(const SensorStep& step, BoardClock::time_point now) {
+    if (firmware_ == Firmware::Standard) return "sensor step ignored: the standard firmware has no sensors";
+    return features_.sensorStep(step, now);
+}
+
 BoardClock::time_point BoardModel::nextDue() const {
     return firmware_ == Firmware::Configurable ? features_.nextDue() : BoardClock::time_point::max();
 }

@@ -194,6 +194,8 @@ public:
     // simulator makes (the configurable firmware's features), each with its
     // line; and when it has something next.
     void tick(BoardClock::time_point now, std::vector<Outcome>& out);
+    // A script's change to a sensor; the line to print.
+    std::string sensorStep(const SensorStep& step, BoardClock::time_point now);
     BoardClock::time_point nextDue() const;
 
     // "OUTPUT", ... for the modes the firmware knows, the number otherwise.

@@ -1,5 +1,7 @@
 #include "ConfigurableFeatures.h"
 
+#include <cstdio>
+
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofSevenBit.h>
 
@@ -60,6 +62,25 @@ BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const st
 void ConfigurableFeatures::pinModeSet(int /*pin*/, int /*mode*/, std::vector<std::string>& notes) {
     const std::string dht = dht_.dropped();
     if (!dht.empty()) notes.push_back(dht);
+}
+
+std::string ConfigurableFeatures::sensorStep(const SensorStep& step, BoardClock::time_point now) {
+    std::string error;
+    char text[128];
+    switch (step.kind) {
+    case SensorStep::Kind::OneWire:
+        std::snprintf(text, sizeof text, "DS18B20 %son pin %d at %.2f °C",
+                      step.rom ? (Ds18b20::romText(*step.rom) + " ").c_str() : "", step.pin, step.celsius);
+        if (!oneWire_.setCelsius(step.pin, step.rom, step.celsius, now, error)) return std::string(text) + " ignored: " + error;
+        return text;
+    case SensorStep::Kind::Dht:
+        std::snprintf(text, sizeof text, "DHT on pin %d at %.1f °C, %.1f %%", step.pin, step.celsius, step.humidity);
+        if (!dht_.set(step.pin, {step.celsius, step.humidity}, error)) return std::string(text) + " ignored: " + error;
+        return text;
+    case SensorStep::Kind::Encoder: break;
+    }
+    std::snprintf(text, sizeof text, "encoder on pins %d and %d turned %ld steps", step.pin, step.pinB, step.steps);
+    return std::string(text) + " ignored: not wired yet";
 }
 
 void ConfigurableFeatures::reset() { dht_.reset(); }

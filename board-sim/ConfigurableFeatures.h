@@ -15,6 +15,7 @@
 #include "BoardPins.h"
 #include "DhtSensor.h"
 #include "OneWirePins.h"
+#include "SensorStep.h"
 
 class ConfigurableFeatures {
 public:
@@ -40,6 +41,8 @@ public:
 
     // A SET_PIN_MODE the board took; notes for its line are appended.
     void pinModeSet(int pin, int mode, std::vector<std::string>& notes);
+    // A script's change to a sensor; the line to print.
+    std::string sensorStep(const SensorStep& step, BoardClock::time_point now);
     // A system reset.
     void reset();
     // A power-up at `now`: the sensors as they start, the boot text due

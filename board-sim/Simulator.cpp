@@ -265,6 +265,10 @@ void Simulator::playDue(ScriptPlayer& player, Clock::time_point now) {
     if (player.takeDue(now, bytes, &registers) == 0) return;
     if (!bytes.empty()) sender_.queue(bytes);
     for (const ScriptStep& step : registers) {
+        if (step.sensor) {
+            console_.line("script: " + board_.sensorStep(*step.sensor, now));
+            continue;
+        }
         std::string error;
         const std::string what = "script: I2C " + ofI2CHex(step.i2cAddress) + " register " +
                                  ofI2CHex(step.i2cRegister) + " = " + ofI2CHex(step.i2cValue);
