@@ -3,6 +3,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
 #include <iterator>
@@ -32,16 +33,6 @@ void insertNewest(std::list<T>& list, T value, int max) {
         list.splice(list.begin(), list, std::prev(list.end()));
         list.front() = std::move(value);
     }
-}
-
-// Decodes the character pairs of `message` from index `from` on: character
-// code = (p + 128 * q) mod 256. A last byte without its partner is dropped.
-std::string decodePairs(const std::vector<unsigned char>& message, std::size_t from) {
-    std::string text;
-    for (std::size_t i = from; i + 1 < message.size(); i += 2) {
-        text += char((message[i] + 128 * message[i + 1]) & 0xFF);
-    }
-    return text;
 }
 
 }  // namespace
@@ -144,10 +135,10 @@ void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
     messageParsed = true;
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
-        applyAnalogReading(pendingChannel, first + 128 * second);
+        applyAnalogReading(pendingChannel, ofValue14(first, second));
         break;
     case DIGITAL_MESSAGE:
-        applyPortReport(pendingChannel, static_cast<unsigned char>((first + 128 * second) & 0xFF));
+        applyPortReport(pendingChannel, static_cast<unsigned char>(ofValue14(first, second) & 0xFF));
         break;
     case REPORT_VERSION:
         protocolMajor = first;
@@ -211,7 +202,7 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
     if (message.size() < 3) return;  // no version bytes
     firmwareMajor = message[1];
     firmwareMinor = message[2];
-    firmwareName = decodePairs(message, 3);
+    firmwareName = ofReadPairString(message, 3);
     // A board that announces itself again on the same line has restarted:
     // its outputs are back at their start, so what was sent before no
     // longer holds. Forgotten before the events, so a listener that sets
@@ -225,7 +216,7 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
 }
 
 void ofQuorbel::applyString(const std::vector<unsigned char>& message) {
-    const std::string text = decodePairs(message, 1);
+    const std::string text = ofReadPairString(message, 1);
     insertNewest(stringLog, text, stringLogMax);
     ofNotifyEvent(stringReceivedEvent, text, this);
 }
