@@ -6,6 +6,7 @@
 #include <firmata-client/ofSevenBit.h>
 
 #include "ConfigurableFirmware.h"
+#include "StringData.h"
 #include "SystemVariables.h"
 
 namespace {
@@ -94,9 +95,8 @@ void ConfigurableFeatures::powerUp(BoardClock::time_point now) {
 void ConfigurableFeatures::tick(BoardClock::time_point now, std::vector<BoardOutcome>& out) {
     if (now >= bootTextAt_) {
         bootTextAt_ = BoardClock::time_point::max();
-        std::vector<uint8_t> text{uint8_t(START_SYSEX), uint8_t(STRING_DATA)};
-        ofAppendPairs(text, std::string(configurable::kBootText));
-        text.push_back(uint8_t(END_SYSEX));
+        std::vector<uint8_t> text;
+        appendStringData(text, configurable::kBootText);
         out.push_back({std::string("sent the text \"") + configurable::kBootText + "\"", text});
     }
 }
