@@ -1,9 +1,11 @@
 #include "BoardModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 using Kind = ofFirmataMessage::Kind;
@@ -21,21 +23,12 @@ bool largeI2cPin(int pin) { return pin == 20 || pin == 21; }
 bool unoPwmPin(int pin) { return pin == 3 || pin == 5 || pin == 6 || pin == 9 || pin == 10 || pin == 11; }
 bool unoI2cPin(int pin) { return pin == 18 || pin == 19; }
 
-int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
-
-void appendPairs(std::vector<uint8_t>& out, const std::string& text) {
-    for (unsigned char c : text) {
-        out.push_back(c & 0x7F);
-        out.push_back(c >> 7);
-    }
-}
-
 BoardModel::Outcome ignored(const std::string& what, const std::string& why) {
     return {what + " ignored: " + why, {}};
 }
 
 std::string noSuchMode(int pin, int mode) {
-    return "pin " + std::to_string(pin) + " has no " + pinModeName(mode) + " mode";
+    return "pin " + std::to_string(pin) + " has no " + configurable::modeName(mode) + " mode";
 }
 }  // namespace
 
@@ -55,6 +48,14 @@ const BoardLayout* findBoardLayout(const std::string& name) {
     return nullptr;
 }
 
+const BoardModel::Identity& BoardModel::identity() const {
+    static const Identity standard{kProtocolMajor, kProtocolMinor, kFirmwareMajor, kFirmwareMinor, kFirmwareName};
+    static const Identity configurableFirmware{configurable::kProtocolMajor, configurable::kProtocolMinor,
+                                               configurable::kFirmwareMajor, configurable::kFirmwareMinor,
+                                               configurable::kFirmwareName};
+    return firmware_ == Firmware::Configurable ? configurableFirmware : standard;
+}
+
 void BoardModel::reset() {
     modes_.fill(0);
     for (int pin = 0; pin < layout_.digitalPins; ++pin) {
@@ -66,21 +67,52 @@ void BoardModel::reset() {
     portReporting_.fill(false);
     servoAttached_.fill(false);
     i2c_.turnOff();
+    features_.reset();
 }
 
-std::vector<uint8_t> BoardModel::versionReport() {
-    return {uint8_t(REPORT_VERSION), kProtocolMajor, kProtocolMinor};
+void BoardModel::powerUp(BoardClock::time_point now) {
+    reset();
+    sysexBuffer_.clear();
+    if (firmware_ == Firmware::Configurable) features_.powerUp(now);
 }
 
-std::vector<uint8_t> BoardModel::firmwareReport() {
-    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(REPORT_FIRMWARE), kFirmwareMajor, kFirmwareMinor};
-    appendPairs(out, kFirmwareName);
+void BoardModel::tick(BoardClock::time_point now, std::vector<Outcome>& out) {
+    if (firmware_ == Firmware::Configurable) features_.tick(now, out);
+}
+
+std::string BoardModel::sensorStep(const SensorStep& step, BoardClock::time_point now) {
+    if (firmware_ == Firmware::Standard) return "sensor step ignored: the standard firmware has no sensors";
+    return features_.sensorStep(step, now);
+}
+
+BoardClock::time_point BoardModel::nextDue() const {
+    return firmware_ == Firmware::Configurable ? features_.nextDue() : BoardClock::time_point::max();
+}
+
+void BoardModel::takePin(int pin, int mode) {
+    if (modes_[pin] == MODE_I2C && mode != MODE_I2C && i2c_.on()) i2c_.turnOff();
+    if (mode != MODE_SERVO) detachServo(pin);
+    modes_[pin] = mode;
+    levels_[pin] = 0;
+    values_[pin] = 0;
+}
+
+std::vector<uint8_t> BoardModel::versionReport() const {
+    return {uint8_t(REPORT_VERSION), uint8_t(identity().protocolMajor), uint8_t(identity().protocolMinor)};
+}
+
+std::vector<uint8_t> BoardModel::firmwareReport() const {
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(REPORT_FIRMWARE), uint8_t(identity().firmwareMajor),
+                             uint8_t(identity().firmwareMinor)};
+    ofAppendPairs(out, std::string(identity().firmwareName));
     out.push_back(uint8_t(END_SYSEX));
     return out;
 }
 
 std::vector<uint8_t> BoardModel::analogReading(int input, int value) {
-    return {uint8_t(ANALOG_MESSAGE | (input & 0x0F)), uint8_t(value & 0x7F), uint8_t((value >> 7) & 0x7F)};
+    std::vector<uint8_t> out{uint8_t(ANALOG_MESSAGE | (input & 0x0F))};
+    ofAppendGroups(out, uint32_t(value), 2);
+    return out;
 }
 
 std::vector<uint8_t> BoardModel::portReport(int port) const {
@@ -90,11 +122,14 @@ std::vector<uint8_t> BoardModel::portReport(int port) const {
         bool input = pin < layout_.digitalPins && (modes_[pin] == MODE_INPUT || modes_[pin] == MODE_PULLUP);
         if (input && levels_[pin]) bits |= 1 << i;
     }
-    return {uint8_t(DIGITAL_MESSAGE | port), uint8_t(bits & 0x7F), uint8_t(bits >> 7)};
+    std::vector<uint8_t> out{uint8_t(DIGITAL_MESSAGE | port)};
+    ofAppendGroups(out, uint32_t(bits), 2);
+    return out;
 }
 
 std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) const {
     if (pin < 0 || pin >= layout_.digitalPins) return {};
+    if (firmware_ == Firmware::Configurable) return ConfigurableFeatures::capabilities(pin);
     if (pin < kSerialPins) return {{MODE_SERIAL, kDigitalBits}};
     std::vector<Capability> out = {{MODE_INPUT, kDigitalBits}, {MODE_OUTPUT, kDigitalBits}};
     if (pin >= layout_.firstAnalogPin) out.push_back({MODE_ANALOG, kAnalogBits});
@@ -152,16 +187,13 @@ int BoardModel::state(int pin) const {
 std::vector<uint8_t> BoardModel::pinStateReport(int pin) const {
     std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(PIN_STATE_RESPONSE), uint8_t(pin), uint8_t(modes_[pin])};
     // At least one group, then as many as the value needs.
-    unsigned value = unsigned(state(pin));
-    do {
-        out.push_back(uint8_t(value & 0x7F));
-        value >>= 7;
-    } while (value != 0);
+    const uint32_t value = uint32_t(state(pin));
+    ofAppendGroups(out, value, ofGroupCount(value));
     out.push_back(uint8_t(END_SYSEX));
     return out;
 }
 
-BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m) {
+BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m, BoardClock::time_point now) {
     switch (m.kind) {
     case Kind::PinMode: return pinMode(m);
     case Kind::Digital: return digitalWrite(m);
@@ -184,7 +216,7 @@ BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m) {
     }
     case Kind::Version: return {"version request", versionReport()};
     case Kind::SystemReset: reset(); return {"system reset", {}};
-    case Kind::SysEx: return sysEx(m);
+    case Kind::SysEx: return sysEx(m, now);
     case Kind::Malformed: break;
     }
     return {"malformed input skipped: " + m.problem, {}};
@@ -194,7 +226,15 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
     int pin = m.data[0], mode = m.data[1];
     std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
     if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
-    if (!isNamedPinMode(mode)) return ignored(what, "unknown mode");
+    if (firmware_ == Firmware::Configurable) {
+        // The firmware's features let go of what they held (its DHT sensor)
+        // at any mode change, taken or not.
+        std::vector<std::string> notes;
+        features_.pinModeSet(pin, mode, notes);
+        for (const std::string& note : notes) what += " (" + note + ")";
+        if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
+    }
+    if (!isNamedPinMode(mode) && firmware_ == Firmware::Standard) return ignored(what, "unknown mode");
     if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     // A bus pin taken for something else ends I2C, as on the firmware.
     if (modes_[pin] == MODE_I2C && mode != MODE_I2C && i2c_.on()) {
@@ -219,7 +259,7 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
 
 BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
     int port = m.channel;
-    int bits = value14(m.data[0], m.data[1]) & 0xFF;
+    int bits = ofValue14(m.data[0], m.data[1]) & 0xFF;
     std::string what = "port " + std::to_string(port) + " = " + ofPortBits(bits);
     if (port >= layout_.ports()) return ignored(what, "no such port");
     // Only output pins follow the message; the pins that changed are named.
@@ -238,7 +278,7 @@ BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
 
 BoardModel::Outcome BoardModel::analogWrite(const ofFirmataMessage& m) {
     int pin = m.channel;
-    return analogValue(pin, value14(m.data[0], m.data[1]));
+    return analogValue(pin, ofValue14(m.data[0], m.data[1]));
 }
 
 BoardModel::Outcome BoardModel::analogValue(int pin, int value) {
@@ -267,8 +307,15 @@ BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) con
     return {what, pinStateReport(pin)};
 }
 
-BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
+BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m, BoardClock::time_point now) {
     const std::vector<uint8_t>& d = m.data;  // d[0] is the command
+    if (firmware_ == Firmware::Configurable) {
+        // Each message is written over the start of the firmware's buffer.
+        const size_t kept = std::min(d.size(), size_t(configurable::kMaxSysexSize));
+        if (sysexBuffer_.size() < kept) sysexBuffer_.resize(kept);
+        std::copy(d.begin(), d.begin() + long(kept), sysexBuffer_.begin());
+        if (ConfigurableFeatures::handles(d[0])) return features_.sysEx(d, sysexBuffer_, now, *this);
+    }
     const bool oldServoCommand = d[0] == SERVO_ATTACH || d[0] == SERVO_DETACH || d[0] == SERVO_WRITE;
     if (oldServoCommand && !legacyServo_) return oldServo(m);
     switch (d[0]) {
@@ -282,11 +329,11 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
         if (d.size() < 2) return ignored("servo attach", "no pin");
         int pin = d[1];
         std::string what = "servo " + std::to_string(pin) + " attach";
-        if (d.size() >= 6) what += " " + std::to_string(value14(d[2], d[3])) + ".." + std::to_string(value14(d[4], d[5]));
+        if (d.size() >= 6) what += " " + std::to_string(ofValue14(d[2], d[3])) + ".." + std::to_string(ofValue14(d[4], d[5]));
         if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
         if (!supports(pin, MODE_SERVO)) return ignored(what, noSuchMode(pin, MODE_SERVO));
         modes_[pin] = MODE_SERVO;
-        return {what, attachServo(pin, d.size() >= 6 ? value14(d[2], d[3]) : 0, d.size() >= 6 ? value14(d[4], d[5]) : 0, true)};
+        return {what, attachServo(pin, d.size() >= 6 ? ofValue14(d[2], d[3]) : 0, d.size() >= 6 ? ofValue14(d[4], d[5]) : 0, true)};
     }
     case SERVO_DETACH: {
         if (d.size() < 2) return ignored("servo detach", "no pin");
@@ -301,7 +348,7 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     }
     case SERVO_WRITE:
         if (d.size() < 4) return ignored("servo write", "needs a pin and two value bytes");
-        return servoValue(d[1], value14(d[2], d[3]));
+        return servoValue(d[1], ofValue14(d[2], d[3]));
     case CAPABILITY_QUERY: return {"capability query", capabilityReport()};
     case ANALOG_MAPPING_QUERY: return {"analog mapping query", analogMappingReport()};
     case PIN_STATE_QUERY: return pinStateQuery(d);

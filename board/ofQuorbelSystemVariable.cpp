@@ -34,8 +34,6 @@ std::optional<ofSystemVariable> ofQuorbel::getSystemVariable(int id) const {
 
 int ofQuorbel::getBoardSysExMax() const { return boardSysExMax; }
 
-int ofQuorbel::getBoardInputBufferSize() const { return boardInputBuffer; }
-
 void ofQuorbel::applySystemVariable(const std::vector<unsigned char>& message) {
     ofSystemVariable v;
     std::string why;
@@ -46,7 +44,7 @@ void ofQuorbel::applySystemVariable(const std::vector<unsigned char>& message) {
         const int cap = int(SYSEX_BUFFER_MAX);
         if (v.id == SYSVAR_MAX_SYSEX_SIZE && v.value >= SYSEX_MAX_LEAST) boardSysExMax = std::min(int(v.value), cap);
         if (v.id == SYSVAR_INPUT_BUFFER_SIZE && v.value >= INPUT_BUFFER_LEAST)
-            boardInputBuffer = std::min(int(v.value), cap);
+            setReceiveBufferBytes(std::min(int(v.value), cap));
     }
     ofSystemVariable& stored = systemVariables[v.id];
     stored = v;

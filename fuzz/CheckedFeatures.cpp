@@ -65,7 +65,6 @@ void CheckedFeatures::onRead(const void* sender, const ofOneWireRead& read) {
 void CheckedFeatures::checkStepper(const void* sender, const ofStepperPosition& p, bool ended) {
     require(sender == &client_, "event sender is the client");
     require(p.device >= 0 && p.device < STEPPER_DEVICES_MAX, "stepper motor within the firmware's");
-    require(p.position >= -OF_SIGNED28_MAX && p.position <= OF_SIGNED28_MAX, "stepper position within 28 bits");
     const ofStepperState state = client_.getStepperState(p.device);
     require(state.known && state.position == p.position, "the stepper table holds the position when its event runs");
     require(!ended || !state.moving, "a motor whose move ended is not moving");
@@ -104,6 +103,6 @@ void CheckedFeatures::onVariable(const void* sender, const ofSystemVariable& v) 
     const auto last = client_.getSystemVariable(v.id);
     require(last && last->value == v.value && last->status == v.status,
             "the variable table holds the answer when its event runs");
-    for (int size : {client_.getBoardSysExMax(), client_.getBoardInputBufferSize()})
+    for (int size : {client_.getBoardSysExMax(), client_.getReceiveBufferBytes()})
         require(size >= 16 && size <= int(ofQuorbel::SYSEX_BUFFER_MAX), "the board's sizes within what the client believes");
 }

@@ -2,8 +2,8 @@
 // CheckedFeatures: the invariants of the configurable firmware's replies,
 // watched on a client's events (CheckedClient holds one):
 //   - each event's payload is in range: ports, pins, motors, groups,
-//     encoders and variables within their numbers, positions within what
-//     their messages carry, a DHT reading failed exactly when it is 0 and 0,
+//     encoders and variables within their numbers, encoder positions within
+//     their 28 bits, a DHT reading failed exactly when it is 0 and 0,
 //     the data within the sysex cap;
 //   - while its listener runs, the feature's table answers the payload (an
 //     encoder's: some position; one report may name an encoder twice);

@@ -120,7 +120,7 @@ TEST(QuorbelFeatureReplies, EachReplyEntersItsTableThenRaisesItsEvent) {
     EXPECT_TRUE(board.getStepperState(2).known);
     EXPECT_FALSE(board.getStepperState(3).known);
     EXPECT_TRUE(board.getLastDHTReading(7)->failed);
-    EXPECT_EQ(board.getBoardInputBufferSize(), 256);
+    EXPECT_EQ(board.getReceiveBufferBytes(), 256) << "the paced questions' budget";
     // The replies stay ordinary sysex messages in the log.
     EXPECT_EQ(board.getLastSysEx().front(), SYSTEM_VARIABLE);
 }
