@@ -35,6 +35,7 @@ void ofQuorbel::applyCapabilities(const std::vector<unsigned char>& message) {
     std::vector<std::vector<PinCapability>> pins;
     std::string why;
     const ReplyProblem problem = decodeCapabilities(message, pins, why);
+    questionAnswered(ofQuestionKind::Capabilities, -1, problem == ReplyProblem::None);
     if (problem != ReplyProblem::None) {
         refusePinReply(CAPABILITY_RESPONSE, problem, std::move(why));
         return;
@@ -63,6 +64,7 @@ void ofQuorbel::applyAnalogMapping(const std::vector<unsigned char>& message) {
     std::vector<int> channels;
     std::string why;
     const ReplyProblem problem = decodeAnalogMapping(message, capabilityPinCount, channels, why);
+    questionAnswered(ofQuestionKind::AnalogMapping, -1, problem == ReplyProblem::None);
     if (problem != ReplyProblem::None) {
         refusePinReply(ANALOG_MAPPING_RESPONSE, problem, std::move(why));
         return;
@@ -86,9 +88,14 @@ void ofQuorbel::applyPinState(const std::vector<unsigned char>& message) {
     std::string why;
     const ReplyProblem problem = decodePinState(message, reply, why);
     if (problem != ReplyProblem::None) {
+        // A reply cut short may still name its pin; one garbled past that
+        // (F0 6E F0 F7) names none.
+        const int pin = message.size() > 1 && message[1] < TOTAL_PINS ? message[1] : -1;
+        questionAnswered(ofQuestionKind::PinState, pin, false);
         refusePinReply(PIN_STATE_RESPONSE, problem, std::move(why));
         return;
     }
+    questionAnswered(ofQuestionKind::PinState, reply.pin, true);
     reportedModes[reply.pin] = reply.mode;
     reportedStates[reply.pin] = reply.state;
     ofNotifyEvent(pinStateReceivedEvent, reply.pin, this);

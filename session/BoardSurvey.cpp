@@ -22,6 +22,23 @@ BoardSurvey::BoardSurvey(ofQuorbel& board, Scope scope, double timeoutSeconds)
         refused_ = true;
         refusal_ = r;
     }));
+    listeners_.push_back(ofAddListener(board_.questionGivenUpEvent, [this](const ofQuestion& q) { askAgain(q); }));
+}
+
+void BoardSurvey::askAgain(const ofQuestion& question) {
+    if (!running()) return;
+    switch (question.kind) {
+    case ofQuestionKind::Capabilities:
+        if (!haveCapabilities_) board_.askCapabilities();
+        break;
+    case ofQuestionKind::AnalogMapping:
+        if (!haveMapping_) board_.askAnalogMapping();
+        break;
+    case ofQuestionKind::PinState:
+        if (state_ == State::AskingStates && !statesIn_.count(question.subject)) board_.askPinState(question.subject);
+        break;
+    default: break;
+    }
 }
 
 void BoardSurvey::start() {
@@ -33,7 +50,6 @@ void BoardSurvey::start() {
     state_ = State::AskingTables;
     deadline_ = nowSeconds() + timeoutSeconds_;
     askTables();
-    nextAsk_ = nowSeconds() + REASK_SECONDS;
     update();
 }
 
@@ -43,7 +59,6 @@ bool BoardSurvey::update() {
         finish(State::BadReply);
         return false;
     }
-    const double now = nowSeconds();
     if (state_ == State::AskingTables && tablesIn()) {
         if (scope_ == Scope::Tables) {
             finish(State::Done);
@@ -52,20 +67,14 @@ bool BoardSurvey::update() {
         // The states are asked once the pins are known.
         state_ = State::AskingStates;
         askStates();
-        nextAsk_ = now + REASK_SECONDS;
     }
     if (state_ == State::AskingStates && allStatesIn()) {
         finish(State::Done);
         return false;
     }
-    if (now >= deadline_) {
+    if (nowSeconds() >= deadline_) {
         finish(state_ == State::AskingStates ? State::Done : State::NoAnswer);
         return false;
-    }
-    if (now >= nextAsk_) {
-        if (state_ == State::AskingTables) askTables();
-        else askStates();
-        nextAsk_ = now + REASK_SECONDS;
     }
     return true;
 }
@@ -73,13 +82,13 @@ bool BoardSurvey::update() {
 void BoardSurvey::finish(State state) { state_ = state; }
 
 void BoardSurvey::askTables() {
-    if (!haveCapabilities_) board_.requestCapabilities();
-    if (!haveMapping_) board_.requestAnalogMapping();
+    if (!haveCapabilities_) board_.askCapabilities();
+    if (!haveMapping_) board_.askAnalogMapping();
 }
 
 void BoardSurvey::askStates() {
     for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin)
-        if (!statesIn_.count(pin)) board_.requestPinState(pin);
+        if (!statesIn_.count(pin)) board_.askPinState(pin);
 }
 
 bool BoardSurvey::allStatesIn() const {

@@ -5,10 +5,14 @@
 // and a one-sentence problem(); it never waits and never pumps.
 //
 // The board client decodes every reply into its pin tables (ofQuorbel.h);
-// the survey asks through the client's request calls, follows the tables'
-// events and reads the tables. A reply the client refuses reaches it
-// through the client's pinReplyRefusedEvent, with the reason: the survey
-// decodes nothing itself.
+// the survey asks through the client's paced questions (askCapabilities(),
+// askAnalogMapping(), askPinState(): never more in flight than the board's
+// receive buffer holds, and one lost or garbled on the way asked again by
+// the client), follows the tables' events and reads the tables. A question
+// the client gives up on (questionGivenUpEvent) is asked anew until the
+// deadline: the deadline ends the survey, not the tries. A reply the client
+// refuses reaches it through the client's pinReplyRefusedEvent, with the
+// reason: the survey decodes nothing itself and paces nothing itself.
 //
 // Use: construct it (it listens on the client's events from construction to
 // destruction, so a reply that arrives before start(), from a board that
@@ -18,17 +22,15 @@
 // per frame) until finished(). Losing the line is the caller's to see.
 //
 // The run:
-//   1. start() sends the capability query and the analog mapping query
-//      (each unless its reply already came), and update() sends each again
-//      every REASK_SECONDS while its reply is missing;
+//   1. start() asks the capability query and the analog mapping query
+//      (each unless its reply already came);
 //   2. a capability or mapping reply the client refuses ends the survey as
 //      BadReply, with replyProblem() and problem() saying why. A mapping
 //      that came first counts as refused when the capability reply that
 //      follows lists another number of pins (the client forgets it then);
-//   3. with states, once both tables are in, update() sends the pin state
-//      query for every pin the capability reply listed, and again every
-//      REASK_SECONDS for those still missing; a pin state the client refuses
-//      stays missing;
+//   3. with states, once both tables are in, update() asks the pin state
+//      query for every pin the capability reply listed; a pin state the
+//      client refuses stays missing (the client asks it again);
 //   4. Done when everything asked for is in. At the deadline (the time-out
 //      after start()): a missing capability or mapping reply is NoAnswer;
 //      missing pin states are not a problem: Done, those pins listed in
@@ -61,18 +63,16 @@ public:
         BadReply,       // a table's reply could not be used
     };
 
-    // Seconds a survey waits by default; a question is asked again this often.
+    // Seconds a survey waits by default.
     static constexpr double DEFAULT_TIMEOUT_SECONDS = 5.0;
-    static constexpr double REASK_SECONDS = 1.0;
 
     BoardSurvey(ofQuorbel& board, Scope scope, double timeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
     BoardSurvey(const BoardSurvey&) = delete;
     BoardSurvey& operator=(const BoardSurvey&) = delete;
 
     void start();
-    // Asks again what is overdue, asks the states once the tables are in,
-    // and ends the survey when it is complete or its time is up. Returns
-    // running().
+    // Asks the states once the tables are in, and ends the survey when it
+    // is complete or its time is up. Returns running().
     bool update();
 
     State state() const { return state_; }
@@ -95,6 +95,7 @@ private:
     bool allStatesIn() const;
     void askTables();
     void askStates();
+    void askAgain(const ofQuestion& question);
     void finish(State state);
 
     ofQuorbel& board_;
@@ -107,6 +108,5 @@ private:
     bool refused_ = false;
     std::set<int> statesIn_;   // pins whose state arrived
     double deadline_ = 0;      // seconds on the kit's clock
-    double nextAsk_ = 0;
     std::vector<ofEventListener> listeners_;
 };

@@ -1,8 +1,9 @@
 // BoardSurvey on the in-memory line, with the manual clock: the board's
 // replies are fed through update(source), time moves only when the test
-// says so. The client's link stays closed, so the port drops what the
-// survey asks, one log line per byte: counting those lines tells how many
-// bytes of questions went out, and when.
+// says so. The client's link stays closed, so the questions themselves go
+// nowhere (the client takes no paced question on a closed link): these
+// tests are about what the survey makes of the replies and of the time.
+// What it asks is seen on a pty (BoardSurveyPtyTest.cpp).
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <firmata-client/ofLog.h>
 #include <firmata-client/ofMemorySource.h>
 #include <firmata-client/ofTime.h>
 
@@ -27,24 +27,12 @@ const Bytes kCapabilities = {0xF0, 0x6C, 0x0A, 0x01, 0x7F, 0x0A, 0x01, 0x7F, 0x0
 const Bytes kMapping = {0xF0, 0x6A, 0x7F, 0x7F, 0x7F, 0x00, 0xF7};
 Bytes pinState(int pin, int mode, int state) { return {0xF0, 0x6E, uint8_t(pin), uint8_t(mode), uint8_t(state), 0xF7}; }
 
-// The query bytes: F0 6B F7, F0 69 F7, F0 6D pin F7.
-constexpr int TABLE_QUERY = 3, STATE_QUERY = 4;
-
 class Survey : public testing::Test {
 protected:
-    Survey() {
-        ofSetLogSink([this](ofLogLevel, const std::string& line) {
-            if (line == "ofSerial: serial not inited") ++sent_;
-        });
-    }
-    ~Survey() override { ofSetLogSink({}); }
-
     void feed(const Bytes& bytes) {
         line_.append(bytes);
         while (line_.waiting() > 0) board.update(line_);
     }
-    // Bytes asked since the last look.
-    int asked() { return std::exchange(sent_, 0); }
     // Moves the clock on, then lets the survey look; returns whether it runs.
     bool after(uint64_t ms, BoardSurvey& survey) {
         clock.advanceMillis(ms);
@@ -56,7 +44,6 @@ protected:
 
 private:
     ofMemorySource line_;
-    int sent_ = 0;
 };
 
 TEST_F(Survey, TablesAndStatesComeInAndEveryPinIsDescribed) {
@@ -64,13 +51,11 @@ TEST_F(Survey, TablesAndStatesComeInAndEveryPinIsDescribed) {
     EXPECT_EQ(survey.state(), BoardSurvey::State::Idle);
     EXPECT_FALSE(survey.update());
     survey.start();
-    EXPECT_EQ(asked(), 2 * TABLE_QUERY);
     EXPECT_EQ(survey.state(), BoardSurvey::State::AskingTables);
     feed(kMapping);  // in either order
     feed(kCapabilities);
     EXPECT_TRUE(survey.update());
     EXPECT_EQ(survey.state(), BoardSurvey::State::AskingStates);
-    EXPECT_EQ(asked(), 4 * STATE_QUERY) << "one query per pin listed";
     for (int pin = 0; pin < 4; ++pin) feed(pinState(pin, pin < 2 ? 0x0A : pin == 2 ? 0x01 : 0x02, pin));
     EXPECT_FALSE(survey.update());
     ASSERT_EQ(survey.state(), BoardSurvey::State::Done);
@@ -83,32 +68,24 @@ TEST_F(Survey, TablesAndStatesComeInAndEveryPinIsDescribed) {
     EXPECT_EQ(pins[2].mode, 0x01);
     EXPECT_EQ(pins[3].state, 3);
     EXPECT_TRUE(survey.missingStates().empty());
-    EXPECT_EQ(asked(), 0);
 }
 
-// What is missing is asked again every second, and nothing else; at the
-// deadline a missing table is the problem, named by its query.
-TEST_F(Survey, AMissingReplyIsAskedAgainEverySecondAndNamedAtTheDeadline) {
+// At the deadline, not a millisecond before, a missing table is the
+// problem, named by its query.
+TEST_F(Survey, AMissingReplyIsNamedAtTheDeadline) {
     BoardSurvey survey(board, BoardSurvey::Scope::Tables, 2.5);
     survey.start();
-    EXPECT_EQ(asked(), 2 * TABLE_QUERY);
     feed(kCapabilities);
-    EXPECT_TRUE(after(999, survey));
-    EXPECT_EQ(asked(), 0);
-    EXPECT_TRUE(after(1, survey));
-    EXPECT_EQ(asked(), TABLE_QUERY) << "the mapping query alone";
-    EXPECT_TRUE(after(1000, survey));
-    EXPECT_EQ(asked(), TABLE_QUERY);
-    EXPECT_TRUE(after(499, survey));
+    EXPECT_TRUE(after(2499, survey));
     EXPECT_FALSE(after(1, survey));
     EXPECT_EQ(survey.state(), BoardSurvey::State::NoAnswer);
     EXPECT_EQ(survey.problem(), "no answer to the analog mapping query (F0 69 F7)");
     EXPECT_TRUE(survey.pins().empty());
 
-    // Begun again: everything is asked anew, with a new deadline.
+    // Begun again: what came before is forgotten, with a new deadline.
     survey.start();
-    EXPECT_EQ(asked(), 2 * TABLE_QUERY);
-    EXPECT_FALSE(after(2500, survey));
+    EXPECT_TRUE(after(2499, survey));
+    EXPECT_FALSE(after(1, survey));
     EXPECT_EQ(survey.problem(), "no answer to the capability query (F0 6B F7)");
 }
 
@@ -150,23 +127,21 @@ TEST_F(Survey, ARefusedReplyEndsItWithTheClientsReason) {
     }
 }
 
-// A pin state the client refuses stays missing, and is asked again; at the
-// deadline the survey is done, with that pin not known.
+// A pin state the client refuses stays missing; at the deadline the survey
+// is done, with that pin not known.
 TEST_F(Survey, APinStateThatNeverComesWholeIsMissingAtTheDeadline) {
     BoardSurvey survey(board, BoardSurvey::Scope::TablesAndStates, 3);
     feed(kCapabilities);  // before start(): a board that reports unasked
     survey.start();
-    EXPECT_EQ(asked(), TABLE_QUERY) << "the capability reply is in already";
     feed(kMapping);
     EXPECT_TRUE(survey.update());
-    EXPECT_EQ(asked(), 4 * STATE_QUERY);
+    EXPECT_EQ(survey.state(), BoardSurvey::State::AskingStates);
     feed(pinState(0, 0x0A, 0));
     feed(pinState(1, 0x0A, 0));
     feed({0xF0, 0x6E, 0x02, 0x01, 0xE0, 0xF7});  // cut into: refused
     feed(pinState(3, 0x02, 7));
-    EXPECT_TRUE(after(1000, survey));
-    EXPECT_EQ(asked(), STATE_QUERY) << "pin 2 alone";
-    EXPECT_FALSE(after(2000, survey));
+    EXPECT_TRUE(after(2999, survey));
+    EXPECT_FALSE(after(1, survey));
     ASSERT_EQ(survey.state(), BoardSurvey::State::Done);
     EXPECT_EQ(survey.missingStates(), std::vector<int>{2});
     const std::vector<PinInfo> pins = survey.pins();
