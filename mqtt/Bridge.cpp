@@ -39,6 +39,7 @@ Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Lo
         // started again (nothing asks for one while it answers).
         if (phase_ == Phase::Ready) announcedAgain_ = true;
     }));
+    listeners_.push_back(ofAddListener(board_.questionGivenUpEvent, [this](const ofQuestion&) { ++givenUp_; }));
     listeners_.push_back(ofAddListener(board_.analogPinChangedEvent, [this](const int& input) { onAnalog(input); }));
     listeners_.push_back(ofAddListener(board_.digitalPinChangedEvent, [this](const int& pin) { onDigital(pin); }));
 }
@@ -93,8 +94,11 @@ void Bridge::setStatus(const std::string& status) {
 }
 
 void Bridge::finish() {
-    status_.clear();
-    setStatus("offline");
+    // Said again even when it is offline already: the last word on the
+    // topic is this one.
+    if (status_ != "offline") log_("status offline");
+    status_ = "offline";
+    publish_(topics_.status(), status_, true, DESCRIPTION_QOS);
 }
 
 void Bridge::tick() {
@@ -147,10 +151,9 @@ void Bridge::startSurvey() {
 void Bridge::askPins() {
     capabilityMark_ = capabilityReplies_;
     mappingMark_ = mappingReplies_;
-    lastAsk_ = now();
-    ofQuorbel::OutputBatch batch(board_);
-    board_.requestCapabilities();
-    board_.requestAnalogMapping();
+    givenUpMark_ = givenUp_;
+    board_.askCapabilities();
+    board_.askAnalogMapping();
 }
 
 std::string Bridge::pinsProblem() const {
@@ -187,7 +190,9 @@ std::string Bridge::pinsProblem() const {
 
 void Bridge::checkSurvey() {
     if (capabilityReplies_ == capabilityMark_ || mappingReplies_ == mappingMark_) {
-        if (now() - lastAsk_ >= ASK_AGAIN_SECONDS) askPins();
+        // The client asks each question again itself; one it gave up on
+        // starts the survey again, a little later.
+        if (givenUp_ != givenUpMark_) surveyAgainLater("the board does not answer the pin queries");
         return;
     }
     const std::string problem = pinsProblem();
@@ -212,34 +217,28 @@ void Bridge::checkSurvey() {
     for (int pin : options_.roles.pwm) pins.insert(pin);
     for (int pin : options_.roles.servos) pins.insert(pin);
     statePins_.assign(pins.begin(), pins.end());
-    stateNext_ = 0;
     statesSeen_.clear();
+    givenUpMark_ = givenUp_;
     phase_ = Phase::Querying;
-    lastAsk_ = -1e9;
+    // The client paces them: never more in flight than the board's
+    // receive buffer holds.
+    for (int pin : statePins_) board_.askPinState(pin);
     askStates();
 }
 
 void Bridge::askStates() {
-    // The pins asked so far that have not answered.
-    std::vector<int> missing;
-    for (size_t i = 0; i < stateNext_; ++i)
-        if (!statesSeen_.count(statePins_[i])) missing.push_back(statePins_[i]);
-    if (missing.empty() && stateNext_ == statePins_.size()) {
-        setUp();
-        return;
-    }
-    if (missing.empty()) {
-        ofQuorbel::OutputBatch batch(board_);
-        for (int n = 0; n < STATE_QUERIES_AT_ONCE && stateNext_ < statePins_.size(); ++n)
-            board_.requestPinState(statePins_[stateNext_++]);
-        lastAsk_ = now();
-        return;
-    }
-    if (now() - lastAsk_ >= ASK_AGAIN_SECONDS) {
-        ofQuorbel::OutputBatch batch(board_);
-        for (size_t n = 0; n < missing.size() && n < size_t(STATE_QUERIES_AT_ONCE); ++n) board_.requestPinState(missing[n]);
-        lastAsk_ = now();
-    }
+    for (int pin : statePins_)
+        if (!statesSeen_.count(pin)) {
+            if (givenUp_ != givenUpMark_) surveyAgainLater("the board does not answer the pin state queries");
+            return;
+        }
+    setUp();
+}
+
+void Bridge::surveyAgainLater(const std::string& why) {
+    log_(why + ": asking again in " + ofToString(int(SURVEY_AGAIN_SECONDS)) + " s");
+    phase_ = Phase::Waiting;
+    waitUntil_ = now() + SURVEY_AGAIN_SECONDS;
 }
 
 int Bridge::pwmMaximum(int pin) const {

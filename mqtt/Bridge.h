@@ -10,8 +10,11 @@
 //      time, a pin that cannot take its role is fatal (failed()); after a
 //      board came back as another board, the bridge says so and waits.
 //   3. Querying: the pin states of the output pins' ports and of the PWM
-//      and servo pins, a few at a time (the firmware's receive buffer is
-//      small), asked again when an answer does not come.
+//      and servo pins.
+//   Both ask through the client's paced questions (never more in flight
+//   than the board's receive buffer holds, asked again when an answer does
+//   not come); a question the client gives up on starts the survey again
+//   SURVEY_AGAIN_SECONDS later.
 //   4. Ready: the pins are set up, the outputs written with the levels the
 //      board reported the first time (so a restarted bridge switches
 //      nothing off) and with the last commanded ones after that; status is
@@ -43,11 +46,8 @@ public:
     using Publish = std::function<void(const std::string& topic, const std::string& payload, bool retain, int qos)>;
     using Log = std::function<void(const std::string& line)>;
 
-    // Pin states asked at once: 4 bytes each, well inside the firmware's
-    // 64-byte receive buffer.
-    static constexpr int STATE_QUERIES_AT_ONCE = 8;
-    // Seconds before a question that got no answer is asked again.
-    static constexpr double ASK_AGAIN_SECONDS = 1.5;
+    // Seconds before a survey that got no answer starts again.
+    static constexpr double SURVEY_AGAIN_SECONDS = 2.0;
     // Seconds between two attempts to open a lost link again.
     static constexpr double REOPEN_SECONDS = 1.0;
 
@@ -86,6 +86,7 @@ private:
     // The modes of the roles, against the capability reply: "" when they fit.
     std::string pinsProblem() const;
     void askStates();
+    void surveyAgainLater(const std::string& why);
     void setUp();
     void publishStates();
     void setStatus(const std::string& status);
@@ -109,16 +110,16 @@ private:
     std::string fatal_;
     std::string status_;
     double phaseSince_ = 0;
-    double lastAsk_ = 0;
     double lastReopen_ = 0;
     double waitUntil_ = 0;  // after a survey that did not fit: wait before the next
     int capabilityReplies_ = 0;
     int mappingReplies_ = 0;
     int capabilityMark_ = 0;
     int mappingMark_ = 0;
+    int givenUp_ = 0;      // questions the client gave up on
+    int givenUpMark_ = 0;
     bool announcedAgain_ = false;
     std::vector<int> statePins_;       // the pins whose states the survey asks
-    size_t stateNext_ = 0;             // the next one to ask
     std::set<int> statesSeen_;
     std::map<int, int> held_;          // output, PWM and servo pins: the value to hold
     std::map<int, int> digitalPublished_;  // pin -> value last published

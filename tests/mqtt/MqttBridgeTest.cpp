@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "LoopbackSocket.h"
 #include "MqttHarness.h"
 #include "SimHarness.h"
 
@@ -261,6 +262,41 @@ TEST(MqttBridgeBoard, OutputKeepsTheBoardsLevelAtStart) {
     ASSERT_TRUE(watch.waitFor(BASE + "/status", "online", 10000, from)) << second.log();
     EXPECT_TRUE(watch.waitFor(BASE + "/digital/13", "1", 5000, from));
     for (size_t i = simFrom; i < sim.lines().size(); ++i) EXPECT_EQ(sim.lines()[i].find("(pin 13 low)"), std::string::npos);
+}
+
+// A pin that cannot take its role ends the bridge before anything is set,
+// with the other programs' status and words.
+TEST(MqttBridgeBoard, PinsThatCannotTakeTheirRolesEndWithStatus4) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case table[] = {
+        {{"--pwm", "22"}, "pin 22 cannot be PWM: it lists INPUT, "},
+        {{"--output", "13", "--input", "1"}, "pin 1 cannot be INPUT: it lists SERIAL only"},
+        {{"--servo", "80"}, "the board has no pin 80 (its pins are 0 to 69)"},
+        {{"--analog", "0,15", "--output", "2"}, ""},  // fits: stopped below
+    };
+    SimProcess sim({"--trace-bytes"});
+    const std::string broker = "mqtt://127.0.0.1:" + std::to_string(freeLoopbackPort());
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {sim.slavePath(), "--broker", broker};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const size_t from = sim.lines().size();
+        BridgeProcess bridge(args);
+        if (c.message.empty()) {
+            // The pins fit: the bridge serves the board until it is stopped.
+            EXPECT_EQ(bridge.waitExit(3000), -1) << bridge.log();
+            EXPECT_TRUE(bridge.process().stop(SIGTERM, 5000));
+            continue;
+        }
+        EXPECT_EQ(bridge.waitExit(10000), 4);
+        EXPECT_NE(bridge.log().find(c.message), std::string::npos) << bridge.log();
+        sim.waitLine("host hung up", 5000);
+        // Only questions went out: no mode, no write.
+        for (uint8_t byte : tracedBytes(sim.lines(), from)) EXPECT_NE(byte, 0xF4);
+    }
 }
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode) {
