@@ -39,6 +39,12 @@ protected:
         watch = std::make_unique<MqttWatch>(broker.port());
         bridge = std::make_unique<BridgeProcess>(bridgeArgs(sim.slavePath(), broker));
         ASSERT_TRUE(watch->waitFor(BASE + "/status", "online", 10000)) << bridge->log();
+        // The last of the descriptions that follow: the broker holds them
+        // all once it is here.
+        ASSERT_TRUE(watch->waitFor("homeassistant/number/bench/servo_20/config", "", 5000)) << bridge->log();
+        // The set-up's last message, analog input 0 switched on, as the
+        // board printed it.
+        ASSERT_FALSE(sim.waitLine("[C0 01]").empty());
     }
 };
 
