@@ -51,6 +51,7 @@ void PinSettings::choose(int pin, int mode) {
     userValue_[std::size_t(pin)] = -1;
     takenOver_[std::size_t(pin)] = true;
     applyMode(pin, mode, previous);
+    board_.requestPinState(pin);
 }
 
 void PinSettings::toggle(int pin) {
