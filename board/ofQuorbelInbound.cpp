@@ -3,6 +3,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
 #include <iterator>
@@ -34,16 +35,6 @@ void insertNewest(std::list<T>& list, T value, int max) {
     }
 }
 
-// Decodes the character pairs of `message` from index `from` on: character
-// code = (p + 128 * q) mod 256. A last byte without its partner is dropped.
-std::string decodePairs(const std::vector<unsigned char>& message, std::size_t from) {
-    std::string text;
-    for (std::size_t i = from; i + 1 < message.size(); i += 2) {
-        text += char((message[i] + 128 * message[i + 1]) & 0xFF);
-    }
-    return text;
-}
-
 }  // namespace
 
 template <typename Source>
@@ -63,6 +54,8 @@ void ofQuorbel::update() {
     link.flush();
     pump(link);
     watchLink();
+    if (linkState == ofLinkState::lost) forgetQuestions();
+    followQuestions();
 }
 
 void ofQuorbel::update(ofByteSource& source) {
@@ -142,14 +135,15 @@ void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
     messageParsed = true;
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
-        applyAnalogReading(pendingChannel, first + 128 * second);
+        applyAnalogReading(pendingChannel, ofValue14(first, second));
         break;
     case DIGITAL_MESSAGE:
-        applyPortReport(pendingChannel, static_cast<unsigned char>((first + 128 * second) & 0xFF));
+        applyPortReport(pendingChannel, static_cast<unsigned char>(ofValue14(first, second) & 0xFF));
         break;
     case REPORT_VERSION:
         protocolMajor = first;
         protocolMinor = second;
+        questionAnswered(ofQuestionKind::ProtocolVersion, -1, true);
         ofNotifyEvent(protocolVersionReceivedEvent, protocolMajor, this);
         break;
     default:
@@ -204,10 +198,11 @@ void ofQuorbel::handleSysEx(const std::vector<unsigned char>& message) {
 }
 
 void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
+    questionAnswered(ofQuestionKind::Firmware, -1, message.size() >= 3);
     if (message.size() < 3) return;  // no version bytes
     firmwareMajor = message[1];
     firmwareMinor = message[2];
-    firmwareName = decodePairs(message, 3);
+    firmwareName = ofReadPairString(message, 3);
     // A board that announces itself again on the same line has restarted:
     // its outputs are back at their start, so what was sent before no
     // longer holds. Forgotten before the events, so a listener that sets
@@ -221,7 +216,7 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
 }
 
 void ofQuorbel::applyString(const std::vector<unsigned char>& message) {
-    const std::string text = decodePairs(message, 1);
+    const std::string text = ofReadPairString(message, 1);
     insertNewest(stringLog, text, stringLogMax);
     ofNotifyEvent(stringReceivedEvent, text, this);
 }

@@ -6,14 +6,10 @@
 #include <firmata-client/ofQuorbel.h>
 
 #include "ofQuorbelIndex.h"
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
 namespace {
-
-unsigned char lo7(int v) { return static_cast<unsigned char>(v & 0x7F); }
-
-// Bits 7..13 of v in two's complement (-1 gives 0x7F).
-unsigned char hi7(int v) { return static_cast<unsigned char>((static_cast<unsigned>(v) >> 7) & 0x7F); }
 
 unsigned char byteOf(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
@@ -40,8 +36,10 @@ void ofQuorbel::putByte(unsigned char b) {
 
 void ofQuorbel::putTwo7bitBytes(int v) {
     const OutputBatch whole(*this);
-    putByte(lo7(v));
-    putByte(hi7(v));
+    // The two lowest groups of v in two's complement (-1 gives 7F 7F).
+    const std::uint32_t bits = static_cast<std::uint32_t>(v);
+    putByte(ofGroup7(bits, 0));
+    putByte(ofGroup7(bits, 1));
 }
 
 void ofQuorbel::beginSysEx() { putByte(START_SYSEX); }
@@ -73,7 +71,11 @@ void ofQuorbel::requestFirmware() {
     endSysEx();
 }
 
-void ofQuorbel::requestProtocolVersion() { putByte(REPORT_VERSION); }
+void ofQuorbel::requestProtocolVersion() {
+    putByte(REPORT_VERSION);
+    ++versionsAsked;
+    versionAskedAt = ofGetElapsedTimef();
+}
 
 void ofQuorbel::requestCapabilities() { writeSysEx(CAPABILITY_QUERY, {}); }
 

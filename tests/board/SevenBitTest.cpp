@@ -33,6 +33,10 @@ TEST(SevenBit, GroupsCarryNumbersLeastSignificantFirst) {
     // Never past the end, never a status bit into the value.
     EXPECT_EQ(ofReadGroups({0x05}, 0, 3), 5u);
     EXPECT_EQ(ofReadGroups({0xFF, 0x01}, 0, 2), 0x7Fu | (1u << 7));
+    // Wider numbers (a pin state of eight groups) in 64 bits.
+    EXPECT_EQ(ofReadWideGroups(ofDataBytes(8, 0x7F), 0, 8), (std::uint64_t(1) << 56) - 1);
+    EXPECT_EQ(ofReadWideGroups({0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 1, 5), std::uint64_t(1) << 28);
+    EXPECT_EQ(ofReadWideGroups({0x85, 0x01}, 0, 4), 5u | (1u << 7));
 }
 
 TEST(SevenBit, PairsCarryBytesAndText) {

@@ -67,6 +67,16 @@ inline std::uint32_t ofReadGroups(const ofDataBytes& data, std::size_t from, int
     return value;
 }
 
+// The same for up to nine groups (a pin state may take eight).
+inline std::uint64_t ofReadWideGroups(const ofDataBytes& data, std::size_t from, int groups) {
+    std::uint64_t value = 0;
+    for (int g = 0; g < groups && g < 9; ++g) {
+        const std::size_t i = from + static_cast<std::size_t>(g);
+        if (i < data.size()) value |= std::uint64_t(data[i] & 0x7F) << (7 * g);
+    }
+    return value;
+}
+
 // A 14-bit value from its two groups.
 inline int ofValue14(unsigned char lo, unsigned char hi) { return (lo & 0x7F) | ((hi & 0x7F) << 7); }
 
