@@ -1,19 +1,17 @@
 #include "Traffic.h"
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace bench {
 namespace {
 
-void put14(std::vector<std::uint8_t>& out, int value) {
-    out.push_back(std::uint8_t(value & 0x7F));
-    out.push_back(std::uint8_t((value >> 7) & 0x7F));
-}
+void put14(std::vector<std::uint8_t>& out, int value) { ofAppendGroups(out, std::uint32_t(value), 2); }
 
 void putText(std::vector<std::uint8_t>& out, const char* text) {
     out.push_back(START_SYSEX);
     out.push_back(STRING_DATA);
-    for (const char* c = text; *c; ++c) put14(out, std::uint8_t(*c));
+    ofAppendPairs(out, std::string(text));
     out.push_back(END_SYSEX);
 }
 

@@ -4,6 +4,7 @@
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 using Kind = ofFirmataMessage::Kind;
@@ -20,15 +21,6 @@ bool largePwmPin(int pin) { return (pin >= 2 && pin <= 13) || (pin >= 44 && pin 
 bool largeI2cPin(int pin) { return pin == 20 || pin == 21; }
 bool unoPwmPin(int pin) { return pin == 3 || pin == 5 || pin == 6 || pin == 9 || pin == 10 || pin == 11; }
 bool unoI2cPin(int pin) { return pin == 18 || pin == 19; }
-
-int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
-
-void appendPairs(std::vector<uint8_t>& out, const std::string& text) {
-    for (unsigned char c : text) {
-        out.push_back(c & 0x7F);
-        out.push_back(c >> 7);
-    }
-}
 
 BoardModel::Outcome ignored(const std::string& what, const std::string& why) {
     return {what + " ignored: " + why, {}};
@@ -74,13 +66,15 @@ std::vector<uint8_t> BoardModel::versionReport() {
 
 std::vector<uint8_t> BoardModel::firmwareReport() {
     std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(REPORT_FIRMWARE), kFirmwareMajor, kFirmwareMinor};
-    appendPairs(out, kFirmwareName);
+    ofAppendPairs(out, std::string(kFirmwareName));
     out.push_back(uint8_t(END_SYSEX));
     return out;
 }
 
 std::vector<uint8_t> BoardModel::analogReading(int input, int value) {
-    return {uint8_t(ANALOG_MESSAGE | (input & 0x0F)), uint8_t(value & 0x7F), uint8_t((value >> 7) & 0x7F)};
+    std::vector<uint8_t> out{uint8_t(ANALOG_MESSAGE | (input & 0x0F))};
+    ofAppendGroups(out, uint32_t(value), 2);
+    return out;
 }
 
 std::vector<uint8_t> BoardModel::portReport(int port) const {
@@ -90,7 +84,9 @@ std::vector<uint8_t> BoardModel::portReport(int port) const {
         bool input = pin < layout_.digitalPins && (modes_[pin] == MODE_INPUT || modes_[pin] == MODE_PULLUP);
         if (input && levels_[pin]) bits |= 1 << i;
     }
-    return {uint8_t(DIGITAL_MESSAGE | port), uint8_t(bits & 0x7F), uint8_t(bits >> 7)};
+    std::vector<uint8_t> out{uint8_t(DIGITAL_MESSAGE | port)};
+    ofAppendGroups(out, uint32_t(bits), 2);
+    return out;
 }
 
 std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) const {
@@ -152,11 +148,8 @@ int BoardModel::state(int pin) const {
 std::vector<uint8_t> BoardModel::pinStateReport(int pin) const {
     std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(PIN_STATE_RESPONSE), uint8_t(pin), uint8_t(modes_[pin])};
     // At least one group, then as many as the value needs.
-    unsigned value = unsigned(state(pin));
-    do {
-        out.push_back(uint8_t(value & 0x7F));
-        value >>= 7;
-    } while (value != 0);
+    const uint32_t value = uint32_t(state(pin));
+    ofAppendGroups(out, value, ofGroupCount(value));
     out.push_back(uint8_t(END_SYSEX));
     return out;
 }
@@ -219,7 +212,7 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
 
 BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
     int port = m.channel;
-    int bits = value14(m.data[0], m.data[1]) & 0xFF;
+    int bits = ofValue14(m.data[0], m.data[1]) & 0xFF;
     std::string what = "port " + std::to_string(port) + " = " + ofPortBits(bits);
     if (port >= layout_.ports()) return ignored(what, "no such port");
     // Only output pins follow the message; the pins that changed are named.
@@ -238,7 +231,7 @@ BoardModel::Outcome BoardModel::digitalWrite(const ofFirmataMessage& m) {
 
 BoardModel::Outcome BoardModel::analogWrite(const ofFirmataMessage& m) {
     int pin = m.channel;
-    return analogValue(pin, value14(m.data[0], m.data[1]));
+    return analogValue(pin, ofValue14(m.data[0], m.data[1]));
 }
 
 BoardModel::Outcome BoardModel::analogValue(int pin, int value) {
@@ -282,11 +275,11 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
         if (d.size() < 2) return ignored("servo attach", "no pin");
         int pin = d[1];
         std::string what = "servo " + std::to_string(pin) + " attach";
-        if (d.size() >= 6) what += " " + std::to_string(value14(d[2], d[3])) + ".." + std::to_string(value14(d[4], d[5]));
+        if (d.size() >= 6) what += " " + std::to_string(ofValue14(d[2], d[3])) + ".." + std::to_string(ofValue14(d[4], d[5]));
         if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
         if (!supports(pin, MODE_SERVO)) return ignored(what, noSuchMode(pin, MODE_SERVO));
         modes_[pin] = MODE_SERVO;
-        return {what, attachServo(pin, d.size() >= 6 ? value14(d[2], d[3]) : 0, d.size() >= 6 ? value14(d[4], d[5]) : 0, true)};
+        return {what, attachServo(pin, d.size() >= 6 ? ofValue14(d[2], d[3]) : 0, d.size() >= 6 ? ofValue14(d[4], d[5]) : 0, true)};
     }
     case SERVO_DETACH: {
         if (d.size() < 2) return ignored("servo detach", "no pin");
@@ -301,7 +294,7 @@ BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
     }
     case SERVO_WRITE:
         if (d.size() < 4) return ignored("servo write", "needs a pin and two value bytes");
-        return servoValue(d[1], value14(d[2], d[3]));
+        return servoValue(d[1], ofValue14(d[2], d[3]));
     case CAPABILITY_QUERY: return {"capability query", capabilityReport()};
     case ANALOG_MAPPING_QUERY: return {"analog mapping query", analogMappingReport()};
     case PIN_STATE_QUERY: return pinStateQuery(d);

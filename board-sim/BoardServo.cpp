@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofSevenBit.h>
+
+#include "StringData.h"
 
 namespace {
 // The servo library's default range and its step: a range is kept as two
@@ -19,18 +22,11 @@ constexpr int kMaxAngle = 180;
 
 constexpr char kMaxServosText[] = "Max servos attached";
 
-int value14(uint8_t lo, uint8_t hi) { return lo | (hi << 7); }
-
 BoardModel::Outcome ignored(const std::string& what, const std::string& why) { return {what + " ignored: " + why, {}}; }
 
-// The text message the firmware sends (F0 71 character pairs F7).
 std::vector<uint8_t> textMessage(const char* text) {
-    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(STRING_DATA)};
-    for (const char* c = text; *c; ++c) {
-        out.push_back(uint8_t(*c & 0x7F));
-        out.push_back(0);
-    }
-    out.push_back(uint8_t(END_SYSEX));
+    std::vector<uint8_t> out;
+    appendStringData(out, text);
     return out;
 }
 }  // namespace
@@ -74,16 +70,14 @@ int BoardModel::servoPulse(int pin, int value) const {
 BoardModel::Outcome BoardModel::extendedAnalog(const std::vector<uint8_t>& d) {
     // The pin and at least one value group; at most three groups are read.
     if (d.size() < 3) return ignored("extended analog", "needs a pin and a value");
-    int value = 0;
-    for (size_t i = 2; i < d.size() && i < 5; ++i) value |= d[i] << (7 * (i - 2));
-    return analogValue(d[1], value);
+    return analogValue(d[1], int(ofReadGroups(d, 2, 3)));
 }
 
 BoardModel::Outcome BoardModel::servoConfig(const std::vector<uint8_t>& d) {
     if (d.size() < 6) return ignored("servo config", "needs a pin and two pulse widths");
     const int pin = d[1];
-    const int minPulse = value14(d[2], d[3]);
-    const int maxPulse = value14(d[4], d[5]);
+    const int minPulse = ofValue14(d[2], d[3]);
+    const int maxPulse = ofValue14(d[4], d[5]);
     std::string what = "servo " + std::to_string(pin) + " config " + std::to_string(minPulse) + ".." +
                        std::to_string(maxPulse) + " us";
     if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
@@ -109,7 +103,7 @@ BoardModel::Outcome BoardModel::servoConfig(const std::vector<uint8_t>& d) {
 
 BoardModel::Outcome BoardModel::samplingIntervalMessage(const std::vector<uint8_t>& d) {
     if (d.size() < 3) return ignored("sampling interval", "needs two bytes");
-    const int asked = value14(d[1], d[2]);
+    const int asked = ofValue14(d[1], d[2]);
     // The firmware takes anything below 1 ms as 1 ms.
     samplingInterval_ = asked < 1 ? 1 : asked;
     std::string what = "sampling interval " + std::to_string(samplingInterval_) + " ms";

@@ -7,6 +7,9 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofI2C.h>
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofSevenBit.h>
+
+#include "StringData.h"
 
 namespace {
 
@@ -19,21 +22,6 @@ constexpr int kReceiveMax = 32;
 // The addresses a device can have; the others are reserved by the bus.
 constexpr int kFirstDeviceAddress = 0x08;
 constexpr int kLastDeviceAddress = 0x77;
-
-void appendText(std::vector<uint8_t>& out, const char* text) {
-    out.push_back(uint8_t(START_SYSEX));
-    out.push_back(uint8_t(STRING_DATA));
-    for (const char* c = text; *c; ++c) {
-        out.push_back(uint8_t(*c & 0x7F));
-        out.push_back(uint8_t((uint8_t(*c) >> 7) & 0x7F));
-    }
-    out.push_back(uint8_t(END_SYSEX));
-}
-
-void appendPair(std::vector<uint8_t>& out, int value) {
-    out.push_back(uint8_t(value & 0x7F));
-    out.push_back(uint8_t((value >> 7) & 0x7F));
-}
 
 std::string bytesText(const std::vector<uint8_t>& bytes) { return bytes.empty() ? "nothing" : ofHexBytes(bytes); }
 
@@ -130,7 +118,7 @@ I2CBus::Outcome I2CBus::request(const std::vector<uint8_t>& message) {
     const std::string name = std::string("i2c ") + names[r.mode >> 3] + " " + ofI2CHex(r.address);
     if (r.tenBit) {
         Outcome out{name + " (10-bit) refused: answered \"" + kNoTenBit + "\"", {}};
-        appendText(out.reply, kNoTenBit);
+        appendStringData(out.reply, kNoTenBit);
         return out;
     }
     if (!on_) return {name + " ignored: I2C is off (no I2C config since the board started or was reset)", {}};
@@ -163,7 +151,7 @@ I2CBus::Outcome I2CBus::request(const std::vector<uint8_t>& message) {
             Outcome out{what + " refused: answered \"" + kTooManyQueries + "\" (" +
                             std::to_string(I2C_CONTINUOUS_READS_MAX) + " already)",
                         {}};
-            appendText(out.reply, kTooManyQueries);
+            appendStringData(out.reply, kTooManyQueries);
             return out;
         }
         queries_.push_back({r.address, reg, r.count});
@@ -201,18 +189,18 @@ std::vector<uint8_t> I2CBus::readAndReport(const Query& q, std::string* summary)
     std::vector<uint8_t> out;
     std::string said;
     if (int(received.size()) < q.count) {
-        appendText(out, kTooFew);
+        appendStringData(out, kTooFew);
         said = std::string(" (answered \"") + kTooFew + "\" first)";
     } else if (int(received.size()) > q.count) {
-        appendText(out, kTooMany);
+        appendStringData(out, kTooMany);
         said = std::string(" (answered \"") + kTooMany + "\" first)";
     }
     if (int(received.size()) > q.count) received.resize(std::size_t(q.count));
     out.push_back(uint8_t(START_SYSEX));
     out.push_back(uint8_t(I2C_REPLY));
-    appendPair(out, q.address & 0xFF);
-    appendPair(out, q.reg < 0 ? 0 : q.reg);
-    for (uint8_t b : received) appendPair(out, b);
+    ofAppendGroups(out, uint32_t(q.address & 0xFF), 2);
+    ofAppendGroups(out, uint32_t(q.reg < 0 ? 0 : q.reg), 2);
+    ofAppendPairs(out, received);
     out.push_back(uint8_t(END_SYSEX));
     if (summary) *summary = (device ? bytesText(received) : std::string("no device")) + said;
     return out;

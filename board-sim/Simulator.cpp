@@ -8,6 +8,7 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofI2C.h>
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 // The toggling input of the live mode.
@@ -266,7 +267,7 @@ void Simulator::togglePin8() {
     board_.setLevel(kTogglePin, level);
     std::vector<uint8_t> report = board_.portReport(kTogglePort);
     sender_.queue(report);
-    console_.line("sent port " + std::to_string(kTogglePort) + " = " + ofPortBits(report[1] | (report[2] << 7)) +
+    console_.line("sent port " + std::to_string(kTogglePort) + " = " + ofPortBits(ofValue14(report[1], report[2])) +
                   " (pin " + std::to_string(kTogglePin) + (level ? " high" : " low") + ")");
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 
@@ -23,7 +24,8 @@ bool cutInto(const std::vector<unsigned char>& message, std::size_t from, const 
     return false;
 }
 
-int pairAt(const std::vector<unsigned char>& message, std::size_t i) { return message[i] | (message[i + 1] << 7); }
+// The 14-bit value in the two groups at `i` (the callers know both are there).
+int pairAt(const std::vector<unsigned char>& message, std::size_t i) { return ofValue14(message[i], message[i + 1]); }
 
 }  // namespace
 
@@ -73,7 +75,8 @@ bool decodeI2CRequest(const std::vector<unsigned char>& message, ofI2CRequest& r
     request.tenBit = (modeByte & I2C_10BIT_ADDRESS) != 0;
     request.repeatedStart = (modeByte & I2C_REPEATED_START) != 0;
     request.mode = modeByte & I2C_MODE_MASK;
-    request.address = message[1] | (request.tenBit ? (modeByte & 0x07) << 7 : 0);
+    // A 10-bit address keeps its top three bits in the mode byte's lowest.
+    request.address = ofValue14(message[1], request.tenBit ? modeByte & 0x07 : 0);
     request.values.clear();
     for (std::size_t i = 3; i + 1 < message.size(); i += 2) request.values.push_back(pairAt(message, i));
     request.reg = -1;
@@ -97,13 +100,10 @@ std::vector<unsigned char> encodeI2CRequest(int address, int modeAndFlags, const
     std::vector<unsigned char> out;
     out.reserve(3 + 2 * values.size());
     out.push_back(static_cast<unsigned char>(I2C_REQUEST));
-    out.push_back(static_cast<unsigned char>(address & 0x7F));
-    const int high = (modeAndFlags & I2C_10BIT_ADDRESS) ? (address >> 7) & 0x07 : 0;
+    out.push_back(ofGroup7(static_cast<std::uint32_t>(address), 0));
+    const int high = (modeAndFlags & I2C_10BIT_ADDRESS) ? ofGroup7(static_cast<std::uint32_t>(address), 1) & 0x07 : 0;
     out.push_back(static_cast<unsigned char>((modeAndFlags & 0x78) | high));
-    for (int v : values) {
-        out.push_back(static_cast<unsigned char>(v & 0x7F));
-        out.push_back(static_cast<unsigned char>((v >> 7) & 0x7F));
-    }
+    for (int v : values) ofAppendGroups(out, static_cast<std::uint32_t>(v), 2);
     return out;
 }
 

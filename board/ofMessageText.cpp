@@ -4,12 +4,11 @@
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofI2C.h>
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/pinReplies.h>
 
 namespace {
 using Kind = ofFirmataMessage::Kind;
-
-int value14(unsigned char lo, unsigned char hi) { return lo | (hi << 7); }
 
 std::string hexCommand(int command) {
     char buf[8];
@@ -42,8 +41,7 @@ std::string ofHexBytes(const std::vector<unsigned char>& bytes, std::size_t from
 
 std::string ofPairText(const std::vector<unsigned char>& data, std::size_t from) {
     std::string out;
-    for (std::size_t i = from; i + 1 < data.size(); i += 2) {
-        const int c = (data[i] + 128 * data[i + 1]) & 0xFF;
+    for (const unsigned char c : ofReadPairs(data, from)) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             out += char(c);
         } else {
@@ -65,12 +63,12 @@ ofMessageDescription ofMessageDescriber::describe(const ofFirmataMessage& m, ofL
     const bool board = from == ofLinkEnd::Board;
     switch (m.kind) {
     case Kind::Analog: {
-        const int value = value14(m.data[0], m.data[1]);
+        const int value = ofValue14(m.data[0], m.data[1]);
         return named("ANALOG", "ANALOG " + std::to_string(m.channel) + " = " + std::to_string(value),
                      {{"channel", m.channel}, {"value", value}});
     }
     case Kind::Digital: {
-        const int bits = value14(m.data[0], m.data[1]) & 0xFF;
+        const int bits = ofValue14(m.data[0], m.data[1]) & 0xFF;
         return named("DIGITAL", "DIGITAL port " + std::to_string(m.channel) + " = " + ofPortBits(bits),
                      {{"port", m.channel}, {"bits", bits}});
     }
@@ -121,34 +119,33 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
     case STRING_DATA: return named("STRING_DATA", "STRING_DATA \"" + ofPairText(d, 1) + "\"");
     case SERVO_ATTACH: {
         std::string text = "SERVO_ATTACH " + pin(1);
-        if (d.size() >= 6) text += " " + std::to_string(value14(d[2], d[3])) + ".." + std::to_string(value14(d[4], d[5]));
+        if (d.size() >= 6) text += " " + std::to_string(ofValue14(d[2], d[3])) + ".." + std::to_string(ofValue14(d[4], d[5]));
         return named("SERVO_ATTACH", text);
     }
     case SERVO_DETACH: return named("SERVO_DETACH", "SERVO_DETACH " + pin(1));
     case SERVO_WRITE:
         if (d.size() < 4) break;
-        return named("SERVO_WRITE", "SERVO_WRITE " + pin(1) + " = " + std::to_string(value14(d[2], d[3])),
-                     {{"pin", d[1]}, {"value", value14(d[2], d[3])}});
+        return named("SERVO_WRITE", "SERVO_WRITE " + pin(1) + " = " + std::to_string(ofValue14(d[2], d[3])),
+                     {{"pin", d[1]}, {"value", ofValue14(d[2], d[3])}});
     case EXTENDED_ANALOG: {
         // The firmware needs the pin and one value group, and reads at most
         // three groups.
         if (d.size() < 3) break;
-        long long value = 0;
-        for (std::size_t i = 2; i < d.size() && i < 5; ++i) value |= (long long)d[i] << (7 * (i - 2));
+        const long long value = ofReadGroups(d, 2, 3);
         return named("EXTENDED_ANALOG", "EXTENDED_ANALOG " + pin(1) + " = " + std::to_string(value),
                      {{"pin", d[1]}, {"value", value}});
     }
     case SERVO_CONFIG: {
         if (d.size() < 6) break;
-        const int minPulse = value14(d[2], d[3]);
-        const int maxPulse = value14(d[4], d[5]);
+        const int minPulse = ofValue14(d[2], d[3]);
+        const int maxPulse = ofValue14(d[4], d[5]);
         return named("SERVO_CONFIG",
                      "SERVO_CONFIG " + pin(1) + " " + std::to_string(minPulse) + ".." + std::to_string(maxPulse),
                      {{"pin", d[1]}, {"min", minPulse}, {"max", maxPulse}});
     }
     case SAMPLING_INTERVAL: {
         if (d.size() < 3) break;
-        const int ms = value14(d[1], d[2]);
+        const int ms = ofValue14(d[1], d[2]);
         return named("SAMPLING_INTERVAL", "SAMPLING_INTERVAL " + std::to_string(ms) + " ms", {{"ms", ms}});
     }
     case CAPABILITY_QUERY: return named("CAPABILITY_QUERY", "CAPABILITY_QUERY");

@@ -4,9 +4,16 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <algorithm>
+
+#include <firmata-client/ofSevenBit.h>
+
 namespace {
 
-unsigned char group7(int v, int group) { return static_cast<unsigned char>((v >> (7 * group)) & 0x7F); }
+// Appends the `groups` lowest 7-bit groups of v (never negative here).
+void putGroups(ofQuorbel& client, int v, int groups) {
+    for (int g = 0; g < groups; ++g) client.putByte(ofGroup7(static_cast<std::uint32_t>(v), g));
+}
 
 bool fits14(int v) { return v >= 0 && v <= 0x3FFF; }
 
@@ -22,9 +29,8 @@ bool ofQuorbel::sendExtendedAnalog(int pin, int value) {
     beginSysEx();
     putByte(EXTENDED_ANALOG);
     putByte(static_cast<unsigned char>(pin));
-    putByte(group7(value, 0));
-    putByte(group7(value, 1));
-    if (value > 0x3FFF) putByte(group7(value, 2));
+    // Two groups at least; the third only for a value that needs it.
+    putGroups(*this, value, std::max(2, ofGroupCount(static_cast<std::uint32_t>(value))));
     endSysEx();
     return true;
 }
@@ -38,10 +44,8 @@ bool ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
     beginSysEx();
     putByte(SERVO_CONFIG);
     putByte(static_cast<unsigned char>(pin));
-    putByte(group7(minPulse, 0));
-    putByte(group7(minPulse, 1));
-    putByte(group7(maxPulse, 0));
-    putByte(group7(maxPulse, 1));
+    putGroups(*this, minPulse, 2);
+    putGroups(*this, maxPulse, 2);
     endSysEx();
     pinModes[pin] = MODE_SERVO;
     // The firmware no longer reads the pin as an input; its port's switch is
@@ -55,8 +59,7 @@ bool ofQuorbel::setSamplingInterval(int ms) {
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(SAMPLING_INTERVAL);
-    putByte(group7(ms, 0));
-    putByte(group7(ms, 1));
+    putGroups(*this, ms, 2);
     endSysEx();
     samplingInterval = ms;
     return handedOn();

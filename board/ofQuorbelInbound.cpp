@@ -3,6 +3,7 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
 #include <iterator>
@@ -34,16 +35,6 @@ void insertNewest(std::list<T>& list, T value, int max) {
     }
 }
 
-// Decodes the character pairs of `message` from index `from` on: character
-// code = (p + 128 * q) mod 256. A last byte without its partner is dropped.
-std::string decodePairs(const std::vector<unsigned char>& message, std::size_t from) {
-    std::string text;
-    for (std::size_t i = from; i + 1 < message.size(); i += 2) {
-        text += char((message[i] + 128 * message[i + 1]) & 0xFF);
-    }
-    return text;
-}
-
 }  // namespace
 
 template <typename Source>
@@ -63,6 +54,8 @@ void ofQuorbel::update() {
     link.flush();
     pump(link);
     watchLink();
+    if (linkState == ofLinkState::lost) forgetQuestions();
+    followQuestions();
 }
 
 void ofQuorbel::update(ofByteSource& source) {
@@ -142,15 +135,16 @@ void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
     messageParsed = true;
     switch (pendingCommand) {
     case ANALOG_MESSAGE:
-        applyAnalogReading(pendingChannel, first + 128 * second);
+        applyAnalogReading(pendingChannel, ofValue14(first, second));
         break;
     case DIGITAL_MESSAGE:
-        applyPortReport(pendingChannel, static_cast<unsigned char>((first + 128 * second) & 0xFF));
+        applyPortReport(pendingChannel, static_cast<unsigned char>(ofValue14(first, second) & 0xFF));
         break;
     case REPORT_VERSION:
         protocolMajor = first;
         protocolMinor = second;
-        questionAnswered(Question::version);
+        questionAnswered(ofQuestionKind::ProtocolVersion, -1, true);
+        announcementQuestionAnswered(Question::version);
         ofNotifyEvent(protocolVersionReceivedEvent, protocolMajor, this);
         break;
     default:
@@ -205,16 +199,17 @@ void ofQuorbel::handleSysEx(const std::vector<unsigned char>& message) {
 }
 
 void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
+    questionAnswered(ofQuestionKind::Firmware, -1, message.size() >= 3);
     if (message.size() < 3) return;  // no version bytes
     firmwareMajor = message[1];
     firmwareMinor = message[2];
-    firmwareName = decodePairs(message, 3);
+    firmwareName = ofReadPairString(message, 3);
     // A board that announces itself again on the same line, unasked, has
     // restarted: its outputs are back at their start and nothing reports,
     // so what was sent before no longer holds. Forgotten before the
     // events, so a listener that sets the board up again gets every write
     // out. An answer to this client's own question is no announcement.
-    const bool answer = questionAnswered(Question::firmware);
+    const bool answer = announcementQuestionAnswered(Question::firmware);
     const bool restarted = announced && !answer;
     if (restarted) {
         forgetSentValues();
@@ -229,7 +224,7 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
     if (restarted) ofNotifyEvent(boardRestartedEvent, firmwareMajor, this);
 }
 
-void ofQuorbel::questionAsked(Question question) {
+void ofQuorbel::announcementQuestionAsked(Question question) {
     // Bytes for a closed link are dropped: nothing was asked.
     if (!link.isInitialized()) return;
     if (question == Question::version) {
@@ -247,7 +242,7 @@ void ofQuorbel::questionAsked(Question question) {
     }
 }
 
-bool ofQuorbel::questionAnswered(Question question) {
+bool ofQuorbel::announcementQuestionAnswered(Question question) {
     // The firmware answers in the order asked.
     if (question == Question::firmware) {
         if (firmwareQuestions.empty()) return false;
@@ -269,13 +264,13 @@ bool ofQuorbel::questionAnswered(Question question) {
     return true;
 }
 
-void ofQuorbel::forgetQuestions() {
+void ofQuorbel::forgetAnnouncementQuestions() {
     firmwareQuestions.clear();
     versionQuestionsAfter = 0;
 }
 
 void ofQuorbel::applyString(const std::vector<unsigned char>& message) {
-    const std::string text = decodePairs(message, 1);
+    const std::string text = ofReadPairString(message, 1);
     insertNewest(stringLog, text, stringLogMax);
     ofNotifyEvent(stringReceivedEvent, text, this);
 }

@@ -54,7 +54,7 @@ double ofQuorbel::getSilenceSeconds() const { return silenceSeconds; }
 void ofQuorbel::linkOpenedOrClosed() {
     messageParsed = false;
     // Questions asked on the old line get no answer on the new one.
-    forgetQuestions();
+    forgetAnnouncementQuestions();
     reportingSentOnLink = false;
     const double now = ofGetElapsedTimef();
     quietSince = now;

@@ -7,14 +7,10 @@
 
 #include "ofQuorbelIndex.h"
 #include <firmata-client/ofLog.h>
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
 namespace {
-
-unsigned char lo7(int v) { return static_cast<unsigned char>(v & 0x7F); }
-
-// Bits 7..13 of v in two's complement (-1 gives 0x7F).
-unsigned char hi7(int v) { return static_cast<unsigned char>((static_cast<unsigned>(v) >> 7) & 0x7F); }
 
 unsigned char byteOf(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
@@ -59,8 +55,10 @@ void ofQuorbel::putByte(unsigned char b) {
 
 void ofQuorbel::putTwo7bitBytes(int v) {
     const OutputBatch whole(*this);
-    putByte(lo7(v));
-    putByte(hi7(v));
+    // The two lowest groups of v in two's complement (-1 gives 7F 7F).
+    const std::uint32_t bits = static_cast<std::uint32_t>(v);
+    putByte(ofGroup7(bits, 0));
+    putByte(ofGroup7(bits, 1));
 }
 
 void ofQuorbel::beginSysEx() { putByte(START_SYSEX); }
@@ -92,14 +90,16 @@ bool ofQuorbel::requestFirmware() {
     beginSysEx();
     putByte(REPORT_FIRMWARE);
     endSysEx();
-    questionAsked(Question::firmware);
+    announcementQuestionAsked(Question::firmware);
     return handedOn();
 }
 
 bool ofQuorbel::requestProtocolVersion() {
     const OutputBatch whole(*this);
     putByte(REPORT_VERSION);
-    questionAsked(Question::version);
+    ++versionsAsked;
+    versionAskedAt = ofGetElapsedTimef();
+    announcementQuestionAsked(Question::version);
     return handedOn();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 
@@ -132,8 +133,6 @@ ReplyProblem decodePinState(const std::vector<unsigned char>& message, PinStateR
     }
     reply.pin = message[1];
     reply.mode = message[2];
-    reply.state = 0;
-    for (std::size_t i = 3; i < message.size(); ++i)
-        reply.state |= static_cast<long long>(message[i]) << (7 * (i - 3));
+    reply.state = static_cast<long long>(ofReadWideGroups(message, 3, int(message.size() - 3)));
     return ReplyProblem::None;
 }

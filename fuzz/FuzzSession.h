@@ -55,9 +55,10 @@ public:
     FuzzScript(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool done() const { return at_ >= size_; }
     uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+    // Two input bytes as the client combines two bytes (both taken whole).
     int next14() {
-        const int lo = next();
-        return lo | (next() << 7);
+        const uint8_t lo = next();
+        return ofQuorbel::combine7bitBytes(lo, next());
     }
     // Up to `max` bytes, as many as are left: where they start, and how
     // many (in `n`). They stay in the input, so nothing is copied.

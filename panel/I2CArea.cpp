@@ -20,11 +20,10 @@ void put(std::string& line, const std::string& text, Add addButton) {
 
 }  // namespace
 
-I2CArea::I2CArea(ofQuorbel& board) : board_(board), scan_(std::make_unique<ofI2CScan>(board)) {
-    ofAddListener(board_.i2cReplyEvent, this, &I2CArea::onReply);
-}
-
-I2CArea::~I2CArea() { ofRemoveListener(board_.i2cReplyEvent, this, &I2CArea::onReply); }
+I2CArea::I2CArea(ofQuorbel& board)
+    : board_(board),
+      scan_(std::make_unique<ofI2CScan>(board)),
+      replies_(ofAddListener(board.i2cReplyEvent, [this](const ofI2CReply& reply) { onReply(reply); })) {}
 
 void I2CArea::reset(bool busListed) {
     // A board that stayed on (a silence, not a restart) would go on reading.
@@ -76,7 +75,7 @@ void I2CArea::stopLive() {
     board_.i2cStopReading(chosen_);
 }
 
-void I2CArea::onReply(const void*, const ofI2CReply& reply) {
+void I2CArea::onReply(const ofI2CReply& reply) {
     // The scan's own reads, and replies of other devices, are not the dump.
     if (scanning_ || reply.address != chosen_ || reply.reg != 0 || !(awaiting_ || live_)) return;
     awaiting_ = false;

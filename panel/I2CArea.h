@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "PanelLayout.h"
+#include <firmata-client/ofEvent.h>
 #include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofQuorbel.h>
 
@@ -58,7 +59,6 @@ public:
     static constexpr int windowWidth(int columns) { return leftOf(columns) + WIDTH + PanelLayout::MARGIN; }
 
     explicit I2CArea(ofQuorbel& board);
-    ~I2CArea();
     I2CArea(const I2CArea&) = delete;
     I2CArea& operator=(const I2CArea&) = delete;
 
@@ -93,7 +93,7 @@ private:
     void turnOn();
     void readOnce();
     void stopLive();
-    void onReply(const void*, const ofI2CReply& reply);
+    void onReply(const ofI2CReply& reply);
 
     ofQuorbel& board_;
     std::unique_ptr<ofI2CScan> scan_;  // made anew for each view
@@ -108,4 +108,5 @@ private:
     bool dumpKnown_ = false;
     std::vector<unsigned char> dump_;
     int reg_ = 0, value_ = 0;
+    ofEventListener replies_;
 };

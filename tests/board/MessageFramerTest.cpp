@@ -14,6 +14,7 @@
 #include <firmata-client/ofMessageFramer.h>
 #include <firmata-client/ofMessageText.h>
 #include <firmata-client/ofQuorbel.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -206,7 +207,7 @@ TEST(MessageFramer, OnRandomBytesTheBoardsMessagesAreTheClientsOwn) {
         int framedVersions = 0;
         for (const ofFirmataMessage& m : framed) {
             if (m.kind == ofFirmataMessage::Kind::Analog && m.channel < TOTAL_ANALOG_PINS)
-                readings[size_t(m.channel)].push_back(m.data[0] | m.data[1] << 7);
+                readings[size_t(m.channel)].push_back(ofValue14(m.data[0], m.data[1]));
             if (m.kind == ofFirmataMessage::Kind::Version) ++framedVersions;
             if (m.kind == ofFirmataMessage::Kind::SysEx && m.data[0] != REPORT_FIRMWARE && m.data[0] != STRING_DATA)
                 sysex.push_back(m.data);

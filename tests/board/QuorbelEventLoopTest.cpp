@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "BoardRig.h"
+#include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
 namespace {
@@ -54,8 +55,10 @@ TEST(QuorbelEventLoop, InputBeyondOnePumpIsBufferedWhereTheDescriptorDoesNotShow
     BoardRig<> rig;
     ASSERT_TRUE(rig.ready());
     Bytes stream;
-    for (int k = 0; k < 200; ++k)
-        stream.insert(stream.end(), {uint8_t(0xE0 | (k % 8)), uint8_t(k & 0x7F), uint8_t(k >> 7)});
+    for (int k = 0; k < 200; ++k) {
+        stream.push_back(uint8_t(0xE0 | (k % 8)));
+        ofAppendGroups(stream, uint32_t(k), 2);
+    }
     rig.send(stream);
     rig.board.update();
     EXPECT_TRUE(rig.board.hasBufferedInput());

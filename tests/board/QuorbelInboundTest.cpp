@@ -14,6 +14,7 @@
 
 #include "BoardRig.h"
 #include <firmata-client/ofMemorySource.h>
+#include <firmata-client/ofSevenBit.h>
 
 namespace {
 
@@ -264,7 +265,8 @@ TEST(QuorbelInbound, OnePumpParsesAtMost512Bytes) {
     // data byte.
     Bytes stream;
     for (int k = 0; k < 200; ++k) {
-        stream.insert(stream.end(), {uint8_t(0xE0 | (k % 8)), uint8_t(k & 0x7F), uint8_t(k >> 7)});
+        stream.push_back(uint8_t(0xE0 | (k % 8)));
+        ofAppendGroups(stream, uint32_t(k), 2);
     }
     rig.send(stream);
     rig.board.update();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/ofSevenBit.h>
+
 #include "RunProgram.h"
 #include "SimHarness.h"
 #include "TempFile.h"
@@ -43,14 +45,15 @@ Bytes text(const std::string& s) {
 
 Bytes read(int address, int reg, int count, int mode = 0x08) {
     Bytes out = {0xF0, 0x76, uint8_t(address), uint8_t(mode)};
-    if (reg >= 0) out.insert(out.end(), {uint8_t(reg & 0x7F), uint8_t(reg >> 7)});
+    if (reg >= 0) ofAppendGroups(out, uint32_t(reg), 2);
     out.insert(out.end(), {uint8_t(count), 0x00, 0xF7});
     return out;
 }
 
 Bytes reply(int address, int reg, const Bytes& data) {
-    Bytes out = {0xF0, 0x77, uint8_t(address), 0x00, uint8_t(reg & 0x7F), uint8_t(reg >> 7)};
-    for (uint8_t b : data) out.insert(out.end(), {uint8_t(b & 0x7F), uint8_t(b >> 7)});
+    Bytes out = {0xF0, 0x77, uint8_t(address), 0x00};
+    ofAppendGroups(out, uint32_t(reg), 2);
+    ofAppendPairs(out, data);
     out.push_back(0xF7);
     return out;
 }
@@ -62,7 +65,7 @@ Bytes join(Bytes a, const Bytes& b) {
 
 Bytes write(int address, const Bytes& data) {
     Bytes out = {0xF0, 0x76, uint8_t(address), 0x00};
-    for (uint8_t b : data) out.insert(out.end(), {uint8_t(b & 0x7F), uint8_t(b >> 7)});
+    ofAppendPairs(out, data);
     out.push_back(0xF7);
     return out;
 }
@@ -74,11 +77,9 @@ std::vector<Bytes> repliesOf(const Bytes& bytes, int address) {
     std::vector<Bytes> out;
     for (size_t i = 0; i + 5 < bytes.size(); ++i) {
         if (bytes[i] != 0xF0 || bytes[i + 1] != 0x77 || bytes[i + 2] != address) continue;
-        Bytes data;
-        size_t j = i + 6;
-        for (; j + 1 < bytes.size() && bytes[j] != 0xF7; j += 2) data.push_back(uint8_t(bytes[j] | (bytes[j + 1] << 7)));
-        out.push_back(data);
-        i = j;
+        const size_t end = size_t(std::find(bytes.begin() + long(i), bytes.end(), 0xF7) - bytes.begin());
+        out.push_back(ofReadPairs(bytes, i + 6, end));
+        i = end;
     }
     return out;
 }

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <firmata-client/ofSevenBit.h>
+
 #include "SimHarness.h"
 #include "SlaveProbe.h"
 
@@ -282,7 +284,7 @@ std::vector<std::pair<int, int>> analogReadings(const Bytes& bytes) {
     for (; i + 2 < bytes.size(); i += 3) {
         EXPECT_EQ(bytes[i] & 0xF0, 0xE0) << "byte " << i;
         if ((bytes[i] & 0xF0) != 0xE0) break;
-        out.emplace_back(bytes[i] & 0x0F, bytes[i + 1] | (bytes[i + 2] << 7));
+        out.emplace_back(bytes[i] & 0x0F, ofValue14(bytes[i + 1], bytes[i + 2]));
     }
     return out;
 }

@@ -1,0 +1,8 @@
+#include "PanelConsole.h"
+
+#include <cstdio>
+
+void sayOnConsole(const std::string& line) {
+    std::printf("firmata-panel: %s\n", line.c_str());
+    std::fflush(stdout);
+}
