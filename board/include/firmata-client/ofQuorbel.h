@@ -112,6 +112,8 @@
 //   analogMappingReceivedEvent    number of analog channels: an analog
 //                                 mapping reply was taken into the tables
 //   pinStateReceivedEvent         pin: a pin state reply was taken in
+//   pinReplyRefusedEvent          the refusal (pinReplies.h): a reply to a
+//                                 pin query was not taken in, and why
 //   i2cReplyEvent                 the reply: an I2C reply was taken in
 //
 // What the board says its pins can do. The client sends the three pin
@@ -127,9 +129,13 @@
 // the tables. A reply that cannot be used (cut short, cut into by another
 // message, without 7F terminators, more than 120 pins, a mapping that does
 // not fit the pins listed, a bad pin state) changes no table and raises no
-// table event; pinReplies.h tells why. A capability reply replaces the whole
-// capability table; one whose pin count differs from that of the analog
-// mapping held also forgets the mapping, which described other pins. Pin
+// table event: it raises pinReplyRefusedEvent instead, with the reply's
+// command byte, the problem and the decoder's reason (pinReplies.h), so a
+// program learns why without decoding anything. A capability reply replaces
+// the whole capability table; one whose pin count differs from that of the
+// analog mapping held also forgets the mapping, which described other pins:
+// after its capabilitiesReceivedEvent the client raises pinReplyRefusedEvent
+// for that mapping (ANALOG_MAPPING_RESPONSE, BadMapping, the mismatch). Pin
 // states survive both. connect() clears none of these tables.
 //
 // Choices this client makes where the protocol leaves room:
@@ -732,6 +738,9 @@ public:
     ofEvent<const int> capabilitiesReceivedEvent;
     ofEvent<const int> analogMappingReceivedEvent;
     ofEvent<const int> pinStateReceivedEvent;
+    // A reply to a pin query that the client did not take into its tables
+    // (see "What the board says its pins can do" above).
+    ofEvent<const PinReplyRefusal> pinReplyRefusedEvent;
     // Raised for each I2C reply taken in, after handleSysEx() as the pin
     // tables' events are: a reply cut short, with an odd number of bytes or
     // cut into by another message is not taken (ofI2C.h tells why). The
@@ -768,6 +777,8 @@ private:
     void applyCapabilities(const std::vector<unsigned char>& message);
     void applyAnalogMapping(const std::vector<unsigned char>& message);
     void applyPinState(const std::vector<unsigned char>& message);
+    // Raises pinReplyRefusedEvent.
+    void refusePinReply(int command, ReplyProblem problem, std::string why);
     // After handleSysEx(): an I2C reply into the table of replies.
     void applyI2CReply(const std::vector<unsigned char>& message);
     // An I2C request whose arguments the caller has checked.
