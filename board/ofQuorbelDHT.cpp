@@ -2,22 +2,18 @@
 
 #include <firmata-client/ofQuorbel.h>
 
-#include "ofQuorbelRefusal.h"
-
 bool ofQuorbel::requestDHTReading(int pin, int type) {
     const char* call = "requestDHTReading";
-    if (type != DHT_TYPE_DHT11 && type != DHT_TYPE_DHT22) {
-        ofQuorbelRefuse(call, "type " + std::to_string(type) + " is neither DHT_TYPE_DHT11 (1) nor DHT_TYPE_DHT22 (2)");
-        return false;
-    }
+    if (type != DHT_TYPE_DHT11 && type != DHT_TYPE_DHT22)
+        return refuse(call, "type " + std::to_string(type) + " is neither DHT_TYPE_DHT11 (1) nor DHT_TYPE_DHT22 (2)");
     if (!pinTakes(call, pin, MODE_DHT)) return false;
     ofDHTRequest r;
     r.type = type;
     r.pin = pin;
-    sendFeatureMessage(encodeDHTRequest(r));
+    const bool sent = sendFeatureMessage(encodeDHTRequest(r));
     pinModes[pin] = MODE_DHT;
     pinReporting[pin] = REPORT_OFF;
-    return true;
+    return sent;
 }
 
 std::optional<ofDHTReading> ofQuorbel::getLastDHTReading(int pin) const {

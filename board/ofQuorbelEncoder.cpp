@@ -3,14 +3,12 @@
 
 #include <firmata-client/ofQuorbel.h>
 
-#include "ofQuorbelRefusal.h"
-
 namespace {
 
-bool encoderOk(const char* call, int encoder) {
-    if (encoder >= 0 && encoder < ENCODERS_MAX) return true;
-    ofQuorbelRefuse(call, "encoder " + std::to_string(encoder) + " is outside 0.." + std::to_string(ENCODERS_MAX - 1));
-    return false;
+// Why `encoder` cannot be used; empty when it can.
+std::string encoderProblem(int encoder) {
+    if (encoder >= 0 && encoder < ENCODERS_MAX) return "";
+    return "encoder " + std::to_string(encoder) + " is outside 0.." + std::to_string(ENCODERS_MAX - 1);
 }
 
 ofEncoderCommand command(int what, int encoder = 0) {
@@ -24,12 +22,9 @@ ofEncoderCommand command(int what, int encoder = 0) {
 
 bool ofQuorbel::encoderAttach(int encoder, int pinA, int pinB) {
     const char* call = "encoderAttach";
-    if (!encoderOk(call, encoder) || !pinTakes(call, pinA, MODE_ENCODER) || !pinTakes(call, pinB, MODE_ENCODER))
-        return false;
-    if (pinA == pinB) {
-        ofQuorbelRefuse(call, "both pins are " + std::to_string(pinA));
-        return false;
-    }
+    if (const std::string why = encoderProblem(encoder); !why.empty()) return refuse(call, why);
+    if (!pinTakes(call, pinA, MODE_ENCODER) || !pinTakes(call, pinB, MODE_ENCODER)) return false;
+    if (pinA == pinB) return refuse(call, "both pins are " + std::to_string(pinA));
     ofEncoderCommand c = command(ENCODER_ATTACH, encoder);
     c.pinA = pinA;
     c.pinB = pinB;
@@ -42,42 +37,35 @@ bool ofQuorbel::encoderAttach(int encoder, int pinA, int pinB) {
         pinModes[pin] = MODE_ENCODER;
         pinReporting[pin] = REPORT_OFF;
     }
-    return true;
+    return handedOn();
 }
 
 bool ofQuorbel::requestEncoderPosition(int encoder) {
-    if (!encoderOk("requestEncoderPosition", encoder)) return false;
-    sendFeatureMessage(encodeEncoderCommand(command(ENCODER_REPORT_POSITION, encoder)));
-    return true;
+    if (const std::string why = encoderProblem(encoder); !why.empty()) return refuse("requestEncoderPosition", why);
+    return sendFeatureMessage(encodeEncoderCommand(command(ENCODER_REPORT_POSITION, encoder)));
 }
 
 bool ofQuorbel::requestEncoderPositions() {
-    sendFeatureMessage(encodeEncoderCommand(command(ENCODER_REPORT_POSITIONS)));
-    return true;
+    return sendFeatureMessage(encodeEncoderCommand(command(ENCODER_REPORT_POSITIONS)));
 }
 
 bool ofQuorbel::encoderReset(int encoder) {
-    if (!encoderOk("encoderReset", encoder)) return false;
-    sendFeatureMessage(encodeEncoderCommand(command(ENCODER_RESET_POSITION, encoder)));
-    return true;
+    if (const std::string why = encoderProblem(encoder); !why.empty()) return refuse("encoderReset", why);
+    return sendFeatureMessage(encodeEncoderCommand(command(ENCODER_RESET_POSITION, encoder)));
 }
 
 bool ofQuorbel::setEncoderAutoReport(int mode) {
-    if (mode != ENCODER_AUTO_OFF && mode != ENCODER_AUTO_EVERY_SAMPLE && mode != ENCODER_AUTO_ON_CHANGE) {
-        ofQuorbelRefuse("setEncoderAutoReport", "mode " + std::to_string(mode) +
-                                                    " is neither 0 (off), 1 (every sampling interval) nor 2 (on a change)");
-        return false;
-    }
+    if (mode != ENCODER_AUTO_OFF && mode != ENCODER_AUTO_EVERY_SAMPLE && mode != ENCODER_AUTO_ON_CHANGE)
+        return refuse("setEncoderAutoReport", "mode " + std::to_string(mode) +
+                                                  " is neither 0 (off), 1 (every sampling interval) nor 2 (on a change)");
     ofEncoderCommand c = command(ENCODER_REPORT_AUTO);
     c.autoReport = mode;
-    sendFeatureMessage(encodeEncoderCommand(c));
-    return true;
+    return sendFeatureMessage(encodeEncoderCommand(c));
 }
 
 bool ofQuorbel::encoderDetach(int encoder) {
-    if (!encoderOk("encoderDetach", encoder)) return false;
-    sendFeatureMessage(encodeEncoderCommand(command(ENCODER_DETACH, encoder)));
-    return true;
+    if (const std::string why = encoderProblem(encoder); !why.empty()) return refuse("encoderDetach", why);
+    return sendFeatureMessage(encodeEncoderCommand(command(ENCODER_DETACH, encoder)));
 }
 
 std::optional<std::int32_t> ofQuorbel::getEncoderPosition(int encoder) const {

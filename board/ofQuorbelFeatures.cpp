@@ -5,7 +5,6 @@
 #include <firmata-client/ofQuorbel.h>
 
 #include "ofQuorbelIndex.h"
-#include "ofQuorbelRefusal.h"
 
 bool ofQuorbel::hasFeature(int mode) const {
     for (int pin = 0; pin < capabilityPinCount; ++pin)
@@ -25,37 +24,31 @@ std::vector<int> ofQuorbel::getFeatures() const {
 }
 
 bool ofQuorbel::pinTakes(const char* call, int pin, int mode, int otherMode) const {
-    if (!isPin(pin)) {
-        ofQuorbelRefuse(call, "pin " + std::to_string(pin) + " is outside 0.." + std::to_string(TOTAL_PINS - 1));
-        return false;
-    }
-    if (isPinOffLimits(pin)) {
-        ofQuorbelRefuse(call, "pin " + std::to_string(pin) +
-                                  " lists no mode but SERIAL (it may carry this very line): the client leaves it alone");
-        return false;
-    }
+    if (!isPin(pin)) return refuse(call, "pin " + std::to_string(pin) + " is outside 0.." + std::to_string(TOTAL_PINS - 1));
+    if (isPinOffLimits(pin))
+        return refuse(call, "pin " + std::to_string(pin) +
+                                " lists no mode but SERIAL (it may carry this very line): the client leaves it alone");
     if (capabilityPinCount == 0 || supportsMode(pin, mode) || (otherMode >= 0 && supportsMode(pin, otherMode)))
         return true;
     std::string listed;
     for (const PinCapability& c : getSupportedModes(pin)) listed += (listed.empty() ? "" : " ") + pinModeName(c.mode);
-    ofQuorbelRefuse(call, "pin " + std::to_string(pin) + " does not list " + pinModeName(mode) +
-                              (otherMode >= 0 ? " or " + pinModeName(otherMode) : std::string()) + " (it lists " +
-                              (listed.empty() ? std::string("nothing") : listed) + ")");
-    return false;
+    return refuse(call, "pin " + std::to_string(pin) + " does not list " + pinModeName(mode) +
+                            (otherMode >= 0 ? " or " + pinModeName(otherMode) : std::string()) + " (it lists " +
+                            (listed.empty() ? std::string("nothing") : listed) + ")");
 }
 
 bool ofQuorbel::fitsBoardSysEx(const char* call, std::size_t size) const {
     if (size <= std::size_t(boardSysExMax)) return true;
-    ofQuorbelRefuse(call, "the message would take " + std::to_string(size) + " bytes, more than the board's largest sysex (" +
-                              std::to_string(boardSysExMax) + ")");
-    return false;
+    return refuse(call, "the message would take " + std::to_string(size) + " bytes, more than the board's largest sysex (" +
+                            std::to_string(boardSysExMax) + ")");
 }
 
-void ofQuorbel::sendFeatureMessage(const std::vector<unsigned char>& message) {
+bool ofQuorbel::sendFeatureMessage(const std::vector<unsigned char>& message) {
     const OutputBatch whole(*this);
     beginSysEx();
     for (unsigned char b : message) putByte(b);
     endSysEx();
+    return handedOn();
 }
 
 void ofQuorbel::applyFeatureReply(const std::vector<unsigned char>& message) {

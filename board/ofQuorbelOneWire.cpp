@@ -3,8 +3,6 @@
 
 #include <firmata-client/ofQuorbel.h>
 
-#include "ofQuorbelRefusal.h"
-
 namespace {
 
 ofOneWireMessage request(int command, int pin) {
@@ -20,46 +18,34 @@ bool ofQuorbel::oneWireConfig(int pin, bool parasitePower) {
     if (!pinTakes("oneWireConfig", pin, MODE_ONEWIRE)) return false;
     ofOneWireMessage m = request(ONEWIRE_CONFIG_REQUEST, pin);
     m.parasitePower = parasitePower;
-    sendFeatureMessage(encodeOneWireMessage(m));
+    const bool sent = sendFeatureMessage(encodeOneWireMessage(m));
     pinModes[pin] = MODE_ONEWIRE;
     pinReporting[pin] = REPORT_OFF;
-    return true;
+    return sent;
 }
 
 bool ofQuorbel::oneWireSearch(int pin) {
     if (!pinTakes("oneWireSearch", pin, MODE_ONEWIRE)) return false;
-    sendFeatureMessage(encodeOneWireMessage(request(ONEWIRE_SEARCH_REQUEST, pin)));
-    return true;
+    return sendFeatureMessage(encodeOneWireMessage(request(ONEWIRE_SEARCH_REQUEST, pin)));
 }
 
 bool ofQuorbel::oneWireSearchAlarms(int pin) {
     if (!pinTakes("oneWireSearchAlarms", pin, MODE_ONEWIRE)) return false;
-    sendFeatureMessage(encodeOneWireMessage(request(ONEWIRE_SEARCH_ALARMS_REQUEST, pin)));
-    return true;
+    return sendFeatureMessage(encodeOneWireMessage(request(ONEWIRE_SEARCH_ALARMS_REQUEST, pin)));
 }
 
 bool ofQuorbel::oneWireTransaction(int pin, const ofOneWireTransaction& t) {
     const char* call = "oneWireTransaction";
     if (!pinTakes(call, pin, MODE_ONEWIRE)) return false;
-    if (t.skip && t.select) {
-        ofQuorbelRefuse(call, "a transaction skips the ROM or selects one, not both");
-        return false;
-    }
-    if (t.readCount < 0 || t.readCount > ONEWIRE_COUNT_MAX) {
-        ofQuorbelRefuse(call, "read count " + std::to_string(t.readCount) + " is outside 0.." +
-                                  std::to_string(ONEWIRE_COUNT_MAX));
-        return false;
-    }
-    if (t.correlationId < 0 || t.correlationId > ONEWIRE_ID_MAX) {
-        ofQuorbelRefuse(call, "correlation id " + std::to_string(t.correlationId) + " is outside 0.." +
-                                  std::to_string(ONEWIRE_ID_MAX));
-        return false;
-    }
+    if (t.skip && t.select) return refuse(call, "a transaction skips the ROM or selects one, not both");
+    if (t.readCount < 0 || t.readCount > ONEWIRE_COUNT_MAX)
+        return refuse(call, "read count " + std::to_string(t.readCount) + " is outside 0.." +
+                                std::to_string(ONEWIRE_COUNT_MAX));
+    if (t.correlationId < 0 || t.correlationId > ONEWIRE_ID_MAX)
+        return refuse(call, "correlation id " + std::to_string(t.correlationId) + " is outside 0.." +
+                                std::to_string(ONEWIRE_ID_MAX));
     ofOneWireMessage m = request(ofOneWireFlags(t), pin);
-    if (m.command == 0) {
-        ofQuorbelRefuse(call, "the transaction does nothing (no reset, skip, select, write, read or delay)");
-        return false;
-    }
+    if (m.command == 0) return refuse(call, "the transaction does nothing (no reset, skip, select, write, read or delay)");
     m.rom = t.rom;
     m.readCount = t.readCount;
     m.correlationId = t.correlationId;
@@ -67,8 +53,7 @@ bool ofQuorbel::oneWireTransaction(int pin, const ofOneWireTransaction& t) {
     m.data = t.write;
     const std::vector<unsigned char> message = encodeOneWireMessage(m);
     if (!fitsBoardSysEx(call, message.size())) return false;
-    sendFeatureMessage(message);
-    return true;
+    return sendFeatureMessage(message);
 }
 
 int ofQuorbel::takeOneWireCorrelationId() {

@@ -6,27 +6,56 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ofQuorbelRefusal.h"
-
 namespace {
 
-bool deviceOk(const char* call, int device) {
-    if (device >= 0 && device < STEPPER_DEVICES_MAX) return true;
-    ofQuorbelRefuse(call, "motor " + std::to_string(device) + " is outside 0.." + std::to_string(STEPPER_DEVICES_MAX - 1));
-    return false;
+// Each answers why its argument cannot be sent; empty when it can.
+
+std::string deviceProblem(int device) {
+    if (device >= 0 && device < STEPPER_DEVICES_MAX) return "";
+    return "motor " + std::to_string(device) + " is outside 0.." + std::to_string(STEPPER_DEVICES_MAX - 1);
 }
 
-bool groupOk(const char* call, int group) {
-    if (group >= 0 && group < STEPPER_GROUPS_MAX) return true;
-    ofQuorbelRefuse(call, "group " + std::to_string(group) + " is outside 0.." + std::to_string(STEPPER_GROUPS_MAX - 1));
-    return false;
+std::string groupProblem(int group) {
+    if (group >= 0 && group < STEPPER_GROUPS_MAX) return "";
+    return "group " + std::to_string(group) + " is outside 0.." + std::to_string(STEPPER_GROUPS_MAX - 1);
 }
 
-bool stepsOk(const char* call, const char* what, std::int64_t value) {
-    if (value >= -OF_SIGNED28_MAX && value <= OF_SIGNED28_MAX) return true;
-    ofQuorbelRefuse(call, std::string(what) + " " + std::to_string(value) + " is beyond the +-" +
-                              std::to_string(OF_SIGNED28_MAX) + " the message carries");
-    return false;
+std::string stepsProblem(const char* what, std::int64_t value) {
+    if (value >= -OF_SIGNED28_MAX && value <= OF_SIGNED28_MAX) return "";
+    return std::string(what) + " " + std::to_string(value) + " is beyond the +-" + std::to_string(OF_SIGNED28_MAX) +
+           " the message carries";
+}
+
+// A speed (above 0) or an acceleration (0 or above) the firmware's float
+// carries.
+std::string realProblem(const char* what, double value, bool zeroOk) {
+    if (!std::isfinite(value) || value < 0 || (!zeroOk && value == 0))
+        return std::string(what) + " " + std::to_string(value) + (zeroOk ? " is below 0" : " is not above 0");
+    ofDataBytes probe;
+    if (ofAppendCustomFloat(probe, value)) return "";
+    return std::string(what) + " " + std::to_string(value) + " is beyond what the firmware's float carries";
+}
+
+bool hasDuplicate(std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    return std::adjacent_find(values.begin(), values.end()) != values.end();
+}
+
+std::string configProblem(const ofStepperConfig& config) {
+    const int pins = ofStepperPinCount(config.wires);
+    if (pins == 0) return "wires " + std::to_string(config.wires) + " is neither 1 (a driver) nor 2, 3 or 4";
+    if (int(config.pins.size()) != pins)
+        return std::to_string(config.pins.size()) + " pins given where " +
+               (config.wires == STEPPER_DRIVER ? std::string("a driver") : std::to_string(config.wires) + " wires") +
+               " takes " + std::to_string(pins);
+    if (config.stepSize < STEPPER_WHOLE_STEP || config.stepSize > STEPPER_QUARTER_STEP)
+        return "step size " + std::to_string(config.stepSize) + " is outside 0 (whole) .. 2 (quarter)";
+    if (config.invert < 0 || config.invert > STEPPER_INVERT_MASK)
+        return "invert bits " + std::to_string(config.invert) + " are outside 0.." + std::to_string(STEPPER_INVERT_MASK);
+    std::vector<int> all = config.pins;
+    if (config.enablePin != -1) all.push_back(config.enablePin);
+    if (hasDuplicate(all)) return "a pin is given twice";
+    return "";
 }
 
 ofStepperMessage message(int command, int device) {
@@ -40,175 +69,119 @@ ofStepperMessage message(int command, int device) {
 
 bool ofQuorbel::stepperConfig(int device, const ofStepperConfig& config) {
     const char* call = "stepperConfig";
-    if (!deviceOk(call, device)) return false;
-    const int pins = ofStepperPinCount(config.wires);
-    if (pins == 0) {
-        ofQuorbelRefuse(call, "wires " + std::to_string(config.wires) + " is neither 1 (a driver) nor 2, 3 or 4");
-        return false;
-    }
-    if (int(config.pins.size()) != pins) {
-        ofQuorbelRefuse(call, std::to_string(config.pins.size()) + " pins given where " +
-                                  (config.wires == STEPPER_DRIVER ? std::string("a driver") : std::to_string(config.wires) + " wires") +
-                                  " takes " + std::to_string(pins));
-        return false;
-    }
-    if (config.stepSize < STEPPER_WHOLE_STEP || config.stepSize > STEPPER_QUARTER_STEP) {
-        ofQuorbelRefuse(call, "step size " + std::to_string(config.stepSize) + " is outside 0 (whole) .. 2 (quarter)");
-        return false;
-    }
-    if (config.invert < 0 || config.invert > STEPPER_INVERT_MASK) {
-        ofQuorbelRefuse(call, "invert bits " + std::to_string(config.invert) + " are outside 0.." +
-                                  std::to_string(STEPPER_INVERT_MASK));
-        return false;
-    }
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse(call, why);
+    if (const std::string why = configProblem(config); !why.empty()) return refuse(call, why);
     for (int pin : config.pins)
         if (!pinTakes(call, pin, MODE_STEPPER)) return false;
     if (config.enablePin != -1 && !pinTakes(call, config.enablePin, MODE_STEPPER, MODE_OUTPUT)) return false;
-    std::vector<int> all = config.pins;
-    if (config.enablePin != -1) all.push_back(config.enablePin);
-    std::sort(all.begin(), all.end());
-    if (std::adjacent_find(all.begin(), all.end()) != all.end()) {
-        ofQuorbelRefuse(call, "a pin is given twice");
-        return false;
-    }
     ofStepperMessage m = message(STEPPER_CONFIG, device);
     m.config = config;
-    sendFeatureMessage(encodeStepperMessage(m));
+    const bool sent = sendFeatureMessage(encodeStepperMessage(m));
     for (int pin : config.pins) {
         pinModes[pin] = MODE_STEPPER;
         pinReporting[pin] = REPORT_OFF;
     }
-    stepperStates[device] = ofStepperState();
-    stepperStates[device].configured = true;
-    return true;
+    stepperStates[std::size_t(device)] = ofStepperState();
+    stepperStates[std::size_t(device)].configured = true;
+    return sent;
 }
 
 bool ofQuorbel::stepperZero(int device) {
-    if (!deviceOk("stepperZero", device)) return false;
-    sendFeatureMessage(encodeStepperMessage(message(STEPPER_ZERO, device)));
-    return true;
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse("stepperZero", why);
+    return sendFeatureMessage(encodeStepperMessage(message(STEPPER_ZERO, device)));
 }
 
 bool ofQuorbel::stepperMove(int device, std::int32_t steps) {
-    if (!deviceOk("stepperMove", device) || !stepsOk("stepperMove", "steps", steps)) return false;
+    const char* call = "stepperMove";
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse(call, why);
+    if (const std::string why = stepsProblem("steps", steps); !why.empty()) return refuse(call, why);
     ofStepperMessage m = message(STEPPER_STEP, device);
     m.value = steps;
-    sendFeatureMessage(encodeStepperMessage(m));
-    stepperStates[device].moving = true;
-    return true;
+    stepperStates[std::size_t(device)].moving = true;
+    return sendFeatureMessage(encodeStepperMessage(m));
 }
 
 bool ofQuorbel::stepperTo(int device, std::int32_t position) {
-    if (!deviceOk("stepperTo", device) || !stepsOk("stepperTo", "position", position)) return false;
+    const char* call = "stepperTo";
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse(call, why);
+    if (const std::string why = stepsProblem("position", position); !why.empty()) return refuse(call, why);
     ofStepperMessage m = message(STEPPER_TO, device);
     m.value = position;
-    sendFeatureMessage(encodeStepperMessage(m));
-    stepperStates[device].moving = true;
-    return true;
+    stepperStates[std::size_t(device)].moving = true;
+    return sendFeatureMessage(encodeStepperMessage(m));
 }
 
 bool ofQuorbel::stepperEnable(int device, bool on) {
-    if (!deviceOk("stepperEnable", device)) return false;
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse("stepperEnable", why);
     ofStepperMessage m = message(STEPPER_ENABLE, device);
     m.on = on;
-    sendFeatureMessage(encodeStepperMessage(m));
-    return true;
+    return sendFeatureMessage(encodeStepperMessage(m));
 }
 
 bool ofQuorbel::stepperStop(int device) {
-    if (!deviceOk("stepperStop", device)) return false;
-    sendFeatureMessage(encodeStepperMessage(message(STEPPER_STOP, device)));
-    return true;
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse("stepperStop", why);
+    return sendFeatureMessage(encodeStepperMessage(message(STEPPER_STOP, device)));
 }
 
 bool ofQuorbel::requestStepperPosition(int device) {
-    if (!deviceOk("requestStepperPosition", device)) return false;
-    sendFeatureMessage(encodeStepperMessage(message(STEPPER_REPORT_POSITION, device)));
-    return true;
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse("requestStepperPosition", why);
+    return sendFeatureMessage(encodeStepperMessage(message(STEPPER_REPORT_POSITION, device)));
 }
-
-namespace {
-
-// A speed (above 0) or an acceleration (0 or above) the firmware's float
-// carries.
-bool realOk(const char* call, const char* what, double value, bool zeroOk) {
-    if (!std::isfinite(value) || value < 0 || (!zeroOk && value == 0)) {
-        ofQuorbelRefuse(call, std::string(what) + " " + std::to_string(value) + (zeroOk ? " is below 0" : " is not above 0"));
-        return false;
-    }
-    ofDataBytes probe;
-    if (ofAppendCustomFloat(probe, value)) return true;
-    ofQuorbelRefuse(call, std::string(what) + " " + std::to_string(value) + " is beyond what the firmware's float carries");
-    return false;
-}
-
-}  // namespace
 
 bool ofQuorbel::stepperSetSpeed(int device, double stepsPerSecond) {
-    if (!deviceOk("stepperSetSpeed", device) || !realOk("stepperSetSpeed", "speed", stepsPerSecond, false)) return false;
+    const char* call = "stepperSetSpeed";
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse(call, why);
+    if (const std::string why = realProblem("speed", stepsPerSecond, false); !why.empty()) return refuse(call, why);
     ofStepperMessage m = message(STEPPER_SET_SPEED, device);
     m.real = stepsPerSecond;
-    sendFeatureMessage(encodeStepperMessage(m));
-    return true;
+    return sendFeatureMessage(encodeStepperMessage(m));
 }
 
 bool ofQuorbel::stepperSetAcceleration(int device, double stepsPerSecondSquared) {
-    if (!deviceOk("stepperSetAcceleration", device) ||
-        !realOk("stepperSetAcceleration", "acceleration", stepsPerSecondSquared, true))
-        return false;
+    const char* call = "stepperSetAcceleration";
+    if (const std::string why = deviceProblem(device); !why.empty()) return refuse(call, why);
+    if (const std::string why = realProblem("acceleration", stepsPerSecondSquared, true); !why.empty())
+        return refuse(call, why);
     ofStepperMessage m = message(STEPPER_SET_ACCELERATION, device);
     m.real = stepsPerSecondSquared;
-    sendFeatureMessage(encodeStepperMessage(m));
-    return true;
+    return sendFeatureMessage(encodeStepperMessage(m));
 }
 
 bool ofQuorbel::stepperGroupConfig(int group, const std::vector<int>& devices) {
     const char* call = "stepperGroupConfig";
-    if (!groupOk(call, group)) return false;
-    if (devices.empty() || devices.size() > std::size_t(STEPPER_DEVICES_MAX)) {
-        ofQuorbelRefuse(call, std::to_string(devices.size()) + " motors are outside 1.." + std::to_string(STEPPER_DEVICES_MAX));
-        return false;
-    }
+    if (const std::string why = groupProblem(group); !why.empty()) return refuse(call, why);
+    if (devices.empty() || devices.size() > std::size_t(STEPPER_DEVICES_MAX))
+        return refuse(call, std::to_string(devices.size()) + " motors are outside 1.." + std::to_string(STEPPER_DEVICES_MAX));
     for (int d : devices)
-        if (!deviceOk(call, d)) return false;
-    std::vector<int> sorted = devices;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        ofQuorbelRefuse(call, "a motor is given twice");
-        return false;
-    }
+        if (const std::string why = deviceProblem(d); !why.empty()) return refuse(call, why);
+    if (hasDuplicate(devices)) return refuse(call, "a motor is given twice");
     ofStepperMessage m = message(STEPPER_GROUP_CONFIG, group);
     m.devices = devices;
-    sendFeatureMessage(encodeStepperMessage(m));
-    stepperGroups[group] = devices;
-    return true;
+    stepperGroups[std::size_t(group)] = devices;
+    return sendFeatureMessage(encodeStepperMessage(m));
 }
 
 bool ofQuorbel::stepperGroupTo(int group, const std::vector<std::int32_t>& positions) {
     const char* call = "stepperGroupTo";
-    if (!groupOk(call, group)) return false;
-    const std::vector<int>& devices = stepperGroups[group];
+    if (const std::string why = groupProblem(group); !why.empty()) return refuse(call, why);
+    const std::vector<int>& devices = stepperGroups[std::size_t(group)];
     const std::size_t want = devices.empty() ? positions.size() : devices.size();
-    if (positions.empty() || positions.size() > std::size_t(STEPPER_DEVICES_MAX) || positions.size() != want) {
-        ofQuorbelRefuse(call, std::to_string(positions.size()) + " positions given for a group of " +
-                                  (devices.empty() ? std::string("1..10 motors") : std::to_string(devices.size()) + " motors"));
-        return false;
-    }
+    if (positions.empty() || positions.size() > std::size_t(STEPPER_DEVICES_MAX) || positions.size() != want)
+        return refuse(call, std::to_string(positions.size()) + " positions given for a group of " +
+                                (devices.empty() ? std::string("1..10 motors") : std::to_string(devices.size()) + " motors"));
     for (std::int32_t p : positions)
-        if (!stepsOk(call, "position", p)) return false;
+        if (const std::string why = stepsProblem("position", p); !why.empty()) return refuse(call, why);
     ofStepperMessage m = message(STEPPER_GROUP_TO, group);
     m.positions = positions;
     const std::vector<unsigned char> bytes = encodeStepperMessage(m);
     if (!fitsBoardSysEx(call, bytes.size())) return false;
-    sendFeatureMessage(bytes);
     for (int d : devices) stepperStates[std::size_t(d)].moving = true;
-    return true;
+    return sendFeatureMessage(bytes);
 }
 
 bool ofQuorbel::stepperGroupStop(int group) {
-    if (!groupOk("stepperGroupStop", group)) return false;
-    sendFeatureMessage(encodeStepperMessage(message(STEPPER_GROUP_STOP, group)));
-    return true;
+    if (const std::string why = groupProblem(group); !why.empty()) return refuse("stepperGroupStop", why);
+    return sendFeatureMessage(encodeStepperMessage(message(STEPPER_GROUP_STOP, group)));
 }
 
 ofStepperState ofQuorbel::getStepperState(int device) const {
@@ -228,11 +201,12 @@ void ofQuorbel::applyStepperReply(const std::vector<unsigned char>& message) {
         return;
     }
     const bool ended = m.command == STEPPER_MOVE_COMPLETE;
-    if ((!ended && !(m.command == STEPPER_REPORT_POSITION && m.hasValue)) || m.device >= STEPPER_DEVICES_MAX) return;
+    const bool position = m.command == STEPPER_REPORT_POSITION && m.hasValue;
+    if ((!ended && !position) || m.device >= STEPPER_DEVICES_MAX) return;
     ofStepperState& state = stepperStates[std::size_t(m.device)];
     state.known = true;
     state.position = m.value;
     if (ended) state.moving = false;
-    const ofStepperPosition position{m.device, m.value};
-    ofNotifyEvent(ended ? stepperMoveCompleteEvent : stepperPositionEvent, position, this);
+    const ofStepperPosition reported{m.device, m.value};
+    ofNotifyEvent(ended ? stepperMoveCompleteEvent : stepperPositionEvent, reported, this);
 }

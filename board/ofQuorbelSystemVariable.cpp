@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "ofQuorbelRefusal.h"
 
 namespace {
 // Sizes below these would leave no room for a message; a board that says
@@ -15,15 +14,12 @@ constexpr int INPUT_BUFFER_LEAST = 16;
 }  // namespace
 
 bool ofQuorbel::requestSystemVariable(int id) {
-    if (id < 0 || id > SYSVAR_ID_MAX) {
-        ofQuorbelRefuse("requestSystemVariable", "variable " + std::to_string(id) + " is outside 0.." +
-                                                     std::to_string(SYSVAR_ID_MAX));
-        return false;
-    }
+    if (id < 0 || id > SYSVAR_ID_MAX)
+        return refuse("requestSystemVariable",
+                      "variable " + std::to_string(id) + " is outside 0.." + std::to_string(SYSVAR_ID_MAX));
     ofSystemVariable v;
     v.id = id;
-    sendFeatureMessage(encodeSystemVariable(v));
-    return true;
+    return sendFeatureMessage(encodeSystemVariable(v));
 }
 
 std::optional<ofSystemVariable> ofQuorbel::getSystemVariable(int id) const {

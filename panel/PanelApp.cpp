@@ -1,5 +1,7 @@
 #include "PanelApp.h"
 
+#include "LeaveQuiet.h"
+
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include <firmata-client/ofFormat.h>
@@ -61,6 +63,22 @@ void PanelApp::onUpdate() {
     if (i2cArea.takeConfigured()) settings.boardTookI2CPins();
 }
 
+void PanelApp::onExit() {
+    if (!link.isOpen() || board.isLinkLost()) return;
+    int off = 0;
+    {
+        const ofQuorbel::OutputBatch batch(board);
+        if (i2cArea.live()) {
+            i2cArea.stopLive();
+            ++off;
+        }
+        off += switchOffReports(board);
+    }
+    if (off > 0 && !board.confirm())
+        sayOnConsole("the board on " + ofSerialDevicePath(link.device()) +
+                     " did not confirm that the panel's reports are off");
+}
+
 void PanelApp::follow(PanelLink::Change change) {
     switch (change) {
     case PanelLink::Change::Opened:
@@ -69,6 +87,7 @@ void PanelApp::follow(PanelLink::Change change) {
         break;
     case PanelLink::Change::OpenFailed: problem = link.problem(); break;
     case PanelLink::Change::Resumed:
+    case PanelLink::Change::Restarted:
         startAfresh();
         view.menu().close();
         input.endDrag();

@@ -17,8 +17,9 @@
 //
 // A frame. Without a device the picker is refreshed. Otherwise the link is
 // opened or looked for, or, once open, pumped; the frame's commands then go
-// out with one write. A link opened (again), or a board that resumed after
-// a silence, is a board to set up from scratch: the pin queries start over
+// out with one write. A link opened (again), a board that resumed after a
+// silence, or one that restarted under the link, is a board to set up from
+// scratch: the pin queries start over
 // and every reading pin is taken over anew. When the queries are answered
 // the panel builds one row per pin the board listed, sends the user's
 // settings again (the sampling interval, the modes and values chosen in
@@ -33,6 +34,12 @@
 // panel asks the I2C pins' states, so their rows say I2C (a mode the user
 // chose for them before is forgotten: the board took them). A pin state
 // reply for a pin with controls lets the settings take a reading pin over.
+//
+// Leaving. However the panel ends through the frame's exit path (Escape,
+// closing the window), it first switches off every report and the live
+// I2C read it switched on (LeaveQuiet.h) and waits for the board to
+// confirm it has read them (at most ofQuorbel::CONFIRM_TIMEOUT_SECONDS); a
+// board that does not confirm is said on the console.
 //
 // The status line: the device, the link's word, and once the board has
 // said them its firmware and protocol. The line below says what went
@@ -63,6 +70,7 @@ public:
 
     void onSetup() override;
     void onUpdate() override;
+    void onExit() override;
     void onDraw() override;
     void onWindowResized(int width, int height) override;
     void onKeyPressed(int key) override;

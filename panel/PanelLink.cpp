@@ -32,7 +32,8 @@ PanelLink::PanelLink(ofQuorbel& board, std::string device, int baud, PanelSay sa
       device_(std::move(device)),
       baud_(baud),
       say_(std::move(say)),
-      state_(device_.empty() ? State::Picking : State::Starting) {}
+      state_(device_.empty() ? State::Picking : State::Starting),
+      restarts_(ofAddListener(board.boardRestartedEvent, [this](const int&) { restarted_ = true; })) {}
 
 PanelLink::Change PanelLink::open(const std::string& device) {
     device_ = device;
@@ -81,17 +82,26 @@ PanelLink::Change PanelLink::update(double now, bool firstFrameShown) {
     case State::Gone: return lookForDevice(now);
     case State::Open: break;
     }
+    restarted_ = false;
     board_.update();
     if (board_.isLinkLost()) {
         board_.disconnect();
         silentSaid_ = backPending_ = false;
         state_ = State::Gone;
         nextLookAt_ = ofGetElapsedTimef() + RETRY_S;
-        say_("the board on " + ofSerialDevicePath(device_) + " is gone; waiting for it to come back");
+        // Once per loss: a line that opens and is lost again before the
+        // board answered (a network server with no board behind it) is the
+        // same loss.
+        if (!goneSaid_) say_("the board on " + ofSerialDevicePath(device_) + " is gone; waiting for it to come back");
+        goneSaid_ = true;
         return Change::Lost;
     }
-    const Change change = follow();
+    Change change = follow();
     sayIdentity();
+    if (restarted_ && change == Change::None) {
+        say_("the board on " + ofSerialDevicePath(device_) + " has restarted; asking it for its pins again");
+        change = Change::Restarted;
+    }
     return change;
 }
 
@@ -104,6 +114,7 @@ PanelLink::Change PanelLink::follow() {
              ofToString(int(board_.getSilenceSeconds() + 0.5)) + " s, asking it again once a second");
     }
     if (link != ofLinkState::answering) return Change::None;
+    goneSaid_ = false;
     Change change = Change::None;
     if (silentSaid_) {
         // It may have started afresh meanwhile (behind a network server):
