@@ -30,6 +30,12 @@ std::string capabilityText(const PinCapability& c) {
     return pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
 }
 
+std::string pinModeList(const std::vector<PinCapability>& modes) {
+    std::string out;
+    for (const PinCapability& c : modes) out += (out.empty() ? "" : ", ") + pinModeName(c.mode);
+    return out;
+}
+
 std::string formatPinTable(const std::vector<PinInfo>& pins) {
     std::vector<Row> rows = {{"pin", "modes", "analog", "mode", "state"}};
     for (const PinInfo& p : pins) {
