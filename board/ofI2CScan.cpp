@@ -20,11 +20,13 @@ ofI2CScan::ofI2CScan(ofQuorbel& board, int first, int last, double timeoutSecond
           std::chrono::duration<double>(timeoutSeconds > 0.0 ? timeoutSeconds : DEFAULT_TIMEOUT_SECONDS))) {
     ofAddListener(board_.capabilitiesReceivedEvent, this, &ofI2CScan::onCapabilities);
     ofAddListener(board_.i2cReplyEvent, this, &ofI2CScan::onReply);
+    ofAddListener(board_.questionGivenUpEvent, this, &ofI2CScan::onGivenUp);
 }
 
 ofI2CScan::~ofI2CScan() {
     ofRemoveListener(board_.capabilitiesReceivedEvent, this, &ofI2CScan::onCapabilities);
     ofRemoveListener(board_.i2cReplyEvent, this, &ofI2CScan::onReply);
+    ofRemoveListener(board_.questionGivenUpEvent, this, &ofI2CScan::onGivenUp);
 }
 
 void ofI2CScan::start() {
@@ -36,7 +38,7 @@ void ofI2CScan::start() {
     }
     state_ = State::AskingPins;
     deadline_ = Clock::now() + timeout_;
-    board_.requestCapabilities();
+    board_.askCapabilities();
 }
 
 void ofI2CScan::beginBus() {
@@ -52,7 +54,7 @@ void ofI2CScan::ask(int address) {
     state_ = State::Scanning;
     current_ = address;
     deadline_ = Clock::now() + timeout_;
-    board_.i2cRead(address, -1, 1);
+    board_.askI2CRead(address, -1, 1);
 }
 
 bool ofI2CScan::update() {
@@ -74,6 +76,13 @@ void ofI2CScan::onReply(const void*, const ofI2CReply& reply) {
         return;
     }
     ask(current_ + 1);
+}
+
+void ofI2CScan::onGivenUp(const void*, const ofQuestion& question) {
+    const bool ours = (state_ == State::AskingPins && question.kind == ofQuestionKind::Capabilities) ||
+                      (state_ == State::Scanning && question.kind == ofQuestionKind::I2CRead &&
+                       question.subject == current_);
+    if (ours) state_ = State::NoAnswer;
 }
 
 std::string ofI2CScan::problem() const {

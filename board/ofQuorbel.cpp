@@ -39,6 +39,7 @@ bool ofQuorbel::openLink(const std::string& device, int baud, bool listDevices) 
     if (listDevices) link.listDevices();
     // Bytes collected for the old line are not meant for the new one.
     outgoing.clear();
+    forgetQuestions();
     linkOpen = listDevices ? link.setup(device, baud) : link.reopen(device, baud);
     linkOpenedOrClosed();
     return linkOpen;
@@ -51,7 +52,10 @@ void ofQuorbel::forgetSentValues() {
 }
 
 void ofQuorbel::disconnect() {
+    sendCollected();
+    link.drain(DRAIN_TIMEOUT_MS);
     link.close();
+    forgetQuestions();
     linkOpenedOrClosed();
 }
 

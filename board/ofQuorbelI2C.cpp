@@ -114,7 +114,11 @@ void ofQuorbel::applyI2CReply(const std::vector<unsigned char>& message) {
     if (message.empty() || message[0] != I2C_REPLY) return;
     ofI2CReply reply;
     std::string why;
-    if (!decodeI2CReply(message, reply, why)) return;
+    if (!decodeI2CReply(message, reply, why)) {
+        questionAnswered(ofQuestionKind::I2CRead, -1, false);
+        return;
+    }
+    questionAnswered(ofQuestionKind::I2CRead, reply.address, true);
     ofI2CReply& stored = i2cReplies[reply.address];
     stored = std::move(reply);
     ofNotifyEvent(i2cReplyEvent, stored, this);

@@ -54,6 +54,8 @@ void ofQuorbel::update() {
     link.flush();
     pump(link);
     watchLink();
+    if (linkState == ofLinkState::lost) forgetQuestions();
+    followQuestions();
 }
 
 void ofQuorbel::update(ofByteSource& source) {
@@ -141,6 +143,7 @@ void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
     case REPORT_VERSION:
         protocolMajor = first;
         protocolMinor = second;
+        questionAnswered(ofQuestionKind::ProtocolVersion, -1, true);
         ofNotifyEvent(protocolVersionReceivedEvent, protocolMajor, this);
         break;
     default:
@@ -195,6 +198,7 @@ void ofQuorbel::handleSysEx(const std::vector<unsigned char>& message) {
 }
 
 void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
+    questionAnswered(ofQuestionKind::Firmware, -1, message.size() >= 3);
     if (message.size() < 3) return;  // no version bytes
     firmwareMajor = message[1];
     firmwareMinor = message[2];

@@ -71,7 +71,11 @@ void ofQuorbel::requestFirmware() {
     endSysEx();
 }
 
-void ofQuorbel::requestProtocolVersion() { putByte(REPORT_VERSION); }
+void ofQuorbel::requestProtocolVersion() {
+    putByte(REPORT_VERSION);
+    ++versionsAsked;
+    versionAskedAt = ofGetElapsedTimef();
+}
 
 void ofQuorbel::requestCapabilities() { writeSysEx(CAPABILITY_QUERY, {}); }
 

@@ -28,7 +28,9 @@ void ofQuorbel::applyPinReply(const std::vector<unsigned char>& message) {
 void ofQuorbel::applyCapabilities(const std::vector<unsigned char>& message) {
     std::vector<std::vector<PinCapability>> pins;
     std::string why;
-    if (decodeCapabilities(message, pins, why) != ReplyProblem::None) return;
+    const bool usable = decodeCapabilities(message, pins, why) == ReplyProblem::None;
+    questionAnswered(ofQuestionKind::Capabilities, -1, usable);
+    if (!usable) return;
     const int count = int(pins.size());
     for (int pin = 0; pin < TOTAL_PINS; ++pin) {
         if (pin < count) supportedModes[pin] = std::move(pins[pin]);
@@ -48,7 +50,9 @@ void ofQuorbel::applyCapabilities(const std::vector<unsigned char>& message) {
 void ofQuorbel::applyAnalogMapping(const std::vector<unsigned char>& message) {
     std::vector<int> channels;
     std::string why;
-    if (decodeAnalogMapping(message, capabilityPinCount, channels, why) != ReplyProblem::None) return;
+    const bool usable = decodeAnalogMapping(message, capabilityPinCount, channels, why) == ReplyProblem::None;
+    questionAnswered(ofQuestionKind::AnalogMapping, -1, usable);
+    if (!usable) return;
     analogChannels.fill(-1);
     pinsForChannel.fill(-1);
     analogChannelCount = 0;
@@ -66,7 +70,14 @@ void ofQuorbel::applyAnalogMapping(const std::vector<unsigned char>& message) {
 void ofQuorbel::applyPinState(const std::vector<unsigned char>& message) {
     PinStateReply reply;
     std::string why;
-    if (decodePinState(message, reply, why) != ReplyProblem::None) return;
+    if (decodePinState(message, reply, why) != ReplyProblem::None) {
+        // A reply cut short may still name its pin; one garbled past that
+        // (F0 6E F0 F7) names none.
+        const int pin = message.size() > 1 && message[1] < TOTAL_PINS ? message[1] : -1;
+        questionAnswered(ofQuestionKind::PinState, pin, false);
+        return;
+    }
+    questionAnswered(ofQuestionKind::PinState, reply.pin, true);
     reportedModes[reply.pin] = reply.mode;
     reportedStates[reply.pin] = reply.state;
     ofNotifyEvent(pinStateReceivedEvent, reply.pin, this);

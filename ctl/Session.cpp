@@ -228,10 +228,13 @@ Outcome Session::queryStates(const std::vector<int>& pins, double timeout, std::
             if (!replies.has(pin)) out.push_back(pin);
         return out;
     };
-    for (int pin : pins) board_.requestPinState(pin);
+    // Paced: the client asks again what is lost on the way; what it gave
+    // up on is asked anew until the time-out.
+    for (int pin : pins) board_.askPinState(pin);
     const PumpEnd end = pump_.until([&] { return missing().empty(); }, ctlAfter(timeout),
                                     [&] {
-                                        for (int pin : missing()) board_.requestPinState(pin);
+                                        if (board_.getQuestionsPending() > 0) return;
+                                        for (int pin : missing()) board_.askPinState(pin);
                                     },
                                     QUERY_REASK_INTERVAL);
     if (end != PumpEnd::Done) {
@@ -245,9 +248,14 @@ Outcome Session::queryStates(const std::vector<int>& pins, double timeout, std::
 
 Outcome Session::askStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states) {
     StateReplies replies(board_);
-    for (int pin : pins) board_.requestPinState(pin);
-    Outcome o = sync(timeout);
-    if (!o.ok()) return o;
+    // No more at once than the board's receive buffer holds, with the
+    // version request behind them.
+    const std::size_t chunk = std::size_t(std::max(1, (board_.getReceiveBufferBytes() - 1) / 4));
+    for (std::size_t from = 0; from < pins.size(); from += chunk) {
+        for (std::size_t i = from; i < std::min(pins.size(), from + chunk); ++i) board_.requestPinState(pins[i]);
+        Outcome o = sync(timeout);
+        if (!o.ok()) return o;
+    }
     for (int pin : pins)
         if (replies.has(pin)) states[pin] = {pin, board_.getReportedPinMode(pin), board_.getReportedPinState(pin)};
     return {};

@@ -81,7 +81,9 @@ private:
     Outcome queryStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states);
     // The states of those pins that the board has: it answers a query for
     // each pin it has, in order, and none for a pin it lacks (a version
-    // request after them tells when all answers are in).
+    // request after them tells when all answers are in). They go in
+    // groups that the board's receive buffer holds, each with its version
+    // request.
     Outcome askStates(const std::vector<int>& pins, double timeout, std::map<int, PinStateAnswer>& states);
     // Waits until the board has answered everything sent before: a version
     // request goes last, and the board answers in order.

@@ -72,9 +72,11 @@ int main(int argc, char** argv) {
         if (ofGetElapsedTimeMillis() >= nextAsk) {
             if (!replies.capabilities) board.requestCapabilities();
             if (!replies.mapping) board.requestAnalogMapping();
-            // The states once the pins are known, all of them once.
+            // The states once the pins are known, all of them once: paced,
+            // so the board's receive buffer never holds more than it can
+            // take, and asked again by the client when an answer is lost.
             if (tables && !statesAsked) {
-                for (int pin = 0; pin < board.getCapabilityPinCount(); ++pin) board.requestPinState(pin);
+                for (int pin = 0; pin < board.getCapabilityPinCount(); ++pin) board.askPinState(pin);
                 statesAsked = true;
             }
             nextAsk = ofGetElapsedTimeMillis() + REASK_MILLIS;

@@ -7,6 +7,7 @@ PinSurvey::PinSurvey(ofQuorbel& board) : board_(board) {
     ofAddListener(board_.capabilitiesReceivedEvent, this, &PinSurvey::onCapabilities);
     ofAddListener(board_.analogMappingReceivedEvent, this, &PinSurvey::onMapping);
     ofAddListener(board_.pinStateReceivedEvent, this, &PinSurvey::onPinState);
+    ofAddListener(board_.questionGivenUpEvent, this, &PinSurvey::onGivenUp);
 }
 
 PinSurvey::~PinSurvey() {
@@ -14,6 +15,7 @@ PinSurvey::~PinSurvey() {
     ofRemoveListener(board_.capabilitiesReceivedEvent, this, &PinSurvey::onCapabilities);
     ofRemoveListener(board_.analogMappingReceivedEvent, this, &PinSurvey::onMapping);
     ofRemoveListener(board_.pinStateReceivedEvent, this, &PinSurvey::onPinState);
+    ofRemoveListener(board_.questionGivenUpEvent, this, &PinSurvey::onGivenUp);
 }
 
 void PinSurvey::refuse(ReplyProblem problem, const std::string& why) {
@@ -59,9 +61,27 @@ void PinSurvey::onMapping(const void*, const int&) { haveMapping_ = true; }
 
 void PinSurvey::onPinState(const void*, const int& pin) { statesIn_.insert(pin); }
 
+// A question the client gave up on is asked anew: the deadline ends the
+// survey, not the tries.
+void PinSurvey::onGivenUp(const void*, const ofQuestion& question) {
+    switch (question.kind) {
+    case ofQuestionKind::Capabilities:
+        if (!haveCapabilities_) board_.askCapabilities();
+        break;
+    case ofQuestionKind::AnalogMapping:
+        if (!haveMapping_) board_.askAnalogMapping();
+        break;
+    case ofQuestionKind::PinState:
+        if (askedStates_ && !statesIn_.count(question.subject)) board_.askPinState(question.subject);
+        break;
+    default: break;
+    }
+}
+
 void PinSurvey::askStates() {
+    askedStates_ = true;
     for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin)
-        if (!statesIn_.count(pin)) board_.requestPinState(pin);
+        if (!statesIn_.count(pin)) board_.askPinState(pin);
 }
 
 bool PinSurvey::allStatesIn() const {
@@ -72,25 +92,15 @@ bool PinSurvey::allStatesIn() const {
 
 SurveyResult PinSurvey::run(ProbeClock::time_point deadline, bool withStates) {
     SurveyResult r;
-    bool askedStates = false;
-    ProbeClock::time_point nextAsk = ProbeClock::now();
+    if (!haveCapabilities_) board_.askCapabilities();
+    if (!haveMapping_) board_.askAnalogMapping();
     for (;;) {
         if (problem_ != ReplyProblem::None) break;
         const bool tablesIn = haveCapabilities_ && haveMapping_;
         // The states are asked once the pins are known.
-        if (tablesIn && withStates && !askedStates) {
-            askStates();
-            askedStates = true;
-            nextAsk = ProbeClock::now() + REASK_INTERVAL;
-        }
+        if (tablesIn && withStates && !askedStates_) askStates();
         if (tablesIn && (!withStates || allStatesIn())) break;
         if (ProbeClock::now() >= deadline) break;
-        if (ProbeClock::now() >= nextAsk) {
-            if (!haveCapabilities_) board_.requestCapabilities();
-            if (!haveMapping_) board_.requestAnalogMapping();
-            if (askedStates) askStates();
-            nextAsk = ProbeClock::now() + REASK_INTERVAL;
-        }
         pumpOnce(board_);
         if (board_.isLinkLost()) {
             r.outcome = SurveyOutcome::LinkLost;

@@ -6,15 +6,17 @@
 // reply from sysExReceivedEvent, which comes before the client decodes it.
 //
 // A survey listens from its construction on, so a reply that arrives before
-// the question (a board that reports unasked) counts too. run():
-//   1. sends the capability query and the analog mapping query, and again
-//      every second while a reply is missing;
+// the question (a board that reports unasked) counts too. Every question
+// is one of the client's paced ones (ofQuorbel::askPinState() and beside
+// it): never more in flight than the board's receive buffer holds, and one
+// lost or garbled on the way is asked again by the client; one the client
+// gives up on is asked anew until the deadline. run():
+//   1. asks the capability query and the analog mapping query;
 //   2. a reply that cannot be used ends the run with its problem (an analog
 //      mapping that came first counts as refused when the capability reply
 //      that follows lists another number of pins);
-//   3. with states: once both tables are in, sends the pin state query for
-//      every pin the capability reply listed (again every second for those
-//      still missing) and waits for the replies;
+//   3. with states: once both tables are in, asks the pin state query for
+//      every pin the capability reply listed and waits for the replies;
 //   4. ends when everything asked for arrived, at the deadline, or when the
 //      line is lost. At the deadline a missing capability or mapping reply
 //      is a problem; missing pin states are not: those pins are listed in
@@ -58,6 +60,7 @@ private:
     void onCapabilities(const void*, const int& pinCount);
     void onMapping(const void*, const int& channels);
     void onPinState(const void*, const int& pin);
+    void onGivenUp(const void*, const ofQuestion& question);
     void refuse(ReplyProblem problem, const std::string& why);
     void askStates();
     bool allStatesIn() const;
@@ -71,4 +74,5 @@ private:
     // reply after it makes the client forget it.
     std::vector<unsigned char> mappingReply_;
     std::set<int> statesIn_;  // pins whose state arrived
+    bool askedStates_ = false;
 };

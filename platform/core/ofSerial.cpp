@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -329,6 +330,29 @@ std::size_t ofSerial::flush() {
     if (networkOpen_) stepNetwork();
     if (fd_ >= 0) drainQueue();
     return queuedBytes();
+}
+
+std::size_t ofSerial::driverOutput() const {
+    // TIOCOUTQ: a terminal's unsent bytes; on a socket the same request
+    // (SIOCOUTQ) answers the bytes not yet acknowledged by the peer.
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &n) != 0 || n < 0) return 0;
+    return std::size_t(n);
+}
+
+bool ofSerial::drain(int timeoutMs) {
+    if (!isInitialized()) return false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        flush();
+        if (fd_ >= 0 && queuedBytes() == 0 && driverOutput() == 0) return true;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return false;
+        // Woken when the driver takes more, else soon to look again.
+        pollfd p{fd_, short(queuedBytes() > 0 ? POLLOUT : 0), 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        ::poll(fd_ >= 0 ? &p : nullptr, fd_ >= 0 ? 1 : 0, int(std::min<long long>(left + 1, 2)));
+    }
 }
 
 bool ofSerial::writeByte(unsigned char byte) {

@@ -68,7 +68,7 @@ dev_files=(
   include/firmata-client/ofCaptureFormat.h include/firmata-client/ofCaptureWriter.h
   include/firmata-client/ofMessageFramer.h include/firmata-client/ofMessageText.h
   include/firmata-client/ofCaptureDecoder.h include/firmata-client/ofPinTable.h
-  include/firmata-client/ofSevenBit.h
+  include/firmata-client/ofSevenBit.h include/firmata-client/ofQuestionPacer.h
   "$libdir"/cmake/FirmataClient/FirmataClientConfig.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientConfigVersion.cmake
   "$libdir"/cmake/FirmataClient/FirmataClientTargets.cmake

@@ -14,7 +14,10 @@
 // client's update(); it only checks the time-outs), and a console program
 // loops on the client's update() and the scan's until finished(). One
 // request is outstanding at a time: the bus and the board's buffers never
-// hold two.
+// hold two. The questions are the client's paced ones (askCapabilities(),
+// askI2CRead()): one lost on the way is asked again by the client within
+// the scan's time-out, and one the client gives up on ends the scan as
+// NoAnswer at once.
 //
 // The run:
 //   1. Without a capability table in the client, the scan asks the
@@ -85,6 +88,7 @@ private:
 
     void onCapabilities(const void*, const int& pins);
     void onReply(const void*, const ofI2CReply& reply);
+    void onGivenUp(const void*, const ofQuestion& question);
     void beginBus();
     void ask(int address);
 

@@ -35,7 +35,7 @@
 // Failures show only through connect()'s result and the serial port's own
 // log lines (see ofSerial.h; ofLog.h says how a program takes them over):
 // the client logs nothing (but for the I2C calls' refusals of bad
-// arguments, below), throws nothing and examines no write result. Commands
+// arguments, below, and a paced question given up), throws nothing and examines no write result. Commands
 // sent while the link is closed are
 // dropped by the port byte by byte, and the tables change all the same.
 //
@@ -181,6 +181,31 @@
 // their order are exactly those the commands make one by one; only the
 // number of system calls changes.
 //
+// Paced questions (askPinState() and the calls beside it): the questions
+// of a survey or a scan go through the client's ofQuestionPacer
+// (ofQuestionPacer.h), so the board never has more question bytes to read
+// than its receive buffer holds (getReceiveBufferBytes(), 64 bytes as on
+// the standard firmware unless set): the rest wait and go out from update()
+// as answers make room. A question whose answer does not come, or comes
+// garbled, is asked again, up to ofQuestionPacer::TRIES_MAX sends; then it
+// is given up with one warning line, "ofQuorbel: no answer to QUESTION
+// after N tries; given up", and questionGivenUpEvent. Answers arrive as
+// always (pinStateReceivedEvent, the tables, i2cReplyEvent, ...). The
+// unpaced request...() calls stay: they send at once and ask nothing again.
+// connect(), reconnect(), disconnect() and a lost line forget the questions
+// under way, with no event.
+//
+// Confirmed writes. startConfirm() asks the protocol version (F9) behind
+// every byte sent so far; the firmware answers in order, so its answer
+// proves that the board has read all of them (that none was lost to a full
+// receive buffer is up to the pacing). getConfirmState() moves, in update(),
+// to confirmed at the answer, or to failed when no answer comes within the
+// time-out (F9 is sent again every CONFIRM_REASK_SECONDS meanwhile), the
+// line is lost or the link is closed. confirm() is the same call for a
+// program that may wait: it pumps the link itself until the state is
+// decided. disconnect() hands the queued bytes to the line and waits, at
+// most DRAIN_TIMEOUT_MS, for them to leave before it closes it.
+//
 // Derived classes: handleSysEx() is the one virtual operation besides the
 // destructor. An override receives every complete sysex message (the bytes
 // between START_SYSEX and END_SYSEX, command byte first) and may call
@@ -205,6 +230,7 @@
 #include <firmata-client/ofByteSource.h>
 #include <firmata-client/ofEvent.h>
 #include <firmata-client/ofI2C.h>
+#include <firmata-client/ofQuestionPacer.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/pinReplies.h>
 
@@ -226,6 +252,14 @@ enum class ofLinkState {
 
 // "closed", "opened", "answering", "silent", "lost".
 const char* ofLinkStateName(ofLinkState state);
+
+// Where a confirmed write stands (see "Confirmed writes" in ofQuorbel).
+enum class ofConfirmState {
+    idle,       // none started
+    waiting,    // asked; the answer has not come yet
+    confirmed,  // the board answered: it has read every byte sent before
+    failed,     // no answer in time, the line lost or the link closed
+};
 
 class ofQuorbel {
 public:
@@ -259,7 +293,9 @@ public:
     // which for a network board is itself the look: a connect attempt, or
     // the listening socket waiting for the board).
     bool reconnect(const std::string& device, int baud);
-    // Closes the link; nothing else changes, so isReady() keeps its answer.
+    // Hands the queued bytes to the line and waits for them to leave (at
+    // most DRAIN_TIMEOUT_MS), then closes the link; nothing else changes,
+    // so isReady() keeps its answer.
     void disconnect();
     // With the settle delay on: the link opened and more than 10 s (strictly)
     // have passed since connect(). With it off: whether the link opened.
@@ -320,6 +356,46 @@ public:
     // the serial port owns it then, see ofSerial::setCapture()). Set it
     // before connect() to record the whole session.
     void setLinkCapture(std::unique_ptr<ofCaptureWriter> capture);
+
+    // --- Paced questions (see above) ---
+    // Each answers whether the question was taken: false, with nothing
+    // queued, while the link is closed or for a pin outside the tables (an
+    // I2C read with arguments i2cRead() refuses, with its warning line).
+
+    bool askProtocolVersion();  // F9
+    bool askFirmware();         // F0 79 F7
+    bool askCapabilities();     // F0 6B F7
+    bool askAnalogMapping();    // F0 69 F7
+    bool askPinState(int pin);  // F0 6D pin F7
+    // The read once of i2cRead(), answered by the reply for `address`.
+    bool askI2CRead(int address, int reg, int count, int flags = 0);
+    // Questions waiting or in flight.
+    int getQuestionsPending() const;
+    // The board's receive buffer in bytes, the most question bytes in
+    // flight: a board that tells its own (the configurable firmware's
+    // system variable) sets it here. Accepted when > 0.
+    void setReceiveBufferBytes(int bytes);
+    int getReceiveBufferBytes() const;
+    // Seconds an answer may take before its question is asked again
+    // (ofQuestionPacer::ANSWER_TIMEOUT_SECONDS unless set); accepted when
+    // > 0.
+    void setAnswerTimeout(double seconds);
+    // Raised, once per question, when it is given up.
+    ofEvent<const ofQuestion> questionGivenUpEvent;
+
+    // --- Confirmed writes (see above) ---
+
+    static constexpr double CONFIRM_TIMEOUT_SECONDS = 2.0;
+    static constexpr double CONFIRM_REASK_SECONDS = 0.5;
+    static constexpr int DRAIN_TIMEOUT_MS = 1000;
+    // Hands every collected byte to the port, then F9; the state is then
+    // waiting. False (state failed, nothing sent) while the link is closed
+    // or lost. Starting again replaces a confirmation under way.
+    bool startConfirm(double timeoutSeconds = CONFIRM_TIMEOUT_SECONDS);
+    ofConfirmState getConfirmState() const;
+    // startConfirm(), then update() until the state is decided (waiting on
+    // the link's descriptor between pumps); true when confirmed.
+    bool confirm(double timeoutSeconds = CONFIRM_TIMEOUT_SECONDS);
 
     // --- Limits of the histories and logs (other values are ignored) ---
 
@@ -703,6 +779,28 @@ private:
     double lastAskAt = -1e9;      // elapsed seconds of the handshake's last question
     double lastRenewAt = 0.0;     // elapsed seconds of the last new network connection
     bool reportingSentOnLink = false;  // an analog input was switched on since the link opened
+
+    // Paced questions and confirmed writes (ofQuorbelQuestions.cpp).
+    bool askQuestion(ofQuestionKind kind, int subject, std::vector<unsigned char> bytes);
+    // Sends what the pacer lets go now.
+    void sendQuestions();
+    // In update(): overdue questions, given-up ones, the confirmation.
+    void followQuestions();
+    // A reply that answers a kind of question (from the parser).
+    void questionAnswered(ofQuestionKind kind, int subject, bool usable);
+    // The line changed: questions and a confirmation under way are void.
+    void forgetQuestions();
+    void followConfirm();
+    ofQuestionPacer pacer;
+    ofConfirmState confirmState = ofConfirmState::idle;
+    double confirmDeadline = 0;
+    double confirmAskedAt = 0;
+    // F9 sent and answered since the link opened: the confirmation's F9 is
+    // answered once as many answers have come as F9 were sent up to it.
+    std::uint64_t versionsAsked = 0;
+    std::uint64_t versionsAnswered = 0;
+    std::uint64_t confirmTarget = 0;
+    double versionAskedAt = -1e9;
 
     // Whole messages (ofQuorbelOutbound.cpp): every command is a batch of
     // its own, so the bytes of the outermost one go out with one write.

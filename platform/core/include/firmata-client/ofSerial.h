@@ -257,6 +257,15 @@ public:
     // Bytes accepted but not yet handed to the driver.
     std::size_t queuedBytes() const { return outputQueue_.size() - outputStart_; }
 
+    // Waits, at most timeoutMs, until every accepted byte has left: the
+    // queue handed to the driver, and the driver's own output (a serial
+    // line's transmit buffer, a socket's bytes the peer has not yet
+    // acknowledged) sent. True when nothing is left; false on a closed port
+    // or when bytes still wait at the end. For an owner about to close the
+    // port: a socket closed while the board's bytes wait unread in it may
+    // be reset, and what it had not yet sent is then lost.
+    bool drain(int timeoutMs);
+
     // For a program's own event loop: the descriptor of the line (the
     // device, or the socket with the board on it), to poll for reading, and
     // for writing while queuedBytes() is not 0. -1 while the port is closed,
@@ -286,6 +295,8 @@ private:
     // One non-blocking attempt to move the queue into the driver.
     void drainQueue();
     bool stalled(Clock::time_point now) const;
+    // Bytes the driver holds that have not left (0 when it cannot tell).
+    std::size_t driverOutput() const;
     // "Can't write to com port" for a write the system rejects: once per
     // loss, until the board is heard again.
     void sayWriteRejected();

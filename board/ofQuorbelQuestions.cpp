@@ -1,0 +1,162 @@
+// ofQuorbel: the paced questions and the confirmed writes.
+
+#include <firmata-client/ofQuorbel.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
+
+#include <firmata-client/ofLog.h>
+#include <firmata-client/ofTime.h>
+
+#include "ofQuorbelIndex.h"
+
+namespace {
+
+double now() { return ofGetElapsedTimef(); }
+
+}  // namespace
+
+bool ofQuorbel::askQuestion(ofQuestionKind kind, int subject, std::vector<unsigned char> bytes) {
+    if (!link.isInitialized() || linkState == ofLinkState::lost) return false;
+    pacer.ask(kind, subject, std::move(bytes));
+    sendQuestions();
+    return true;
+}
+
+void ofQuorbel::sendQuestions() {
+    const std::vector<unsigned char> bytes = pacer.take(now());
+    if (bytes.empty()) return;
+    const OutputBatch whole(*this);
+    for (unsigned char b : bytes) {
+        // Data bytes are below 0x80: an F9 is a version request.
+        if (b == REPORT_VERSION) {
+            ++versionsAsked;
+            versionAskedAt = now();
+        }
+        outgoing.push_back(b);
+    }
+}
+
+bool ofQuorbel::askProtocolVersion() { return askQuestion(ofQuestionKind::ProtocolVersion, -1, {REPORT_VERSION}); }
+
+bool ofQuorbel::askFirmware() {
+    return askQuestion(ofQuestionKind::Firmware, -1, {START_SYSEX, REPORT_FIRMWARE, END_SYSEX});
+}
+
+bool ofQuorbel::askCapabilities() {
+    return askQuestion(ofQuestionKind::Capabilities, -1, {START_SYSEX, CAPABILITY_QUERY, END_SYSEX});
+}
+
+bool ofQuorbel::askAnalogMapping() {
+    return askQuestion(ofQuestionKind::AnalogMapping, -1, {START_SYSEX, ANALOG_MAPPING_QUERY, END_SYSEX});
+}
+
+bool ofQuorbel::askPinState(int pin) {
+    if (!isPin(pin)) return false;
+    return askQuestion(ofQuestionKind::PinState, pin,
+                       {START_SYSEX, PIN_STATE_QUERY, static_cast<unsigned char>(pin), END_SYSEX});
+}
+
+bool ofQuorbel::askI2CRead(int address, int reg, int count, int flags) {
+    // The checks and their warning lines are i2cRead()'s: it is asked to
+    // send into a scratch batch, whose bytes become the question.
+    std::vector<unsigned char> saved;
+    saved.swap(outgoing);
+    ++batchDepth;
+    i2cRead(address, reg, count, flags);
+    --batchDepth;
+    std::vector<unsigned char> bytes;
+    bytes.swap(outgoing);
+    outgoing.swap(saved);
+    if (bytes.empty()) return false;
+    return askQuestion(ofQuestionKind::I2CRead, address, std::move(bytes));
+}
+
+int ofQuorbel::getQuestionsPending() const { return int(pacer.pending()); }
+
+void ofQuorbel::setReceiveBufferBytes(int bytes) { pacer.setBudget(bytes); }
+
+int ofQuorbel::getReceiveBufferBytes() const { return pacer.budget(); }
+
+void ofQuorbel::setAnswerTimeout(double seconds) { pacer.setAnswerTimeout(seconds); }
+
+void ofQuorbel::questionAnswered(ofQuestionKind kind, int subject, bool usable) {
+    if (kind == ofQuestionKind::ProtocolVersion && usable)
+        versionsAnswered = std::min(versionsAnswered + 1, versionsAsked);
+    pacer.answer(kind, subject, usable, now());
+}
+
+void ofQuorbel::followQuestions() {
+    for (const ofQuestion& q : pacer.expire(now())) {
+        ofLog(OF_LOG_WARNING, "ofQuorbel: no answer to " + ofQuestionText(q) + " after " + std::to_string(q.tries) +
+                                  " tries; given up");
+        ofNotifyEvent(questionGivenUpEvent, q, this);
+    }
+    sendQuestions();
+    followConfirm();
+}
+
+void ofQuorbel::forgetQuestions() {
+    pacer.clear();
+    versionsAsked = versionsAnswered = 0;
+    if (confirmState == ofConfirmState::waiting) confirmState = ofConfirmState::failed;
+}
+
+bool ofQuorbel::startConfirm(double timeoutSeconds) {
+    if (!link.isInitialized() || linkState == ofLinkState::lost) {
+        confirmState = ofConfirmState::failed;
+        return false;
+    }
+    const double t = now();
+    // An F9 unanswered for longer than an answer may take was lost: it
+    // is not waited for.
+    if (t - versionAskedAt > pacer.answerTimeout()) versionsAnswered = versionsAsked;
+    requestProtocolVersion();
+    confirmTarget = versionsAsked;
+    confirmState = ofConfirmState::waiting;
+    confirmAskedAt = t;
+    confirmDeadline = t + (timeoutSeconds > 0 ? timeoutSeconds : CONFIRM_TIMEOUT_SECONDS);
+    return true;
+}
+
+ofConfirmState ofQuorbel::getConfirmState() const { return confirmState; }
+
+void ofQuorbel::followConfirm() {
+    if (confirmState != ofConfirmState::waiting) return;
+    if (versionsAnswered >= confirmTarget) {
+        confirmState = ofConfirmState::confirmed;
+        return;
+    }
+    if (!link.isInitialized() || linkState == ofLinkState::lost || linkState == ofLinkState::closed) {
+        confirmState = ofConfirmState::failed;
+        return;
+    }
+    const double t = now();
+    if (t >= confirmDeadline) {
+        confirmState = ofConfirmState::failed;
+        return;
+    }
+    // The F9 may have been lost: a later one is answered after it.
+    if (t - confirmAskedAt >= CONFIRM_REASK_SECONDS) {
+        requestProtocolVersion();
+        confirmAskedAt = t;
+    }
+}
+
+bool ofQuorbel::confirm(double timeoutSeconds) {
+    if (!startConfirm(timeoutSeconds)) return false;
+    while (confirmState == ofConfirmState::waiting) {
+        const int fd = link.fileDescriptor();
+        if (fd >= 0 && !hasBufferedInput()) {
+            pollfd p{fd, short(POLLIN | (hasQueuedOutput() ? POLLOUT : 0)), 0};
+            ::poll(&p, 1, 10);
+        } else if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        update();
+    }
+    return confirmState == ofConfirmState::confirmed;
+}
