@@ -60,6 +60,10 @@
 // the console says once what to check. Nothing is sent to ask: the line
 // carries only what the monitor always sends.
 //
+// The looks for a missing or gone device, the liveness below and the
+// console lines about them are LinkWatch's (session/LinkWatch.h), in the
+// monitor's words; what to set up again is the monitor's.
+//
 // Liveness, from the client's link state (ofQuorbel.h), which the monitor
 // learns only from what the board sends (its announcement, then the
 // reports its configuration switches on); it never asks. A board that
