@@ -34,10 +34,13 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
       expect_(expect),
       script_(std::move(script)),
       liveScript_(std::move(liveScript)),
-      board_(*findBoardLayout(options.board)),
+      board_(*findBoardLayout(options.board), options.configurable ? Firmware::Configurable : Firmware::Standard),
       waves_(options.seed) {
     board_.setLegacyServo(options.legacyServo);
     board_.i2c().setDevices(options.i2cDevices);
+    for (const OneWireSensorOption& s : options.oneWireSensors)
+        board_.features().oneWire().addSensor(s.pin, Ds18b20(s.rom, s.celsius));
+    for (const DhtSensorOption& s : options.dhtSensors) board_.features().dht().addSensor(s.pin, {s.celsius, s.humidity});
 }
 
 int Simulator::run(SignalWatch& signals) {
@@ -45,6 +48,11 @@ int Simulator::run(SignalWatch& signals) {
     for (const I2CDeviceOption& d : options_.i2cDevices)
         devices += (devices.empty() ? "" : ", ") + d.kind + " at " + ofI2CHex(d.address);
     console_.line("I2C bus: " + devices);
+    if (board_.firmware() == Firmware::Configurable) {
+        console_.line(std::string("firmware: ") + board_.identity().firmwareName);
+        for (const std::string& line : board_.features().oneWire().describe()) console_.line(line);
+        for (const std::string& line : board_.features().dht().describe()) console_.line(line);
+    }
     console_.line("waiting for a host");
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -108,16 +116,17 @@ void Simulator::beginSession(Clock::time_point now) {
 
 void Simulator::powerUp() {
     board_.setSamplingInterval(options_.intervalMs);
-    board_.reset();
+    board_.powerUp(Clock::now());
     board_.i2c().powerUp();
 }
 
 void Simulator::announce() {
-    sender_.queue(BoardModel::versionReport());
-    sender_.queue(BoardModel::firmwareReport());
-    console_.line("sent version " + std::to_string(BoardModel::kProtocolMajor) + "." + std::to_string(BoardModel::kProtocolMinor) +
-                  " and firmware " + BoardModel::kFirmwareName + " " + std::to_string(BoardModel::kFirmwareMajor) + "." +
-                  std::to_string(BoardModel::kFirmwareMinor));
+    sender_.queue(board_.versionReport());
+    sender_.queue(board_.firmwareReport());
+    const BoardModel::Identity& id = board_.identity();
+    console_.line("sent version " + std::to_string(id.protocolMajor) + "." + std::to_string(id.protocolMinor) +
+                  " and firmware " + id.firmwareName + " " + std::to_string(id.firmwareMajor) + "." +
+                  std::to_string(id.firmwareMinor));
 }
 
 void Simulator::endSession() {
@@ -140,7 +149,7 @@ void Simulator::receive() {
     for (uint8_t b : bytes) decoder_.feed(b, messages);
     if (expect_) check(bytes);
     for (const ofFirmataMessage& m : messages) {
-        BoardModel::Outcome outcome = board_.apply(m);
+        BoardModel::Outcome outcome = board_.apply(m, Clock::now());
         std::string text = outcome.text;
         if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
         if (scripted_ && !outcome.reply.empty())
@@ -203,6 +212,12 @@ void Simulator::produce(Clock::time_point now) {
         playDue(liveScript_, now);
         if (liveScript_.done()) console_.line("live script done");
     }
+    std::vector<BoardModel::Outcome> own;
+    board_.tick(now, own);
+    for (const BoardModel::Outcome& o : own) {
+        sender_.queue(o.reply);
+        console_.line(o.text);
+    }
     auto interval = std::chrono::milliseconds(intervalMs_);
     if (now >= nextSample_) {
         if (sender_.backlog() < kMaxBacklog) {
@@ -251,6 +266,10 @@ void Simulator::playDue(ScriptPlayer& player, Clock::time_point now) {
     if (player.takeDue(now, bytes, &registers) == 0) return;
     if (!bytes.empty()) sender_.queue(bytes);
     for (const ScriptStep& step : registers) {
+        if (step.sensor) {
+            console_.line("script: " + board_.sensorStep(*step.sensor, now));
+            continue;
+        }
         std::string error;
         const std::string what = "script: I2C " + ofI2CHex(step.i2cAddress) + " register " +
                                  ofI2CHex(step.i2cRegister) + " = " + ofI2CHex(step.i2cValue);
@@ -282,7 +301,7 @@ int Simulator::waitMs(Clock::time_point now) const {
     } else if (bootEnd_ != Clock::time_point{}) {
         until = std::min(until, bootEnd_);
     } else {
-        until = std::min({until, nextSample_, nextToggle_});
+        until = std::min({until, nextSample_, nextToggle_, board_.nextDue()});
         if (!liveScript_.done()) until = std::min(until, liveScript_.nextDue());
     }
     if (until <= now) return 0;

@@ -79,6 +79,9 @@ public:
 
     int chosen() const { return chosen_; }
     bool live() const { return live_; }
+    // Stops the live read, if one is on (the panel leaves the board quiet
+    // when it exits).
+    void stopLive();
 
 private:
     enum class Action { Scan, Pick, Read, Live, Reg, Value, Write };
@@ -92,7 +95,6 @@ private:
     void act(const Button& button);
     void turnOn();
     void readOnce();
-    void stopLive();
     void onReply(const ofI2CReply& reply);
 
     ofQuorbel& board_;
