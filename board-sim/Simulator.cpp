@@ -43,7 +43,7 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
     for (const DhtSensorOption& s : options.dhtSensors) board_.features().dht().addSensor(s.pin, {s.celsius, s.humidity});
 }
 
-int Simulator::run(SignalWatch& signals) {
+int Simulator::run(StopSignals& signals) {
     std::string devices;
     for (const I2CDeviceOption& d : options_.i2cDevices)
         devices += (devices.empty() ? "" : ", ") + d.kind + " at " + ofI2CHex(d.address);
@@ -77,9 +77,8 @@ int Simulator::run(SignalWatch& signals) {
         // end, so it is left out of the poll set then and checked by timeout.
         pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}};
         ::poll(fds, connected_ ? 2 : 1, waitMs(Clock::now()));
-        std::string signal = signals.take();
-        if (!signal.empty()) {
-            console_.line("stopping on " + signal);
+        if (signals.stopped()) {
+            console_.line("stopping on " + signals.signalName());
             return expect_ ? verdict() : 0;
         }
     }

@@ -26,14 +26,14 @@ bool PinInfo::supports(int wanted) const {
     return false;
 }
 
-std::string capabilityText(const PinCapability& c) {
-    return pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
+std::string pinModeList(const std::vector<PinCapability>& modes) {
+    std::string text;
+    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
+    return text;
 }
 
-std::string pinModeList(const std::vector<PinCapability>& modes) {
-    std::string out;
-    for (const PinCapability& c : modes) out += (out.empty() ? "" : ", ") + pinModeName(c.mode);
-    return out;
+std::string capabilityText(const PinCapability& c) {
+    return pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
 }
 
 std::string formatPinTable(const std::vector<PinInfo>& pins) {

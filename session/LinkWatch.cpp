@@ -6,11 +6,8 @@
 #include <firmata-client/ofTime.h>
 
 LinkWatch::LinkWatch(ofQuorbel& board) : board_(board) {
-    // A second announcement on the same line: the board restarted.
-    announcements_ = ofAddListener(board_.initializedEvent, [this](const int&) {
-        if (announced_) restarted_ = true;
-        announced_ = true;
-    });
+    // The client tells a restart from an answer (ofQuorbel.h).
+    restarts_ = ofAddListener(board_.boardRestartedEvent, [this](const int&) { restarted_ = true; });
 }
 
 bool LinkWatch::open(const std::string& device, int baud) {
@@ -18,7 +15,7 @@ bool LinkWatch::open(const std::string& device, int baud) {
     baud_ = baud;
     news_.clear();
     everAnswered_ = answered_ = awaiting_ = goneSaid_ = silentSaid_ = false;
-    identified_ = announced_ = restarted_ = expecting_ = false;
+    identified_ = restarted_ = expecting_ = false;
     if (board_.connect(device_, baud_)) {
         phase_ = Phase::Open;
         return true;
@@ -46,7 +43,7 @@ const std::vector<LinkWatch::News>& LinkWatch::update() {
         if (lookAgain()) {
             // A new line: what was heard on the old one no longer counts.
             phase_ = Phase::Open;
-            answered_ = identified_ = announced_ = restarted_ = false;
+            answered_ = identified_ = restarted_ = false;
             news_.push_back(News::Reopened);
         }
         break;

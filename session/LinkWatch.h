@@ -39,9 +39,10 @@
 //                   server with nothing behind it) is the same loss.
 //   Identified      the board's firmware report arrived, the first since
 //                   the line opened.
-//   Restarted       the board announced itself a second time on the same
-//                   line (a reset button, a watchdog): it has forgotten its
-//                   set-up.
+//   Restarted       the client found that the board restarted under the
+//                   line (ofQuorbel::boardRestartedEvent: it announced
+//                   itself again, unasked; a reset button, a watchdog): it
+//                   has forgotten its set-up.
 //   NothingAnswers  not one byte has come when the time given to
 //                   expectAnswer() ran out on this line (a wrong speed, no
 //                   Firmata on the board). Once per expectAnswer().
@@ -76,9 +77,8 @@
 // frames it pumps; looking for a missing or gone device happens only in
 // update() too.
 //
-// The watch holds a listener on the client's initializedEvent (released
-// with the watch): create it before the client is pumped, and let it die
-// before the client.
+// The watch holds a listener on the client's boardRestartedEvent (released
+// with the watch): create it before the client is pumped.
 
 #include <string>
 #include <vector>
@@ -135,7 +135,7 @@ private:
     void checkExpectation();
 
     ofQuorbel& board_;
-    ofEventListener announcements_;
+    ofEventListener restarts_;
     std::string device_;
     int baud_ = 0;
     bool retryAll_ = false;
@@ -148,8 +148,7 @@ private:
     bool goneSaid_ = false;      // Gone said, and the board has not answered since
     bool silentSaid_ = false;    // Silent said, and the board has not answered since
     bool identified_ = false;    // Identified said for this line
-    bool announced_ = false;     // the board announced itself on this line
-    bool restarted_ = false;     // ... and then again: Restarted to say
+    bool restarted_ = false;     // the client said the board restarted: Restarted to say
     bool expecting_ = false;     // expectAnswer() under way
     double expectedFrom_ = 0.0;  // when it was called
     double expectedWithin_ = 0.0;

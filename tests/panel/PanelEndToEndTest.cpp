@@ -700,3 +700,22 @@ TEST_F(PanelTest, ADeviceThatCannotBeOpenedIsSaidOnScreenAndOnTheConsole) {
         << panel->output();
     EXPECT_NE(panel->output().find("OF_ERROR: ofSerial: unable to open port"), std::string::npos);
 }
+
+// --quiet: the panel's own lines, and nothing of the kit's or the client's
+// (no device listing, no OF_ERROR line of the failed open). --version: the
+// version line alone, and no window.
+TEST_F(PanelTest, QuietKeepsThePanelsOwnLinesAndVersionPrintsTheVersion) {
+    DeviceLink device;
+    ASSERT_NO_FATAL_FAILURE(startPanel(device.missingPath(), {"--quiet"}));
+    const std::string why = "cannot open " + device.missingPath() + ": no such device";
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return problem(p) == why; })) << problem(shot);
+    EXPECT_EQ(panel->output(), "firmata-panel: " + why + "; trying again once a second\n");
+
+    MonitorProcess version(FIRMATA_PANEL, {"--version"});
+    EXPECT_EQ(version.finish(5s), 0);
+    const std::string line = version.output();
+    EXPECT_EQ(line.rfind("firmata-panel ", 0), 0u) << line;
+    EXPECT_TRUE(line.size() > 15 && std::isdigit(static_cast<unsigned char>(line[14])) && line.back() == '\n' &&
+                line.find('\n') == line.size() - 1)
+        << line;
+}
