@@ -12,7 +12,7 @@
 #include "DeviceLink.h"
 #include "LinkWatch.h"
 #include "PtyPair.h"
-#include "SlaveProbe.h"
+#include "SlaveView.h"
 #include <firmata-client/ofTime.h>
 
 namespace {
@@ -27,7 +27,7 @@ const Bytes ANALOG_0 = {0xE0, 0x10, 0x00};
 // One board on one pseudo-terminal, and what the client can read of it.
 struct Line {
     PtyPair pty;
-    SlaveProbe probe{pty.slavePath()};
+    SlaveView view{pty.slavePath()};
 };
 
 class LinkWatchTest : public testing::Test {
@@ -60,7 +60,7 @@ protected:
     // The board sends `bytes`; the next step reads them all.
     void send(Line& line, const Bytes& bytes) {
         line.pty.send(bytes);
-        ASSERT_TRUE(line.probe.waitFor(bytes.size(), 5000));
+        ASSERT_TRUE(line.view.waitFor(bytes.size(), 5000));
     }
 
     void advance(double seconds) { clock.advanceMillis(uint64_t(seconds * 1000)); }
