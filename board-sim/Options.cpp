@@ -60,7 +60,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
                           arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
-                          arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht";
+                          arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht" ||
+                          arg == "--serial-loop";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -114,6 +115,22 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.dhtSensors.push_back(sensor);
             continue;
         }
+        if (arg == "--serial-loop") {
+            const bool shaped = value.size() == 3 && value[1] == ':' && value[0] >= '1' && value[0] <= '3' &&
+                                value[2] >= '1' && value[2] <= '3';
+            if (!shaped) {
+                error = "bad value for --serial-loop: " + value + " (A:B, ports 1..3)";
+                return false;
+            }
+            const int a = value[0] - '0', b = value[2] - '0';
+            for (const auto& [x, y] : options.serialLoops)
+                if (x == a || y == a || x == b || y == b) {
+                    error = "a serial port in two --serial-loop pairs: " + value;
+                    return false;
+                }
+            options.serialLoops.push_back({a, b});
+            continue;
+        }
         if (arg == "--firmware" && (value == "standard" || value == "configurable")) options.configurable = value == "configurable";
         else if (arg == "--link") options.link = value;
         else if (arg == "--live-script") options.liveScript = value;
@@ -147,8 +164,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 (options.script.empty() ? "--replay" : "--script");
         return false;
     }
-    if (!options.configurable && (!options.oneWireSensors.empty() || !options.dhtSensors.empty())) {
-        error = std::string(options.oneWireSensors.empty() ? "--dht" : "--onewire") + " needs --firmware configurable";
+    if (!options.configurable && (!options.oneWireSensors.empty() || !options.dhtSensors.empty() || !options.serialLoops.empty())) {
+        error = std::string(!options.oneWireSensors.empty() ? "--onewire" : !options.dhtSensors.empty() ? "--dht" : "--serial-loop") +
+                " needs --firmware configurable";
         return false;
     }
     if (options.configurable && options.board != largeBoardLayout().name) {
