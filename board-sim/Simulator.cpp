@@ -44,7 +44,7 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
     if (options.configurable) serialLines_ = std::make_unique<SerialLines>(options.serialLoops);
 }
 
-int Simulator::run(SignalWatch& signals) {
+int Simulator::run(StopSignals& signals) {
     std::string devices;
     for (const I2CDeviceOption& d : options_.i2cDevices)
         devices += (devices.empty() ? "" : ", ") + d.kind + " at " + ofI2CHex(d.address);
@@ -83,9 +83,8 @@ int Simulator::run(SignalWatch& signals) {
         if (connected_) fds.push_back({link_.fd(), POLLIN, 0});
         if (serialLines_) serialLines_->addPollFds(fds);
         ::poll(fds.data(), nfds_t(fds.size()), waitMs(Clock::now()));
-        std::string signal = signals.take();
-        if (!signal.empty()) {
-            console_.line("stopping on " + signal);
+        if (signals.stopped()) {
+            console_.line("stopping on " + signals.signalName());
             return expect_ ? verdict() : 0;
         }
     }
