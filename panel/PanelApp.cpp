@@ -87,6 +87,7 @@ void PanelApp::follow(PanelLink::Change change) {
         break;
     case PanelLink::Change::OpenFailed: problem = link.problem(); break;
     case PanelLink::Change::Resumed:
+    case PanelLink::Change::Restarted:
         startAfresh();
         view.menu().close();
         input.endDrag();
