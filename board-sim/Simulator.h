@@ -11,6 +11,7 @@
 // not fill up, and what the last host left unread is discarded.
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "BoardModel.h"
@@ -21,7 +22,8 @@
 #include "PacedSender.h"
 #include "BoardLink.h"
 #include "Script.h"
-#include "SignalWatch.h"
+#include "SerialLines.h"
+#include "StopSignals.h"
 #include "Waveform.h"
 
 class Simulator {
@@ -35,7 +37,7 @@ public:
     // Runs until a stop signal arrives or, with --once, the first host hangs
     // up (always the first, with an expectation). Returns the exit status: 0;
     // with an expectation 0 when it was met, else 1.
-    int run(SignalWatch& signals);
+    int run(StopSignals& signals);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -71,6 +73,8 @@ private:
     ofMessageFramer decoder_{ofLinkEnd::Host};
     PacedSender sender_;
     Waveform waves_;
+    // The configurable firmware's serial ports' lines (null otherwise).
+    std::unique_ptr<SerialLines> serialLines_;
 
     // The sampling interval in use, and whether the line's being too slow
     // for it has been told since it was set.

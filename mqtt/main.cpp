@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     say("serving " + options.device + " as " + topics.base() + " on " + options.brokerText);
 
     int status = MQTT_DONE;
-    while (!stop.arrived()) {
+    while (!stop.stopped()) {
         pollfd fds[3] = {};
         fds[0] = {stop.fd(), POLLIN, 0};
         int n = 1;

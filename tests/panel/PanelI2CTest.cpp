@@ -147,6 +147,17 @@ TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
     ASSERT_FALSE(sim->waitLine("] i2c write 0x50: 02 20").empty());
     ASSERT_TRUE(lineSoon(4, "00: 00 01 20 03 04 05 06 07")) << areaLine(shot, 4, 36);
 
+    // The register 16 on (reg [++]): the dump shows its page, read at once,
+    // and back again.
+    press(6, 21);
+    ASSERT_FALSE(sim->waitLine("] i2c read 0x50 from 0x10, 16 bytes: 10 11").empty());
+    ASSERT_TRUE(lineSoon(4, "10: 10 11 12 13 14 15 16 17")) << areaLine(shot, 4, 36);
+    EXPECT_EQ(areaLine(shot, 5, 27), "18: 18 19 1A 1B 1C 1D 1E 1F");
+    EXPECT_EQ(areaLine(shot, 6, 24), "reg   [--][-] 12 [+][++]");
+    press(6, 7);
+    ASSERT_FALSE(sim->waitLine("] i2c read 0x50 from 0x00, 16 bytes").empty());
+    ASSERT_TRUE(lineSoon(4, "00: 00 01 20 03 04 05 06 07")) << areaLine(shot, 4, 36);
+
     // Live on 48: register 0 written while the board reads it every
     // sampling interval.
     press(1, 7);  // 48
@@ -160,6 +171,15 @@ TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
     ASSERT_TRUE(lineSoon(8, "[write 20 to 00]")) << areaLine(shot, 8, 36);
     press(8, 3);
     ASSERT_FALSE(sim->waitLine("] i2c write 0x48: 00 20").empty());
+    EXPECT_TRUE(lineSoon(4, "00: 20 80 00 00 00 00 00 00")) << areaLine(shot, 4, 36);
+
+    // Live, the read follows the page: stopped, and made from 0x10 on.
+    press(6, 21);  // reg [++]
+    EXPECT_FALSE(sim->waitLine("] i2c stop reading 0x48").empty());
+    EXPECT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x10, 16 bytes").empty());
+    EXPECT_TRUE(lineSoon(4, "10:")) << areaLine(shot, 4, 36);
+    press(6, 7);  // reg [--]
+    EXPECT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x00, 16 bytes").empty());
     EXPECT_TRUE(lineSoon(4, "00: 20 80 00 00 00 00 00 00")) << areaLine(shot, 4, 36);
 
     // With the board stopped the picture stands: kept frames give what a
