@@ -125,7 +125,7 @@ void MqttWatch::onMessage(mosquitto*, void* self, const mosquitto_message* messa
     auto* watch = static_cast<MqttWatch*>(self);
     watch->messages_.push_back({message->topic,
                                 std::string(static_cast<const char*>(message->payload), size_t(message->payloadlen)),
-                                message->retain});
+                                message->retain, Clock::now()});
 }
 
 void MqttWatch::pump(int ms) {

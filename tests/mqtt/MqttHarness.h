@@ -1,6 +1,6 @@
 #pragma once
-// Test harness for firmata-mqtt: a private broker, a watcher on it and the
-// bridge as a child process. Everything is stopped and removed by its
+// Test harness for firmata-mqtt (its tests and its benchmark): a private
+// broker, a watcher on it and the bridge as a child process. Everything is stopped and removed by its
 // destructor, so a failing test leaves no process and no file behind.
 //
 // Broker runs Debian's mosquitto on a free loopback port, from a
@@ -9,6 +9,7 @@
 // restart keeps nothing). MqttWatch is a client on libmosquitto that
 // subscribes to a pattern and collects what arrives, with the retain flag.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ public:
         std::string topic;
         std::string payload;
         bool retained = false;
+        std::chrono::steady_clock::time_point at;  // when it arrived here
     };
     using Match = std::function<bool(const Message&)>;
 
