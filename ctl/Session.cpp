@@ -231,6 +231,15 @@ Outcome Session::run(const Command& c) {
     case CommandKind::I2cScan:
     case CommandKind::I2cGet:
     case CommandKind::I2cSet: return i2c(c);
+    case CommandKind::OneWireSearch: return oneWireSearch(c);
+    case CommandKind::OneWireTemp: return oneWireTemp(c);
+    case CommandKind::Dht: return dht(c);
+    case CommandKind::StepperMove:
+    case CommandKind::StepperTo:
+    case CommandKind::StepperStop: return stepper(c);
+    case CommandKind::EncoderWatch: return encoderWatch(c);
+    case CommandKind::SerialWrite: return serialWrite(c);
+    case CommandKind::SerialRead: return serialRead(c);
     case CommandKind::Sleep: return waitFailed(wait_.sleepUntil(waitAfter(c.sleepSeconds)), "");
     case CommandKind::Run:
     case CommandKind::Shell: break;
@@ -250,7 +259,7 @@ Outcome Session::info(const Command& c) {
     std::vector<PinInfo> pins;
     const Outcome o = survey(true, timeout, &pins);
     if (!o.ok()) return o;
-    output_.info(answers_.identity(), pins);
+    output_.info(answers_.identity(), board_.getFeatures(), pins);
     return {};
 }
 
