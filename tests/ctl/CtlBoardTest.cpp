@@ -48,7 +48,7 @@ TEST(CtlInfo, NamesTheFirmwareAndListsEveryPin) {
     // The header and one line per pin, and nothing else on standard output:
     // the port listing went to standard error.
     EXPECT_EQ(lines.size(), 3u + 70u) << r.out;
-    EXPECT_TRUE(contains(r.out, "\n  0  SERIAL(1) ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n  0  SERIAL(TX0) ")) << r.out;
     EXPECT_TRUE(contains(r.out, "\n 54  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  0 ")) << r.out;
     EXPECT_TRUE(contains(r.err, "ofSerial: listing devices (")) << r.err;
     EXPECT_FALSE(contains(r.out, "listing devices")) << r.out;

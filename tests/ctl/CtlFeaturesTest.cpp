@@ -39,7 +39,7 @@ TEST(CtlFeatures, InfoListsTheFeatures) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "firmware ConfigurableFirmata 3.4, protocol 2.8");
     EXPECT_EQ(lines[1], "features SERVO I2C ONEWIRE STEPPER ENCODER SERIAL SPI DHT FREQUENCY");
-    EXPECT_TRUE(contains(r.out, "SERIAL(3)")) << "pin 18 is TX1: " << r.out;
+    EXPECT_TRUE(contains(r.out, " SERIAL(TX1) ")) << "pin 18 is TX1: " << r.out;
     r = runCtl({sim.slavePath(), "--json", "info"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["features"],
