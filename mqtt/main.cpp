@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         return MQTT_NO_DEVICE;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stop;
+    // SIGHUP too: a bridge started from a terminal that closes ends cleanly.
+    StopSignals stop(StopSignals::HangUp::Stops);
     LogToStderr logToStderr;
     ofQuorbel board;
 
