@@ -403,19 +403,20 @@ void Bridge::command(const std::string& topic, const std::string& payload) {
         refuse(topic, payload, "the board is not online (" + (status_.empty() ? std::string("offline") : status_) + ")");
         return;
     }
+    // Forced: a command always reaches the line, also one that repeats the
+    // last value (the board may have been changed by hand since).
+    const bool sent = parsed.kind == Topics::Kind::Digital ? board_.writeDigital(parsed.pin, checked.value, true)
+                                                           : board_.writeAnalog(parsed.pin, checked.value, true);
+    if (!sent) {
+        // The line took nothing (stalled, or lost this very moment): the
+        // state stays what it was.
+        refuse(topic, payload, "the board's line did not take it");
+        return;
+    }
     held_[parsed.pin] = checked.value;
     switch (parsed.kind) {
-    case Topics::Kind::Digital:
-        board_.writeDigital(parsed.pin, checked.value, true);
-        publishDigital(parsed.pin, checked.value);
-        break;
-    case Topics::Kind::Pwm:
-        board_.writeAnalog(parsed.pin, checked.value, true);
-        publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS);
-        break;
-    case Topics::Kind::Servo:
-        board_.writeAnalog(parsed.pin, checked.value, true);
-        publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS);
-        break;
+    case Topics::Kind::Digital: publishDigital(parsed.pin, checked.value); break;
+    case Topics::Kind::Pwm: publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS); break;
+    case Topics::Kind::Servo: publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS); break;
     }
 }
