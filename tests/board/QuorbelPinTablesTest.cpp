@@ -375,15 +375,22 @@ TEST(QuorbelPinTables, BrokenRepliesLeaveTheTablesAsTheyWere) {
 }
 
 TEST(QuorbelPinTables, ModeNames) {
-    const char* const names[] = {"INPUT", "OUTPUT", "ANALOG",  "PWM",     "SERVO",  "SHIFT",
-                                 "I2C",   "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP"};
-    for (int mode = 0; mode < 12; ++mode) {
+    const char* const names[] = {"INPUT",   "OUTPUT",  "ANALOG",  "PWM",     "SERVO",  "SHIFT",
+                                 "I2C",     "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP",
+                                 "SPI",     "SONAR",   "TONE",    "DHT",     "FREQUENCY"};
+    for (int mode = 0; mode < 17; ++mode) {
         EXPECT_EQ(pinModeName(mode), names[mode]);
         EXPECT_TRUE(isNamedPinMode(mode));
     }
     EXPECT_EQ(pinModeName(MODE_PULLUP), "PULLUP");
-    EXPECT_EQ(pinModeName(12), "12");
+    EXPECT_EQ(pinModeName(MODE_DHT), "DHT");
+    EXPECT_EQ(pinModeName(0x11), "17");
     EXPECT_EQ(pinModeName(127), "127");
-    EXPECT_FALSE(isNamedPinMode(12));
+    EXPECT_FALSE(isNamedPinMode(0x11));
     EXPECT_FALSE(isNamedPinMode(-1));
+    // A SERIAL pin's resolution is its role.
+    EXPECT_EQ(serialPinRole(0), "RX0");
+    EXPECT_EQ(serialPinRole(3), "TX1");
+    EXPECT_EQ(serialPinRole(6), "RX3");
+    EXPECT_EQ(serialPinRole(7), "TX3");
 }
