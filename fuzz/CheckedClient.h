@@ -39,6 +39,7 @@
 //     getLastI2CReply() answers while its listener runs; the table changes
 //     only with an event, so a reply the client refused changed nothing,
 //     and an address no event named stays unknown.
+//   - The configurable firmware's replies: CheckedFeatures.h.
 //
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
@@ -69,6 +70,8 @@
 #include <vector>
 
 #include <firmata-client/ofQuorbel.h>
+
+#include "CheckedFeatures.h"
 
 class CheckedClient : public ofQuorbel {
 public:
@@ -150,7 +153,11 @@ private:
     int digitalMax_ = 2;
     int sysExMax_ = 1;
     int stringMax_ = 1;
-    bool firmwareRaised_ = false;  // firmwareReceivedEvent awaits initializedEvent
+    // A firmware report raised its event: initializedEvent may follow (it
+    // must, for the first report; after that only a restart brings it, an
+    // answer to the client's own question does not).
+    bool firmwareRaised_ = false;
+    bool initializedOwed_ = false;  // the first report: initializedEvent must follow
     std::array<const std::list<int>*, TOTAL_ANALOG_PINS> analogHistories_{};
     std::array<const std::list<int>*, TOTAL_PINS> digitalHistories_{};
     std::array<ListMark, TOTAL_ANALOG_PINS> analogMarks_{};
@@ -161,4 +168,5 @@ private:
     PinTables acceptedTables_;  // a fresh client's, then each table event's
     bool i2cReplyCompleted_ = false;      // since the last look
     std::map<int, ofI2CReply> acceptedI2C_;  // what each reply event carried
+    CheckedFeatures features_{*this};        // the configurable firmware's replies
 };
