@@ -11,6 +11,7 @@
 // not fill up, and what the last host left unread is discarded.
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "BoardModel.h"
@@ -21,6 +22,7 @@
 #include "PacedSender.h"
 #include "BoardLink.h"
 #include "Script.h"
+#include "SerialLines.h"
 #include "StopSignals.h"
 #include "Waveform.h"
 
@@ -71,6 +73,8 @@ private:
     ofMessageFramer decoder_{ofLinkEnd::Host};
     PacedSender sender_;
     Waveform waves_;
+    // The configurable firmware's serial ports' lines (null otherwise).
+    std::unique_ptr<SerialLines> serialLines_;
 
     // The sampling interval in use, and whether the line's being too slow
     // for it has been told since it was set.
