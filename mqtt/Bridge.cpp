@@ -5,12 +5,11 @@
 #include <memory>
 
 #include <firmata-client/firmataProtocol.h>
-#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofFormat.h>
-#include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofTime.h>
 
 #include "CommandCheck.h"
+#include "OpenFailure.h"
 
 namespace {
 
@@ -30,9 +29,7 @@ constexpr int DESCRIPTION_QOS = 1;
 
 Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log)
     : options_(options), board_(board), publish_(std::move(publish)), log_(std::move(log)),
-      topics_(options.prefix, options.name) {
-    listeners_.push_back(ofAddListener(board_.capabilitiesReceivedEvent, [this](const int&) { ++capabilityReplies_; }));
-    listeners_.push_back(ofAddListener(board_.analogMappingReceivedEvent, [this](const int&) { ++mappingReplies_; }));
+      topics_(options.prefix, options.name), survey_(board_, BoardSurvey::Scope::Tables) {
     listeners_.push_back(ofAddListener(board_.pinStateReceivedEvent, [this](const int& pin) { statesSeen_.insert(pin); }));
     listeners_.push_back(ofAddListener(board_.firmwareReceivedEvent, [this](const int&) {
         // While the pins are set up, a firmware report means the board
@@ -47,33 +44,10 @@ Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Lo
 double Bridge::now() const { return ofGetElapsedTimeMillis() / 1000.0; }
 
 bool Bridge::open(std::string& why) {
-    if (!options_.record.empty()) {
-        auto capture = std::make_unique<ofCaptureWriter>();
-        if (!capture->open(options_.record, why)) return false;
-        board_.setLinkCapture(std::move(capture));
-    }
     board_.setUseSettleDelay(false);
-    const bool opened = board_.connect(options_.device, options_.baud);
-    const std::string path = ofSerialDevicePath(options_.device);
-    if (!opened && ofParseNetworkName(options_.device).kind != ofNetworkName::SERIAL) {
-        why = "cannot open " + options_.device + " (the line above says why)";
-        return false;
-    }
-    switch (board_.getLinkOpenProblem()) {
-    case ofSerialOpenProblem::none: break;
-    case ofSerialOpenProblem::missing: why = "cannot open " + path + ": no such device"; return false;
-    case ofSerialOpenProblem::inUse: why = path + " is in use by another program"; return false;
-    case ofSerialOpenProblem::notSerialPort: why = path + " is not a serial port"; return false;
-    case ofSerialOpenProblem::refused:
-        why = "cannot open " + path + ": permission denied (join the group that owns it, often dialout)";
-        return false;
-    case ofSerialOpenProblem::speedRefused:
-        why = path + " cannot take " + ofToString(options_.baud) + " baud (try another --baud)";
-        return false;
-    case ofSerialOpenProblem::unusableName: why = "cannot use " + path + ": the line above names the problem"; return false;
-    }
-    if (!opened) {
-        why = "cannot open " + path;
+    const LinkOpening opening = openBoardLink(board_, options_.device, options_.link);
+    if (!opening.opened) {
+        why = opening.why;
         return false;
     }
     board_.startHandshake();
@@ -124,7 +98,7 @@ void Bridge::followLink() {
         phase_ = Phase::Waiting;
         if (now() - lastReopen_ >= REOPEN_SECONDS) {
             lastReopen_ = now();
-            board_.reconnect(options_.device, options_.baud);
+            board_.reconnect(options_.device, options_.link.baud);
         }
         return;
     }
@@ -144,16 +118,7 @@ void Bridge::followLink() {
 void Bridge::startSurvey() {
     announcedAgain_ = false;
     phase_ = Phase::Asking;
-    phaseSince_ = now();
-    askPins();
-}
-
-void Bridge::askPins() {
-    capabilityMark_ = capabilityReplies_;
-    mappingMark_ = mappingReplies_;
-    givenUpMark_ = givenUp_;
-    board_.askCapabilities();
-    board_.askAnalogMapping();
+    survey_.start();
 }
 
 std::string Bridge::pinsProblem() const {
@@ -189,10 +154,9 @@ std::string Bridge::pinsProblem() const {
 }
 
 void Bridge::checkSurvey() {
-    if (capabilityReplies_ == capabilityMark_ || mappingReplies_ == mappingMark_) {
-        // The client asks each question again itself; one it gave up on
-        // starts the survey again, a little later.
-        if (givenUp_ != givenUpMark_) surveyAgainLater("the board does not answer the pin queries");
+    if (survey_.update()) return;
+    if (survey_.state() != BoardSurvey::State::Done) {
+        surveyAgainLater(survey_.problem());
         return;
     }
     const std::string problem = pinsProblem();
@@ -439,19 +403,20 @@ void Bridge::command(const std::string& topic, const std::string& payload) {
         refuse(topic, payload, "the board is not online (" + (status_.empty() ? std::string("offline") : status_) + ")");
         return;
     }
+    // Forced: a command always reaches the line, also one that repeats the
+    // last value (the board may have been changed by hand since).
+    const bool sent = parsed.kind == Topics::Kind::Digital ? board_.writeDigital(parsed.pin, checked.value, true)
+                                                           : board_.writeAnalog(parsed.pin, checked.value, true);
+    if (!sent) {
+        // The line took nothing (stalled, or lost this very moment): the
+        // state stays what it was.
+        refuse(topic, payload, "the board's line did not take it");
+        return;
+    }
     held_[parsed.pin] = checked.value;
     switch (parsed.kind) {
-    case Topics::Kind::Digital:
-        board_.writeDigital(parsed.pin, checked.value, true);
-        publishDigital(parsed.pin, checked.value);
-        break;
-    case Topics::Kind::Pwm:
-        board_.writeAnalog(parsed.pin, checked.value, true);
-        publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS);
-        break;
-    case Topics::Kind::Servo:
-        board_.writeAnalog(parsed.pin, checked.value, true);
-        publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS);
-        break;
+    case Topics::Kind::Digital: publishDigital(parsed.pin, checked.value); break;
+    case Topics::Kind::Pwm: publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS); break;
+    case Topics::Kind::Servo: publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS); break;
     }
 }

@@ -5,7 +5,8 @@
 //   1. Waiting: until the client's link state is answering (the handshake
 //      asks a board that announced nothing). A lost link is opened again
 //      once a second.
-//   2. Asking: the capability and analog mapping replies. Every pin of the
+//   2. Asking: the capability and analog mapping replies (BoardSurvey, in
+//      session/). Every pin of the
 //      options is checked against them before anything is set; the first
 //      time, a pin that cannot take its role is fatal (failed()); after a
 //      board came back as another board, the bridge says so and waits.
@@ -13,7 +14,8 @@
 //      and servo pins.
 //   Both ask through the client's paced questions (never more in flight
 //   than the board's receive buffer holds, asked again when an answer does
-//   not come); a question the client gives up on starts the survey again
+//   not come); a survey that does not complete (no answer in time, a reply
+//   the client refuses, a question it gives up on) starts again
 //   SURVEY_AGAIN_SECONDS later.
 //   4. Ready: the pins are set up, the outputs written with the levels the
 //      board reported the first time (so a restarted bridge switches
@@ -37,6 +39,7 @@
 #include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
 
+#include "BoardSurvey.h"
 #include "Discovery.h"
 #include "MqttOptions.h"
 #include "Topics.h"
@@ -81,7 +84,6 @@ private:
     double now() const;
     void followLink();
     void startSurvey();
-    void askPins();
     void checkSurvey();
     // The modes of the roles, against the capability reply: "" when they fit.
     std::string pinsProblem() const;
@@ -104,6 +106,7 @@ private:
     Publish publish_;
     Log log_;
     Topics topics_;
+    BoardSurvey survey_;
 
     Phase phase_ = Phase::Waiting;
     bool everReady_ = false;
@@ -112,10 +115,6 @@ private:
     double phaseSince_ = 0;
     double lastReopen_ = 0;
     double waitUntil_ = 0;  // after a survey that did not fit: wait before the next
-    int capabilityReplies_ = 0;
-    int mappingReplies_ = 0;
-    int capabilityMark_ = 0;
-    int mappingMark_ = 0;
     int givenUp_ = 0;      // questions the client gave up on
     int givenUpMark_ = 0;
     bool announcedAgain_ = false;

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         return MQTT_NO_DEVICE;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stop;
+    // SIGHUP too: a bridge started from a terminal that closes ends cleanly.
+    StopSignals stop(StopSignals::HangUp::Stops);
     LogToStderr logToStderr;
     ofQuorbel board;
 
@@ -115,13 +116,11 @@ int main(int argc, char** argv) {
         pollfd fds[3] = {};
         fds[0] = {stop.fd(), POLLIN, 0};
         int n = 1;
-        int boardSlot = -1;
         int brokerSlot = -1;
+        // The board's line: update() below reads and writes it whatever
+        // woke the poll.
         const int boardFd = board.getFileDescriptor();
-        if (boardFd >= 0) {
-            boardSlot = n;
-            fds[n++] = {boardFd, short(POLLIN | (board.hasQueuedOutput() ? POLLOUT : 0)), 0};
-        }
+        if (boardFd >= 0) fds[n++] = {boardFd, short(POLLIN | (board.hasQueuedOutput() ? POLLOUT : 0)), 0};
         const int brokerFd = broker.socket();
         if (brokerFd >= 0) {
             brokerSlot = n;
@@ -141,7 +140,6 @@ int main(int argc, char** argv) {
         const bool readable = brokerSlot >= 0 && (fds[brokerSlot].revents & (POLLIN | POLLERR | POLLHUP));
         const bool writable = brokerSlot >= 0 && (fds[brokerSlot].revents & POLLOUT);
         broker.service(readable, writable);
-        (void)boardSlot;
     }
     bridge.finish();
     broker.finish(2.0);

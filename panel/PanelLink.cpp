@@ -98,10 +98,7 @@ PanelLink::Change PanelLink::update(double now, bool firstFrameShown) {
     }
     Change change = follow();
     sayIdentity();
-    if (restarted_ && change == Change::None) {
-        say_("the board on " + ofSerialDevicePath(device_) + " has restarted; asking it for its pins again");
-        change = Change::Restarted;
-    }
+    if (restarted_ && change == Change::None) change = Change::Restarted;
     return change;
 }
 

@@ -22,8 +22,8 @@
 // is "back".
 //
 // A board that restarts under the link (it announces itself again,
-// unasked: the client's boardRestartedEvent) has forgotten its set-up: it
-// is said once ("has restarted"), and the panel sets it up again.
+// unasked: the client's boardRestartedEvent) has forgotten its set-up: the
+// update says so (Restarted), for the panel to set it up again.
 //
 // The board going away. A lost line (unplugged, far end hung up) is said
 // once per loss ("gone"; a line that opens again and is lost before the

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -231,6 +233,54 @@ TEST_F(MqttBridge, RestartedBrokerGetsEverythingAgain) {
     EXPECT_TRUE(lateRetained("homeassistant/number/bench/servo_20/config", ""));
 }
 
+TEST_F(MqttBridge, HomeAssistantStartingAgainGetsTheConfigsAgain) {
+    const size_t from = watch->count();
+    watch->publish("homeassistant/status", "online");
+    EXPECT_TRUE(watch->waitFor("homeassistant/switch/bench/digital_13/config", "", 5000, from));
+    EXPECT_TRUE(watch->waitFor("homeassistant/sensor/bench/analog_0/config", "", 5000, from));
+}
+
+// While the broker is away the readings go on: what reaches it after is the
+// newest state, not a backlog of everything it missed.
+TEST_F(MqttBridge, ReadingsWhileTheBrokerIsAwayAreNotQueued) {
+    watch.reset();
+    broker.stop();
+    // About 100 readings of analog input 0 at the board's 19 ms.
+    ::usleep(2000000);
+    broker.start();
+    // Subscribed before the bridge is back (it tries again 1 s after the
+    // loss at the earliest, then 2 s later).
+    MqttWatch back(broker.port(), BASE + "/analog/0");
+    const auto first = back.waitFor(BASE + "/analog/0", "", 10000);
+    ASSERT_TRUE(first);
+    back.pump(100);
+    size_t burst = 0;
+    for (const auto& m : back.messages())
+        if (m.at - first->at <= std::chrono::milliseconds(100)) ++burst;
+    // The newest state and the readings of 100 ms (about 5): far from 100.
+    EXPECT_LE(burst, 20u);
+}
+
+// --deadband and --min-interval thin out the readings.
+TEST(MqttBridgeReadings, DeadbandAndMinimumInterval) {
+    Broker broker;
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), BASE + "/analog/0");
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--name", "bench", "--analog", "0",
+                          "--deadband", "40", "--min-interval", "200"});
+    ASSERT_TRUE(watch.waitFor(BASE + "/analog/0", "", 10000)) << bridge.log();
+    watch.pump(2500);
+    std::vector<MqttWatch::Message> live;
+    for (const auto& m : watch.messages())
+        if (!m.retained) live.push_back(m);
+    ASSERT_GE(live.size(), 4u);  // the wave moves by far more than 40 in 2.5 s
+    for (size_t i = 1; i < live.size(); ++i) {
+        EXPECT_GE(std::abs(std::stoi(live[i].payload) - std::stoi(live[i - 1].payload)), 40);
+        // The bridge's clock counts whole milliseconds.
+        EXPECT_GE(msBetween(live[i - 1].at, live[i].at), 190.0);
+    }
+}
+
 // A board that goes away and comes back on the same path: offline, then
 // set up again with the output it was last told.
 TEST(MqttBridgeBoard, UnpluggedBoardIsOfflineAndSetUpAgainOnReturn) {
@@ -311,7 +361,7 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode) {
 }
 
 TEST(MqttBridgeCredentials, FileReadableByOthersIsRefused) {
-    Broker broker("bridge", "s3cret-word");
+    Broker broker({"bridge", "s3cret-word"});
     const std::string file = broker.folder() + "/credentials";
     writeFile(file, "bridge\ns3cret-word\n", 0644);
     BridgeProcess bridge({"/dev/null", "--broker", broker.url(), "--credentials", file});
@@ -321,7 +371,7 @@ TEST(MqttBridgeCredentials, FileReadableByOthersIsRefused) {
 }
 
 TEST(MqttBridgeCredentials, PrivateFileLetsTheBridgeIn) {
-    Broker broker("bridge", "s3cret-word");
+    Broker broker({"bridge", "s3cret-word"});
     const std::string file = broker.folder() + "/credentials";
     writeFile(file, "bridge\ns3cret-word\n", 0600);
     SimProcess sim({});
@@ -333,6 +383,38 @@ TEST(MqttBridgeCredentials, PrivateFileLetsTheBridgeIn) {
     EXPECT_NE(bridge.log().find("connected to the broker"), std::string::npos) << bridge.log();
     EXPECT_EQ(bridge.log().find("refused"), std::string::npos) << bridge.log();
     EXPECT_EQ(bridge.log().find("s3cret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// TLS: the broker's certificate checked against --cafile; a CA that did
+// not sign it keeps the bridge out.
+TEST(MqttBridgeTls, CertificateCheckedAgainstTheCaFile) {
+    Broker::Options tls;
+    tls.tls = true;
+    Broker broker(tls);
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), "#", broker.caFile());
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--cafile", broker.caFile(), "--name", "bench",
+                          "--output", "13"});
+    ASSERT_TRUE(watch.waitFor(BASE + "/status", "online", 10000)) << bridge.log();
+    watch.publish(BASE + "/digital/13/set", "ON");
+    EXPECT_FALSE(sim.waitLine("(pin 13 high)").empty());
+}
+
+TEST(MqttBridgeTls, AnotherCaIsRefused) {
+    Broker::Options tls;
+    tls.tls = true;
+    Broker broker(tls);
+    Broker other(tls);  // its CA signed another certificate
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), "#", broker.caFile());
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--cafile", other.caFile(), "--name", "bench"});
+    // Long enough for its first attempts (1 s, then 2 s later).
+    EXPECT_FALSE(watch.waitFor(BASE + "/status", "", 2500));
+    EXPECT_EQ(bridge.log().find("connected to the broker"), std::string::npos) << bridge.log();
 }
 
 }  // namespace
