@@ -47,9 +47,8 @@ std::vector<PinCapability> ConfigurableFeatures::capabilities(int pin) {
 }
 
 bool ConfigurableFeatures::handles(int command) {
-    return command == ONEWIRE_DATA || command == DHT_DATA ||
-           command == SYSTEM_VARIABLE || command == SERIAL_MESSAGE ||
-           command == ENCODER_DATA || command == STEPPER_DATA;
+    return command == ONEWIRE_DATA || command == DHT_DATA || command == SYSTEM_VARIABLE || command == SERIAL_MESSAGE ||
+           command == ENCODER_DATA || command == STEPPER_DATA || command == SPI_DATA || command == FREQUENCY_COMMAND;
 }
 
 BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer,
@@ -61,6 +60,12 @@ BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const st
     case ONEWIRE_DATA: return oneWire_.message(d, now, pins);
     case DHT_DATA: return dht_.message(d, pins);
     case SYSTEM_VARIABLE: return systemVariableMessage(d);
+    case SPI_DATA:
+    case FREQUENCY_COMMAND:
+        // Built in, but what they do needs a peer on their pins.
+        return {std::string(d[0] == SPI_DATA ? "spi" : "frequency counter") +
+                    " ignored: nothing is wired to its pins on the simulated board, so nothing answers",
+                {}};
     default: return {"sysex ignored: not a feature of this firmware", {}};
     }
 }

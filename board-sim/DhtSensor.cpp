@@ -75,6 +75,8 @@ BoardOutcome DhtSensor::message(const std::vector<uint8_t>& d, BoardPins& pins) 
         temperature = std::lround(it->second.celsius * 10.0);
         // The sensor gives tenths; the firmware keeps whole percent.
         humidity = (std::lround(it->second.humidity * 10.0) / 10) * 10;
+        if (humidity != std::lround(it->second.humidity * 10.0))
+            notes += " (the sensor's " + tenths(std::lround(it->second.humidity * 10.0)) + " % cut to whole percent)";
     }
     std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(DHT_DATA), uint8_t(DHT_READING), uint8_t(pin)};
     // Two groups carry the low 14 bits: a negative temperature goes as its

@@ -155,8 +155,15 @@ BoardOutcome OneWirePins::command(int flags, int pin, const std::vector<uint8_t>
         steps.push_back("select " + Ds18b20::romText(rom));
     }
     if (flags & ONEWIRE_WRITE) {
+        std::vector<bool> before;
+        for (Ds18b20& s : sensors) before.push_back(s.converting(now));
         for (uint8_t b : toWrite) writeByte(b);
-        steps.push_back("write " + hexList(toWrite));
+        std::string write = "write " + hexList(toWrite);
+        for (size_t i = 0; i < sensors.size(); ++i)
+            if (!before[i] && sensors[i].converting(now))
+                write += " (" + Ds18b20::romText(sensors[i].rom()) + " converts: " +
+                         std::to_string(sensors[i].conversionMs()) + " ms)";
+        steps.push_back(write);
     }
     std::vector<uint8_t> reply;
     if (flags & ONEWIRE_READ) {

@@ -224,7 +224,7 @@ TEST(BoardSimConfigurable, Ds18b20ConvertsIn750msAndReadsItsScratchpadWithItsCrc
 
     const auto converted = SteadyClock::now();
     EXPECT_EQ(s.ask(kConvert), Bytes{});
-    EXPECT_FALSE(s.sim.waitLine("onewire 10: reset, skip, write 44").empty());
+    EXPECT_FALSE(s.sim.waitLine("onewire 10: reset, skip, write 44 (28ff4c6e741603d0 converts: 750 ms)").empty());
     // A read slot during the conversion: 00 (still converting).
     const Bytes readOne = oneWireCommand(0x08, 10, {0x01, 0x00, 0x01, 0x00});
     const Bytes busy = {0xF0, 0x73, 0x43, 0x0A};
@@ -297,7 +297,7 @@ TEST(BoardSimConfigurable, DhtAnswersEachRequestAsTheFirmwareDoes) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {{0xF0, 0x74, 0x02, 0x07, 0xF7}, {0xF0, 0x74, 0x00, 0x07, 0x6A, 0x01, 0x42, 0x03, 0xF7}, "dht 7 read DHT22: 23.4 °C 45.0 %"},
+        {{0xF0, 0x74, 0x02, 0x07, 0xF7}, {0xF0, 0x74, 0x00, 0x07, 0x6A, 0x01, 0x42, 0x03, 0xF7}, "dht 7 read DHT22: 23.4 °C 45.0 % (the sensor's 45.6 % cut to whole percent)"},
         // No sensor on pin 8: the firmware's sensor moves there and fails.
         {{0xF0, 0x74, 0x02, 0x08, 0xF7}, {0xF0, 0x74, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0xF7},
          "dht 8 read DHT22: 0.0 °C 0.0 % (sensor moved from pin 7) failed: no sensor on the pin"},
