@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofTime.h>
 
@@ -29,13 +30,8 @@ constexpr int DESCRIPTION_QOS = 1;
 
 Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log)
     : options_(options), board_(board), publish_(std::move(publish)), log_(std::move(log)),
-      topics_(options.prefix, options.name), survey_(board_, BoardSurvey::Scope::Tables) {
+      topics_(options.prefix, options.name), link_(board_), survey_(board_, BoardSurvey::Scope::Tables) {
     listeners_.push_back(ofAddListener(board_.pinStateReceivedEvent, [this](const int& pin) { statesSeen_.insert(pin); }));
-    listeners_.push_back(ofAddListener(board_.firmwareReceivedEvent, [this](const int&) {
-        // While the pins are set up, a firmware report means the board
-        // started again (nothing asks for one while it answers).
-        if (phase_ == Phase::Ready) announcedAgain_ = true;
-    }));
     listeners_.push_back(ofAddListener(board_.questionGivenUpEvent, [this](const ofQuestion&) { ++givenUp_; }));
     listeners_.push_back(ofAddListener(board_.analogPinChangedEvent, [this](const int& input) { onAnalog(input); }));
     listeners_.push_back(ofAddListener(board_.digitalPinChangedEvent, [this](const int& pin) { onDigital(pin); }));
@@ -44,13 +40,22 @@ Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Lo
 double Bridge::now() const { return ofGetElapsedTimeMillis() / 1000.0; }
 
 bool Bridge::open(std::string& why) {
+    // The capture first, so that it holds the whole session, as every
+    // program opens (openBoardLink()); the link itself through the watch,
+    // which follows it from there.
+    if (!options_.link.record.empty()) {
+        auto capture = std::make_unique<ofCaptureWriter>();
+        if (!capture->open(options_.link.record, why)) return false;
+        board_.setLinkCapture(std::move(capture));
+    }
     board_.setUseSettleDelay(false);
-    const LinkOpening opening = openBoardLink(board_, options_.device, options_.link);
-    if (!opening.opened) {
-        why = opening.why;
+    if (!link_.open(options_.device, options_.link.baud)) {
+        why = openFailureText(board_.getLinkOpenProblem(), options_.device, options_.link.baud);
         return false;
     }
     board_.startHandshake();
+    // The handshake asks at once: a line where nothing answers is said.
+    link_.expectAnswer(NOTHING_ANSWERS_SECONDS);
     setStatus("offline");
     return true;
 }
@@ -81,42 +86,43 @@ void Bridge::tick() {
     case Phase::Waiting: break;
     case Phase::Asking: checkSurvey(); break;
     case Phase::Querying: askStates(); break;
-    case Phase::Ready:
-        if (announcedAgain_) {
-            log_("the board started again: setting its pins up again");
-            startSurvey();
-        }
-        flushAnalog();
-        break;
+    case Phase::Ready: flushAnalog(); break;
     }
 }
 
 void Bridge::followLink() {
-    const ofLinkState state = board_.getLinkState();
-    if (state == ofLinkState::lost || state == ofLinkState::closed) {
-        setStatus("offline");
-        phase_ = Phase::Waiting;
-        if (now() - lastReopen_ >= REOPEN_SECONDS) {
-            lastReopen_ = now();
-            board_.reconnect(options_.device, options_.link.baud);
+    for (const LinkWatch::News news : link_.update()) {
+        // Before the first set-up a restart changes nothing (and the
+        // board's announcement crossing the handshake's first question
+        // looks like one to the client).
+        if (news == LinkWatch::News::Restarted && !everReady_) continue;
+        const std::string line = link_.text(news);
+        if (!line.empty()) log_(line);
+        switch (news) {
+        case LinkWatch::News::Gone:
+            setStatus("offline");
+            phase_ = Phase::Waiting;
+            break;
+        case LinkWatch::News::Silent:
+            setStatus("silent");
+            phase_ = Phase::Waiting;
+            break;
+        case LinkWatch::News::Restarted:
+            // It forgot its set-up: set up again at once.
+            phase_ = Phase::Waiting;
+            waitUntil_ = 0;
+            break;
+        default: break;
         }
-        return;
     }
-    if (state == ofLinkState::silent) {
-        setStatus("silent");
-        phase_ = Phase::Waiting;
-        return;
-    }
-    if (state == ofLinkState::opened) {
-        if (phase_ != Phase::Waiting) phase_ = Phase::Waiting;
-        return;
-    }
-    // Answering.
-    if (phase_ == Phase::Waiting && now() >= waitUntil_ && fatal_.empty()) startSurvey();
+    // A board that answers and is waited for is set up (again): at the
+    // start, when it is back or answers again, after a restart.
+    if (phase_ == Phase::Waiting && link_.phase() == LinkWatch::Phase::Open &&
+        board_.getLinkState() == ofLinkState::answering && now() >= waitUntil_ && fatal_.empty())
+        startSurvey();
 }
 
 void Bridge::startSurvey() {
-    announcedAgain_ = false;
     phase_ = Phase::Asking;
     survey_.start();
 }

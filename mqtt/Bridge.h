@@ -1,10 +1,11 @@
 #pragma once
 // Bridge: one board and what the broker hears of it and says to it.
 //
-// The board side, driven by tick() after every pump of the client:
+// The board side, driven by tick(), which pumps the client through its
+// LinkWatch (session/: the link's life, and the words for it in the log):
 //   1. Waiting: until the client's link state is answering (the handshake
-//      asks a board that announced nothing). A lost link is opened again
-//      once a second.
+//      asks a board that announced nothing). A lost link is closed and
+//      opened again once a second.
 //   2. Asking: the capability and analog mapping replies (BoardSurvey, in
 //      session/). Every pin of the
 //      options is checked against them before anything is set; the first
@@ -22,8 +23,8 @@
 //      nothing off) and with the last commanded ones after that; status is
 //      online. Every change of an input and every reading then goes out.
 // A board that goes silent is `silent`, a lost link `offline`; a board that
-// answers again, or announces itself again (it restarted), goes through
-// steps 2 to 4 again.
+// answers again, or that the client finds restarted, goes through steps 2
+// to 4 again.
 //
 // The broker side: publishAll() publishes status, board, the discovery
 // configs and every state held (after each new broker connection), and
@@ -41,6 +42,7 @@
 
 #include "BoardSurvey.h"
 #include "Discovery.h"
+#include "LinkWatch.h"
 #include "MqttOptions.h"
 #include "Topics.h"
 
@@ -51,8 +53,9 @@ public:
 
     // Seconds before a survey that got no answer starts again.
     static constexpr double SURVEY_AGAIN_SECONDS = 2.0;
-    // Seconds between two attempts to open a lost link again.
-    static constexpr double REOPEN_SECONDS = 1.0;
+    // Seconds after the start without a byte from the board before the
+    // log says that nothing answers (a wrong --baud, no Firmata).
+    static constexpr double NOTHING_ANSWERS_SECONDS = 5.0;
 
     Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log);
     Bridge(const Bridge&) = delete;
@@ -106,6 +109,7 @@ private:
     Publish publish_;
     Log log_;
     Topics topics_;
+    LinkWatch link_;
     BoardSurvey survey_;
 
     Phase phase_ = Phase::Waiting;
@@ -113,11 +117,9 @@ private:
     std::string fatal_;
     std::string status_;
     double phaseSince_ = 0;
-    double lastReopen_ = 0;
     double waitUntil_ = 0;  // after a survey that did not fit: wait before the next
     int givenUp_ = 0;      // questions the client gave up on
     int givenUpMark_ = 0;
-    bool announcedAgain_ = false;
     std::vector<int> statePins_;       // the pins whose states the survey asks
     std::set<int> statesSeen_;
     std::map<int, int> held_;          // output, PWM and servo pins: the value to hold

@@ -15,6 +15,7 @@
 #include "LoopbackSocket.h"
 #include "MqttHarness.h"
 #include "SimHarness.h"
+#include "TempFile.h"
 
 namespace {
 
@@ -299,6 +300,24 @@ TEST(MqttBridgeBoard, UnpluggedBoardIsOfflineAndSetUpAgainOnReturn) {
     EXPECT_TRUE(watch.waitFor(BASE + "/status", "online", 10000, from)) << bridge.log();
     // The new board starts with every output low: the bridge writes 13 high.
     EXPECT_FALSE(again.waitLine("(pin 13 high)").empty());
+}
+
+// A board that announces itself again, unasked, has restarted: its pins
+// are set up again and the commanded output written again.
+TEST(MqttBridgeBoard, RestartedBoardIsSetUpAgain) {
+    Broker broker;
+    // Two seconds into the session the board announces itself as after a
+    // reset (version and firmware report).
+    TempFile script("2000 F9 02 05\n2000 F0 79 02 05 41 00 F7\n");
+    SimProcess sim({"--live-script", script.path});
+    MqttWatch watch(broker.port());
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--name", "bench", "--output", "13"});
+    ASSERT_TRUE(watch.waitFor(BASE + "/status", "online", 10000)) << bridge.log();
+    watch.publish(BASE + "/digital/13/set", "1");
+    ASSERT_FALSE(sim.waitLine("(pin 13 high)").empty());
+    EXPECT_FALSE(sim.waitLine("(pin 13 high)", 5000).empty()) << bridge.log();
+    EXPECT_NE(bridge.log().find("has restarted"), std::string::npos) << bridge.log();
+    EXPECT_NE(bridge.log().find("pins set up again"), std::string::npos) << bridge.log();
 }
 
 // A bridge started again keeps the level the board holds.
