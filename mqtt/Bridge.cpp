@@ -240,9 +240,10 @@ void Bridge::setUp() {
             if (board_.getReportedPinMode(pin) == MODE_SERVO && state >= 0 && state <= SERVO_ANGLE_MAX)
                 held_[pin] = int(state);
         }
-    // The set-up, one step per pin (at most STEP_BYTES_MOST bytes each),
-    // sent STEPS_AT_ONCE at a time behind a confirmation, so that the board
-    // never has more to read at once than its receive buffer holds.
+    // The set-up, one step per pin, sent STEPS_AT_ONCE at a time, each group
+    // followed by a pin state query whose answer says the board has read
+    // it, so that the board never has more to read at once than its
+    // receive buffer holds.
     steps_.clear();
     nextStep_ = 0;
     if (options_.samplingMs > 0) steps_.push_back([this] { board_.setSamplingInterval(options_.samplingMs); });
@@ -281,16 +282,28 @@ void Bridge::setUp() {
             board_.setPinMode(board_.getPinForAnalogChannel(input), MODE_ANALOG);
             board_.setAnalogReporting(input, REPORT_ON);
         });
+    // The pin whose state query confirms each group: one of the bridge's own.
+    confirmPin_ = -1;
+    for (const std::vector<int>* pins : {&options_.roles.outputs, &options_.roles.inputs, &options_.roles.pwm,
+                                         &options_.roles.servos})
+        if (confirmPin_ < 0 && !pins->empty()) confirmPin_ = pins->front();
+    if (confirmPin_ < 0 && !options_.roles.analog.empty())
+        confirmPin_ = board_.getPinForAnalogChannel(options_.roles.analog.front());
+    confirming_ = false;
     phase_ = Phase::Configuring;
     configure();
 }
 
 void Bridge::configure() {
-    const ofConfirmState confirm = board_.getConfirmState();
-    if (nextStep_ > 0 && confirm == ofConfirmState::waiting) return;
-    if (nextStep_ > 0 && confirm != ofConfirmState::confirmed) {
-        surveyAgainLater("the board did not confirm its set-up");
-        return;
+    if (confirming_) {
+        // The pin state query behind the group is answered in order, after
+        // the board has read the whole group.
+        if (statesSeen_.count(confirmPin_)) {
+            confirming_ = false;
+        } else {
+            if (givenUp_ != givenUpMark_) surveyAgainLater("the board did not answer after its set-up");
+            return;
+        }
     }
     if (nextStep_ == steps_.size()) {
         setUpDone();
@@ -300,7 +313,10 @@ void Bridge::configure() {
         ofQuorbel::OutputBatch batch(board_);
         for (int n = 0; n < STEPS_AT_ONCE && nextStep_ < steps_.size(); ++n) steps_[nextStep_++]();
     }
-    board_.startConfirm();
+    if (confirmPin_ < 0) return;
+    statesSeen_.erase(confirmPin_);
+    givenUpMark_ = givenUp_;
+    confirming_ = board_.askPinState(confirmPin_);
 }
 
 void Bridge::setUpDone() {

@@ -19,8 +19,11 @@
 //   the client refuses, a question it gives up on) starts again
 //   SURVEY_AGAIN_SECONDS later.
 //   4. Configuring: the pins are set up, a few at a time, each group
-//      confirmed by the board (ofQuorbel::startConfirm()) before the next
-//      goes out; the outputs written with the levels the board reported the
+//      followed by a pin state query of one of the bridge's pins: the
+//      board answers it in order, so its answer says the group was read,
+//      and the next goes out then (a query for a pin nothing else asks
+//      about has one answer; a version request's answer could be another
+//      question's); the outputs written with the levels the board reported the
 //      first time (so a restarted bridge switches nothing off) and with the
 //      last commanded ones after that; analog reporting last.
 //   5. Ready: status is online. Every change of an input and every reading
@@ -55,8 +58,8 @@ public:
     using Log = std::function<void(const std::string& line)>;
 
     // Set-up steps sent at once: each is at most 11 bytes (a mode, its
-    // port's report switch, an extended analog write), so four and the
-    // confirmation's F9 stay inside the standard firmware's 64-byte
+    // port's report switch, an extended analog write), so four and the pin
+    // state query behind them stay inside the standard firmware's 64-byte
     // receive buffer.
     static constexpr int STEPS_AT_ONCE = 4;
     // Seconds before a survey that got no answer starts again.
@@ -134,6 +137,8 @@ private:
     std::set<int> statesSeen_;
     std::vector<std::function<void()>> steps_;  // the set-up under way
     size_t nextStep_ = 0;
+    int confirmPin_ = -1;     // its state query follows each group of steps
+    bool confirming_ = false; // that query is under way
     std::map<int, int> held_;          // output, PWM and servo pins: the value to hold
     std::map<int, int> digitalPublished_;  // pin -> value last published
     struct Analog {
