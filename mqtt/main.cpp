@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         return MQTT_NO_DEVICE;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stop;
+    // SIGHUP too: a bridge started from a terminal that closes ends cleanly.
+    StopSignals stop(StopSignals::HangUp::Stops);
     LogToStderr logToStderr;
     ofQuorbel board;
 
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
         fds[0] = {stop.fd(), POLLIN, 0};
         int n = 1;
         int brokerSlot = -1;
-        // The board's line: update() below reads and writes it whatever
-        // woke the poll.
+        // The board's line: the bridge's tick below reads and writes it
+        // whatever woke the poll.
         const int boardFd = board.getFileDescriptor();
         if (boardFd >= 0) fds[n++] = {boardFd, short(POLLIN | (board.hasQueuedOutput() ? POLLOUT : 0)), 0};
         const int brokerFd = broker.socket();
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
         int timeout = board.hasBufferedInput() ? 0 : TICK_MS;
         timeout = std::min(timeout, int(broker.secondsUntilDue() * 1000) + 1);
         ::poll(fds, nfds_t(n), timeout);
-        board.update();
+        // Pumps the board's line too.
         bridge.tick();
         std::string fatal;
         if (bridge.failed(fatal)) {

@@ -22,15 +22,27 @@ struct mosquitto;
 
 class Broker {
 public:
-    // `passwordUser` / `passwordText`: a broker that asks for this user and
-    // password (and refuses anonymous clients). Starts it.
-    explicit Broker(const std::string& passwordUser = "", const std::string& passwordText = "");
+    struct Options {
+        // Not empty: a broker that asks for this user and password (and
+        // refuses anonymous clients).
+        std::string user;
+        std::string password;
+        // TLS only, with a certificate for 127.0.0.1 signed by a CA of its
+        // own (made with openssl in the folder: caFile()).
+        bool tls = false;
+    };
+
+    // Starts it.
+    Broker();
+    explicit Broker(const Options& options);
     ~Broker();
     Broker(const Broker&) = delete;
     Broker& operator=(const Broker&) = delete;
 
     int port() const { return port_; }
-    std::string url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return (tls_ ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
+    // The CA that signed a TLS broker's certificate.
+    std::string caFile() const { return folder_ + "/ca.crt"; }
     // The scratch folder, for a test's own files.
     const std::string& folder() const { return folder_; }
 
@@ -41,6 +53,7 @@ public:
 
 private:
     int port_ = 0;
+    bool tls_ = false;
     std::string folder_;
     std::string config_;
     std::unique_ptr<ChildProcess> process_;
@@ -57,8 +70,8 @@ public:
     using Match = std::function<bool(const Message&)>;
 
     // Connects to the broker on `port` and subscribes to `pattern`; throws
-    // if that is not done within 5 s.
-    explicit MqttWatch(int port, const std::string& pattern = "#");
+    // if that is not done within 5 s. With `caFile`, over TLS.
+    explicit MqttWatch(int port, const std::string& pattern = "#", const std::string& caFile = "");
     ~MqttWatch();
     MqttWatch(const MqttWatch&) = delete;
     MqttWatch& operator=(const MqttWatch&) = delete;
@@ -92,6 +105,8 @@ public:
     ChildProcess& process() { return process_; }
     // What it wrote to standard error so far.
     const std::string& log();
+    // Whether its log holds `text`, waiting at most timeoutMs for it.
+    bool waitLog(const std::string& text, int timeoutMs = 5000);
     // Its exit code after waiting up to timeoutMs, -1 while it runs.
     int waitExit(int timeoutMs);
 
