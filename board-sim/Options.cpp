@@ -144,6 +144,16 @@ A simulated Firmata board on a pseudo-terminal (or on the network, below):
 16 analog inputs on pins 54..69. Prints the pty's slave path; a host opens it
 as its serial device. Sends at most 5760 bytes/s (a 57600-baud line).
 
+It reads the host's bytes as the standard firmware does: they come at the
+line's rate into a 64-byte receive buffer, which the board empties only
+between its other work, never while more than 64 bytes of its own wait to
+be sent (at a 1 ms sampling interval with many inputs reporting it is
+nearly always sending). Bytes that arrive while the buffer is full are
+lost without a word to the host; the console says once per burst "receive
+buffer full (64 bytes): lost N of the M bytes the host sent". What a host
+sent and the board had not read when the host hung up is lost too, and
+said.
+
 Pins 0 and 1 are the board's serial port (SERIAL only); pins 2..69 can be
 INPUT, OUTPUT, PULLUP and SERVO, pins 2..13 and 44..46 also PWM, pins 20 and
 21 also I2C, pins 54..69 also ANALOG (channels 0..15). A pin takes only a
