@@ -1,5 +1,6 @@
 #include "BoardModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
@@ -27,7 +28,7 @@ BoardModel::Outcome ignored(const std::string& what, const std::string& why) {
 }
 
 std::string noSuchMode(int pin, int mode) {
-    return "pin " + std::to_string(pin) + " has no " + pinModeName(mode) + " mode";
+    return "pin " + std::to_string(pin) + " has no " + configurable::modeName(mode) + " mode";
 }
 }  // namespace
 
@@ -47,6 +48,14 @@ const BoardLayout* findBoardLayout(const std::string& name) {
     return nullptr;
 }
 
+const BoardModel::Identity& BoardModel::identity() const {
+    static const Identity standard{kProtocolMajor, kProtocolMinor, kFirmwareMajor, kFirmwareMinor, kFirmwareName};
+    static const Identity configurableFirmware{configurable::kProtocolMajor, configurable::kProtocolMinor,
+                                               configurable::kFirmwareMajor, configurable::kFirmwareMinor,
+                                               configurable::kFirmwareName};
+    return firmware_ == Firmware::Configurable ? configurableFirmware : standard;
+}
+
 void BoardModel::reset() {
     modes_.fill(0);
     for (int pin = 0; pin < layout_.digitalPins; ++pin) {
@@ -58,15 +67,44 @@ void BoardModel::reset() {
     portReporting_.fill(false);
     servoAttached_.fill(false);
     i2c_.turnOff();
+    features_.reset();
 }
 
-std::vector<uint8_t> BoardModel::versionReport() {
-    return {uint8_t(REPORT_VERSION), kProtocolMajor, kProtocolMinor};
+void BoardModel::powerUp(BoardClock::time_point now) {
+    reset();
+    sysexBuffer_.clear();
+    if (firmware_ == Firmware::Configurable) features_.powerUp(now);
 }
 
-std::vector<uint8_t> BoardModel::firmwareReport() {
-    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(REPORT_FIRMWARE), kFirmwareMajor, kFirmwareMinor};
-    ofAppendPairs(out, std::string(kFirmwareName));
+void BoardModel::tick(BoardClock::time_point now, std::vector<Outcome>& out) {
+    if (firmware_ == Firmware::Configurable) features_.tick(now, out);
+}
+
+std::string BoardModel::sensorStep(const SensorStep& step, BoardClock::time_point now) {
+    if (firmware_ == Firmware::Standard) return "sensor step ignored: the standard firmware has no sensors";
+    return features_.sensorStep(step, now);
+}
+
+BoardClock::time_point BoardModel::nextDue() const {
+    return firmware_ == Firmware::Configurable ? features_.nextDue() : BoardClock::time_point::max();
+}
+
+void BoardModel::takePin(int pin, int mode) {
+    if (modes_[pin] == MODE_I2C && mode != MODE_I2C && i2c_.on()) i2c_.turnOff();
+    if (mode != MODE_SERVO) detachServo(pin);
+    modes_[pin] = mode;
+    levels_[pin] = 0;
+    values_[pin] = 0;
+}
+
+std::vector<uint8_t> BoardModel::versionReport() const {
+    return {uint8_t(REPORT_VERSION), uint8_t(identity().protocolMajor), uint8_t(identity().protocolMinor)};
+}
+
+std::vector<uint8_t> BoardModel::firmwareReport() const {
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(REPORT_FIRMWARE), uint8_t(identity().firmwareMajor),
+                             uint8_t(identity().firmwareMinor)};
+    ofAppendPairs(out, std::string(identity().firmwareName));
     out.push_back(uint8_t(END_SYSEX));
     return out;
 }
@@ -91,6 +129,7 @@ std::vector<uint8_t> BoardModel::portReport(int port) const {
 
 std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) const {
     if (pin < 0 || pin >= layout_.digitalPins) return {};
+    if (firmware_ == Firmware::Configurable) return ConfigurableFeatures::capabilities(pin);
     if (pin < kSerialPins) return {{MODE_SERIAL, kDigitalBits}};
     std::vector<Capability> out = {{MODE_INPUT, kDigitalBits}, {MODE_OUTPUT, kDigitalBits}};
     if (pin >= layout_.firstAnalogPin) out.push_back({MODE_ANALOG, kAnalogBits});
@@ -154,7 +193,7 @@ std::vector<uint8_t> BoardModel::pinStateReport(int pin) const {
     return out;
 }
 
-BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m) {
+BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m, BoardClock::time_point now) {
     switch (m.kind) {
     case Kind::PinMode: return pinMode(m);
     case Kind::Digital: return digitalWrite(m);
@@ -177,7 +216,7 @@ BoardModel::Outcome BoardModel::apply(const ofFirmataMessage& m) {
     }
     case Kind::Version: return {"version request", versionReport()};
     case Kind::SystemReset: reset(); return {"system reset", {}};
-    case Kind::SysEx: return sysEx(m);
+    case Kind::SysEx: return sysEx(m, now);
     case Kind::Malformed: break;
     }
     return {"malformed input skipped: " + m.problem, {}};
@@ -187,7 +226,15 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
     int pin = m.data[0], mode = m.data[1];
     std::string what = "pin " + std::to_string(pin) + " mode " + modeName(mode);
     if (pin >= layout_.digitalPins) return ignored(what, "no such pin");
-    if (!isNamedPinMode(mode)) return ignored(what, "unknown mode");
+    if (firmware_ == Firmware::Configurable) {
+        // The firmware's features let go of what they held (its DHT sensor)
+        // at any mode change, taken or not.
+        std::vector<std::string> notes;
+        features_.pinModeSet(pin, mode, notes);
+        for (const std::string& note : notes) what += " (" + note + ")";
+        if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
+    }
+    if (!isNamedPinMode(mode) && firmware_ == Firmware::Standard) return ignored(what, "unknown mode");
     if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     // A bus pin taken for something else ends I2C, as on the firmware.
     if (modes_[pin] == MODE_I2C && mode != MODE_I2C && i2c_.on()) {
@@ -260,8 +307,15 @@ BoardModel::Outcome BoardModel::pinStateQuery(const std::vector<uint8_t>& d) con
     return {what, pinStateReport(pin)};
 }
 
-BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m) {
+BoardModel::Outcome BoardModel::sysEx(const ofFirmataMessage& m, BoardClock::time_point now) {
     const std::vector<uint8_t>& d = m.data;  // d[0] is the command
+    if (firmware_ == Firmware::Configurable) {
+        // Each message is written over the start of the firmware's buffer.
+        const size_t kept = std::min(d.size(), size_t(configurable::kMaxSysexSize));
+        if (sysexBuffer_.size() < kept) sysexBuffer_.resize(kept);
+        std::copy(d.begin(), d.begin() + long(kept), sysexBuffer_.begin());
+        if (ConfigurableFeatures::handles(d[0])) return features_.sysEx(d, sysexBuffer_, now, *this);
+    }
     const bool oldServoCommand = d[0] == SERVO_ATTACH || d[0] == SERVO_DETACH || d[0] == SERVO_WRITE;
     if (oldServoCommand && !legacyServo_) return oldServo(m);
     switch (d[0]) {

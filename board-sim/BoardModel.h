@@ -63,6 +63,14 @@
 // reset turns I2C off and ends every continuous read (the sampling rounds
 // read continuousRound()).
 //
+// With Firmware::Configurable it is the configurable firmware instead (on
+// the large layout only): protocol 2.8, firmware 3.4 "ConfigurableFirmata",
+// the capability table of its 2560 build and its features
+// (ConfigurableFeatures.h). What the standard firmware does holds there too.
+// Its features read what lies past a message's end in the firmware's sysex
+// buffer (bytes that earlier, longer messages left there), as the firmware
+// does.
+//
 // The streams that BoardModel does not generate itself (analog readings, the
 // toggling input) read the reporting switches and modes through the queries
 // and build their messages with analogReading() and portReport().
@@ -75,6 +83,9 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofMessageFramer.h>
 
+#include "BoardPins.h"
+#include "ConfigurableFeatures.h"
+#include "ConfigurableFirmware.h"
 #include "I2CBus.h"
 
 // The pins of one kind of board. The analog inputs are the last pins, in
@@ -96,7 +107,10 @@ const BoardLayout& largeBoardLayout();
 const BoardLayout& unoBoardLayout();
 const BoardLayout* findBoardLayout(const std::string& name);
 
-class BoardModel {
+// Which firmware the board runs.
+enum class Firmware { Standard, Configurable };
+
+class BoardModel : private BoardPins {
 public:
     // The largest layout's sizes: the tables hold any layout.
     static constexpr int kDigitalPins = 70;
@@ -108,21 +122,29 @@ public:
     static constexpr int kFirmwareMinor = 5;
     static constexpr const char* kFirmwareName = "firmata-board-sim";
 
-    struct Outcome {
-        std::string text;            // one line, for the console
-        std::vector<uint8_t> reply;  // bytes to send back, possibly none
+    // One line for the console, and the bytes to send back, possibly none.
+    using Outcome = BoardOutcome;
+
+    // The numbers and name the board announces itself with.
+    struct Identity {
+        int protocolMajor, protocolMinor, firmwareMajor, firmwareMinor;
+        const char* firmwareName;
     };
 
-    explicit BoardModel(const BoardLayout& layout = largeBoardLayout()) : layout_(layout) { reset(); }
+    explicit BoardModel(const BoardLayout& layout = largeBoardLayout(), Firmware firmware = Firmware::Standard)
+        : layout_(layout), firmware_(firmware) { reset(); }
+
+    Firmware firmware() const { return firmware_; }
+    const Identity& identity() const;
 
     const BoardLayout& layout() const { return layout_; }
 
     // Back to the state after power-up (also what SYSTEM_RESET does).
     void reset();
 
-    Outcome apply(const ofFirmataMessage& message);
+    Outcome apply(const ofFirmataMessage& message, BoardClock::time_point now = BoardClock::now());
 
-    int mode(int pin) const { return modes_[pin]; }
+    int mode(int pin) const override { return modes_[pin]; }
     bool analogReporting(int input) const { return analogReporting_[input]; }
     bool portReporting(int port) const { return portReporting_[port]; }
     int level(int pin) const { return levels_[pin]; }
@@ -130,8 +152,8 @@ public:
 
     // The answers to the two queries: F9 major minor, and F0 79 major minor
     // name-as-character-pairs F7.
-    static std::vector<uint8_t> versionReport();
-    static std::vector<uint8_t> firmwareReport();
+    std::vector<uint8_t> versionReport() const;
+    std::vector<uint8_t> firmwareReport() const;
 
     // ANALOG_MESSAGE for input with a value (0..16383).
     static std::vector<uint8_t> analogReading(int input, int value);
@@ -141,13 +163,10 @@ public:
     std::vector<uint8_t> portReport(int port) const;
 
     // One mode a pin supports, with its resolution in bits.
-    struct Capability {
-        int mode;
-        int resolution;
-    };
+    using Capability = PinCapability;
     // The modes of pin (0..layout().digitalPins-1), in mode order.
     std::vector<Capability> capabilities(int pin) const;
-    bool supports(int pin, int mode) const;
+    bool supports(int pin, int mode) const override;
     // The analog channel of pin, or -1.
     int analogChannel(int pin) const;
 
@@ -167,15 +186,30 @@ public:
 
     // The I2C bus and its devices.
     I2CBus& i2c() { return i2c_; }
+    // The configurable firmware's features (used only with that firmware).
+    ConfigurableFeatures& features() { return features_; }
+    // A power-up at `now`: reset(), and the features as they start.
+    void powerUp(BoardClock::time_point now);
+    // What the board sends on its own by now besides the streams the
+    // simulator makes (the configurable firmware's features), each with its
+    // line; and when it has something next.
+    void tick(BoardClock::time_point now, std::vector<Outcome>& out);
+    // A script's change to a sensor; the line to print.
+    std::string sensorStep(const SensorStep& step, BoardClock::time_point now);
+    BoardClock::time_point nextDue() const;
 
-    // "OUTPUT", ... for the known modes, the number otherwise.
-    static std::string modeName(int mode) { return pinModeName(mode); }
+    // "OUTPUT", ... for the modes the firmware knows, the number otherwise.
+    std::string modeName(int mode) const {
+        return firmware_ == Firmware::Configurable ? configurable::modeName(mode) : pinModeName(mode);
+    }
 
 private:
     Outcome pinMode(const ofFirmataMessage& m);
     Outcome digitalWrite(const ofFirmataMessage& m);
     Outcome analogWrite(const ofFirmataMessage& m);
-    Outcome sysEx(const ofFirmataMessage& m);
+    Outcome sysEx(const ofFirmataMessage& m, BoardClock::time_point now);
+    // BoardPins, for the features.
+    void takePin(int pin, int mode) override;
     Outcome servoValue(int pin, int value);
     Outcome pinStateQuery(const std::vector<uint8_t>& d) const;
     int state(int pin) const;
@@ -198,6 +232,7 @@ private:
     int servoPulse(int pin, int value) const;
 
     const BoardLayout& layout_;
+    Firmware firmware_;
     std::array<int, kDigitalPins> modes_{};
     std::array<int, kDigitalPins> levels_{};  // outputs as written, inputs as simulated
     std::array<int, kDigitalPins> values_{};  // last PWM or servo value
@@ -211,4 +246,7 @@ private:
     std::array<int8_t, kDigitalPins> servoMin_{};
     std::array<int8_t, kDigitalPins> servoMax_{};
     I2CBus i2c_;
+    ConfigurableFeatures features_;
+    // The firmware's sysex buffer: each message is written from its start.
+    std::vector<uint8_t> sysexBuffer_;
 };

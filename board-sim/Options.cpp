@@ -60,7 +60,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
                           arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
-                          arg == "--live-script";
+                          arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -97,7 +97,25 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.i2cDevices.push_back(device);
             continue;
         }
-        if (arg == "--link") options.link = value;
+        if (arg == "--onewire") {
+            OneWireSensorOption sensor;
+            if (!parseOneWireOption(value, options.oneWireSensors, sensor, error)) return false;
+            options.oneWireSensors.push_back(sensor);
+            continue;
+        }
+        if (arg == "--dht") {
+            DhtSensorOption sensor;
+            if (!parseDhtOption(value, sensor, error)) return false;
+            for (const DhtSensorOption& d : options.dhtSensors)
+                if (d.pin == sensor.pin) {
+                    error = "two DHT sensors on pin " + std::to_string(d.pin) + " (--dht)";
+                    return false;
+                }
+            options.dhtSensors.push_back(sensor);
+            continue;
+        }
+        if (arg == "--firmware" && (value == "standard" || value == "configurable")) options.configurable = value == "configurable";
+        else if (arg == "--link") options.link = value;
         else if (arg == "--live-script") options.liveScript = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
@@ -127,6 +145,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (!options.liveScript.empty() && (!options.script.empty() || !options.replay.empty())) {
         error = std::string("--live-script plays on the live board; it does not go with ") +
                 (options.script.empty() ? "--replay" : "--script");
+        return false;
+    }
+    if (!options.configurable && (!options.oneWireSensors.empty() || !options.dhtSensors.empty())) {
+        error = std::string(options.oneWireSensors.empty() ? "--dht" : "--onewire") + " needs --firmware configurable";
+        return false;
+    }
+    if (options.configurable && options.board != largeBoardLayout().name) {
+        error = "--firmware configurable plays its build for the 70-pin board: not with --board " + options.board;
         return false;
     }
     if (options.replay.empty() && (speedGiven || options.expect)) {
@@ -209,6 +235,26 @@ made every sampling interval, at most 8 at once ("too many queries"), until
 stop reading or a reset; a 10-bit address gets "10-bit addressing not
 supported".
 
+With --firmware configurable it plays the configurable firmware instead
+(70 pins only): it announces protocol 2.8 (F9 02 08) and firmware 3.4
+"ConfigurableFirmata", sends the text "Booting device. Stand by..." about
+2 s after starting, and its capability reply is that of the firmware's 2560
+build: pins 0 and 1 list nothing; 2..69 INPUT, OUTPUT, ONEWIRE, STEPPER,
+PULLUP and DHT; ANALOG on 54..69, PWM on 2..13 and 44..46, SERVO on 2..49
+only, I2C on 20 and 21, ENCODER and FREQUENCY on 2, 3 and 18..21, SERIAL on
+14..19 (the resolution the pin's role: 14 TX3 ... 19 RX1), SPI on 50..53.
+Its features answer as that firmware does: OneWire (F0 73: config, search
+and alarm search, reset/skip/select/write/read commands; the delay flag
+does nothing) with DS18B20 sensors on the pins --onewire names (convert in
+750 ms at 12 bits, the scratchpad with its CRC, 85 C until the first
+conversion, TH/TL alarms); the DHT request (F0 74) with the DHT22 sensors of
+--dht (humidity cut to whole percent; 0 and 0 where no sensor is, or for a
+DHT11 request; any SET_PIN_MODE drops the firmware's sensor, a request on
+another pin moves it); the system variables (F0 66: 0 answers 1, 1 and 2
+64, others status 4). What lies past a message's end is read from the
+firmware's sysex buffer, left over from earlier messages, as the firmware
+reads it.
+
 Every message received is printed decoded on one line with a timestamp;
 malformed input is reported and skipped. When the host closes the line the
 simulator says so and waits for the next host (or exits with --once).
@@ -280,6 +326,16 @@ Options:
                   nothing on opening and keeps its pins, values, reporting
                   and sampling interval from one host to the next; the first
                   host finds it as after a reset
+  --firmware NAME standard (the default) or configurable (above)
+  --onewire PIN[:ROM[:CELSIUS]]
+                  with the configurable firmware: a DS18B20 on PIN (2..69),
+                  repeatable (several on one pin share its bus). ROM 16 hex
+                  digits (family 28, the last byte its CRC); by default
+                  28ff4c6e741603d0, the serial counted up for each further
+                  sensor; CELSIUS -55..125, by default 21.5
+  --dht PIN:CELSIUS:HUMIDITY
+                  with the configurable firmware: a DHT22 on PIN reading so
+                  (-40..80 C, 0..100 %), repeatable
   -h, --help      this text
 
 Script format: one step per line, "MS HEX HEX ...": a time in milliseconds
@@ -289,6 +345,9 @@ order, through the paced line (never early, possibly late), from the start
 again for every new host. "script done" is printed after the last step.
 A step "MS i2c ADDR REG VALUE" (hex) sets register REG of the I2C device at
 ADDR to VALUE instead, as if something outside the board changed it.
+With the configurable firmware, "MS onewire PIN [ROM] CELSIUS" sets what
+the DS18B20 with ROM on PIN (each one on PIN without a ROM) feels, and
+"MS dht PIN CELSIUS HUMIDITY" the DHT sensor's reading (in --live-script).
 Example:
   0    F9 02 05
   0    F0 79 02 05 41 00 F7

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureOptions.h"
 #include "I2CBus.h"
 
 struct Options {
@@ -32,12 +33,17 @@ struct Options {
     // I2CBus::defaultDevices()
     std::vector<I2CDeviceOption> i2cDevices = I2CBus::defaultDevices();
     std::string liveScript;      // --live-script FILE: played on the live board
+    bool configurable = false;   // --firmware configurable (else standard)
+    // The configurable firmware's sensors: --onewire, --dht (repeatable)
+    std::vector<OneWireSensorOption> oneWireSensors;
+    std::vector<DhtSensorOption> dhtSensors;
 };
 
 // Parses argv. Returns false with error set on an unknown option, a bad or
 // missing value, or options that do not go together (--script with
 // --replay; --speed or --expect without --replay; --live-script with
-// either; two devices at one I2C address).
+// either; two devices at one I2C address; a sensor of the configurable
+// firmware without it; that firmware on the small board).
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The --help text.

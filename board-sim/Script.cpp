@@ -75,6 +75,16 @@ bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
             steps.push_back(std::move(step));
             continue;
         }
+        if (isSensorStep(token)) {
+            SensorStep sensor;
+            if (!parseSensorStep(token, words, sensor, error)) {
+                error = where + error;
+                return false;
+            }
+            step.sensor = sensor;
+            steps.push_back(std::move(step));
+            continue;
+        }
         words.clear();
         words.seekg(afterTime);
         while (words >> token) {
@@ -99,7 +109,8 @@ size_t ScriptPlayer::takeDue(Clock::time_point now, std::vector<uint8_t>& out,
                              std::vector<ScriptStep>* registerSteps) {
     size_t taken = 0;
     while (!done() && nextDue() <= now) {
-        if (steps_[next_].i2cAddress >= 0 && registerSteps) registerSteps->push_back(steps_[next_]);
+        const bool outside = steps_[next_].i2cAddress >= 0 || steps_[next_].sensor;
+        if (outside && registerSteps) registerSteps->push_back(steps_[next_]);
         out.insert(out.end(), steps_[next_].bytes.begin(), steps_[next_].bytes.end());
         ++next_;
         ++taken;

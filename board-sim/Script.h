@@ -15,7 +15,10 @@
 //     1500 i2c 48 00 2A     # from 1.5 s on, register 0 of 0x48 reads 0x2A
 //
 // the word "i2c", then the device's address, the register and the value, in
-// hexadecimal (0x allowed; the value a byte).
+// hexadecimal (0x allowed; the value a byte). With the configurable
+// firmware a step may change what its sensors feel (SensorStep.h):
+//
+//     3000 onewire 10 30.25   # the DS18B20 on pin 10 warms to 30.25 °C
 //
 // A '#' starts a comment that runs to the end of the line; blank lines are
 // skipped. Steps are played in time order (steps with equal times in file
@@ -25,8 +28,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "SensorStep.h"
 
 struct ScriptStep {
     long atMs = 0;
@@ -35,6 +41,8 @@ struct ScriptStep {
     int i2cAddress = -1;
     int i2cRegister = 0;
     int i2cValue = 0;
+    // A sensor step (empty for the others).
+    std::optional<SensorStep> sensor{};
 };
 
 // Reads a script. On a syntax error returns false and sets error to
@@ -52,8 +60,8 @@ public:
     bool done() const { return next_ == steps_.size(); }
 
     // Appends the bytes of every step due by now to out, and the register
-    // steps among them to `registerSteps` (if given; else they are
-    // skipped); returns how many steps that was.
+    // and sensor steps among them to `registerSteps` (if given; else they
+    // are skipped); returns how many steps that was.
     size_t takeDue(Clock::time_point now, std::vector<uint8_t>& out,
                    std::vector<ScriptStep>* registerSteps = nullptr);
 

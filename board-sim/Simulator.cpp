@@ -36,17 +36,25 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
       expect_(expect),
       script_(std::move(script)),
       liveScript_(std::move(liveScript)),
-      board_(*findBoardLayout(options.board)),
+      board_(*findBoardLayout(options.board), options.configurable ? Firmware::Configurable : Firmware::Standard),
       waves_(options.seed) {
     board_.setLegacyServo(options.legacyServo);
     board_.i2c().setDevices(options.i2cDevices);
+    for (const OneWireSensorOption& s : options.oneWireSensors)
+        board_.features().oneWire().addSensor(s.pin, Ds18b20(s.rom, s.celsius));
+    for (const DhtSensorOption& s : options.dhtSensors) board_.features().dht().addSensor(s.pin, {s.celsius, s.humidity});
 }
 
-int Simulator::run(SignalWatch& signals) {
+int Simulator::run(StopSignals& signals) {
     std::string devices;
     for (const I2CDeviceOption& d : options_.i2cDevices)
         devices += (devices.empty() ? "" : ", ") + d.kind + " at " + ofI2CHex(d.address);
     console_.line("I2C bus: " + devices);
+    if (board_.firmware() == Firmware::Configurable) {
+        console_.line(std::string("firmware: ") + board_.identity().firmwareName);
+        for (const std::string& line : board_.features().oneWire().describe()) console_.line(line);
+        for (const std::string& line : board_.features().dht().describe()) console_.line(line);
+    }
     console_.line("waiting for a host");
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -71,9 +79,8 @@ int Simulator::run(SignalWatch& signals) {
         // end, so it is left out of the poll set then and checked by timeout.
         pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}};
         ::poll(fds, connected_ ? 2 : 1, waitMs(Clock::now()));
-        std::string signal = signals.take();
-        if (!signal.empty()) {
-            console_.line("stopping on " + signal);
+        if (signals.stopped()) {
+            console_.line("stopping on " + signals.signalName());
             return expect_ ? verdict() : 0;
         }
     }
@@ -112,16 +119,17 @@ void Simulator::beginSession(Clock::time_point now) {
 
 void Simulator::powerUp() {
     board_.setSamplingInterval(options_.intervalMs);
-    board_.reset();
+    board_.powerUp(Clock::now());
     board_.i2c().powerUp();
 }
 
 void Simulator::announce() {
-    sender_.queue(BoardModel::versionReport());
-    sender_.queue(BoardModel::firmwareReport());
-    console_.line("sent version " + std::to_string(BoardModel::kProtocolMajor) + "." + std::to_string(BoardModel::kProtocolMinor) +
-                  " and firmware " + BoardModel::kFirmwareName + " " + std::to_string(BoardModel::kFirmwareMajor) + "." +
-                  std::to_string(BoardModel::kFirmwareMinor));
+    sender_.queue(board_.versionReport());
+    sender_.queue(board_.firmwareReport());
+    const BoardModel::Identity& id = board_.identity();
+    console_.line("sent version " + std::to_string(id.protocolMajor) + "." + std::to_string(id.protocolMinor) +
+                  " and firmware " + id.firmwareName + " " + std::to_string(id.firmwareMajor) + "." +
+                  std::to_string(id.firmwareMinor));
 }
 
 void Simulator::endSession() {
@@ -194,7 +202,7 @@ void Simulator::readInput(Clock::time_point now) {
 }
 
 void Simulator::handle(const ofFirmataMessage& m, Clock::time_point at) {
-    BoardModel::Outcome outcome = board_.apply(m);
+    BoardModel::Outcome outcome = board_.apply(m, at);
     std::string text = outcome.text;
     if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
     if (scripted_ && !outcome.reply.empty())
@@ -256,6 +264,12 @@ void Simulator::produce(Clock::time_point now) {
         playDue(liveScript_, now);
         if (liveScript_.done()) console_.line("live script done");
     }
+    std::vector<BoardModel::Outcome> own;
+    board_.tick(now, own);
+    for (const BoardModel::Outcome& o : own) {
+        sender_.queue(o.reply, now);
+        console_.line(o.text);
+    }
     if (now >= nextToggle_) {
         togglePin8();
         nextToggle_ += std::chrono::milliseconds(options_.toggleMs);
@@ -287,7 +301,7 @@ void Simulator::sendAnalogRound(Clock::time_point now) {
         sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)), now);
     }
     // Three bytes per reading: past the line's rate the rounds that do not
-    // fit are dropped (see kMaxBacklog), and the console says so once.
+    // fit are dropped (see kTransmitBuffer), and the console says so once.
     const double needed = 3.0 * reporting * 1000.0 / intervalMs_;
     if (overloadTold_ || needed <= PacedSender::kLineBytesPerSecond) return;
     overloadTold_ = true;
@@ -305,6 +319,10 @@ void Simulator::playDue(ScriptPlayer& player, Clock::time_point now) {
     if (player.takeDue(now, bytes, &registers) == 0) return;
     if (!bytes.empty()) sender_.queue(bytes);
     for (const ScriptStep& step : registers) {
+        if (step.sensor) {
+            console_.line("script: " + board_.sensorStep(*step.sensor, now));
+            continue;
+        }
         std::string error;
         const std::string what = "script: I2C " + ofI2CHex(step.i2cAddress) + " register " +
                                  ofI2CHex(step.i2cRegister) + " = " + ofI2CHex(step.i2cValue);
@@ -342,7 +360,7 @@ int Simulator::waitMs(Clock::time_point now) const {
     } else if (bootEnd_ != Clock::time_point{}) {
         until = std::min(until, bootEnd_);
     } else {
-        until = std::min(until, nextToggle_);
+        until = std::min({until, nextToggle_, board_.nextDue()});
         if (!liveScript_.done()) until = std::min(until, liveScript_.nextDue());
     }
     if (until <= now) return 0;

@@ -26,7 +26,7 @@
 #include "ReceiveBuffer.h"
 #include "BoardLink.h"
 #include "Script.h"
-#include "SignalWatch.h"
+#include "StopSignals.h"
 #include "Waveform.h"
 
 class Simulator {
@@ -40,7 +40,7 @@ public:
     // Runs until a stop signal arrives or, with --once, the first host hangs
     // up (always the first, with an expectation). Returns the exit status: 0;
     // with an expectation 0 when it was met, else 1.
-    int run(SignalWatch& signals);
+    int run(StopSignals& signals);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -12,7 +12,7 @@
 #include "PtyLink.h"
 #include "Replay.h"
 #include "Script.h"
-#include "SignalWatch.h"
+#include "StopSignals.h"
 #include "Simulator.h"
 #include "TcpLink.h"
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     try {
         // Signals first, so a stop request during set-up still ends the
         // process through the destructors below.
-        SignalWatch signals;
+        StopSignals signals(StopSignals::HangUp::Stops);
         Console console;
         // After the line's own first line, which callers wait for.
         const auto announceReplay = [&] {

@@ -26,6 +26,12 @@ bool PinInfo::supports(int wanted) const {
     return false;
 }
 
+std::string pinModeList(const std::vector<PinCapability>& modes) {
+    std::string text;
+    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
+    return text;
+}
+
 std::string capabilityText(const PinCapability& c) {
     return pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
 }

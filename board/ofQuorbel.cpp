@@ -51,6 +51,15 @@ void ofQuorbel::forgetSentValues() {
     portValues.fill(0);
 }
 
+void ofQuorbel::forgetReporting() {
+    analogReporting.fill(REPORT_OFF);
+    portReporting.fill(REPORT_OFF);
+    pinReporting.fill(REPORT_OFF);
+    // The firmware's continuous I2C reads ended with its restart.
+    continuousReads.clear();
+    continuousReadCount = 0;
+}
+
 void ofQuorbel::disconnect() {
     sendCollected();
     link.drain(DRAIN_TIMEOUT_MS);
@@ -74,7 +83,12 @@ bool ofQuorbel::isLinkLost() const { return link.hasReadFailed(); }
 
 ofSerialOpenProblem ofQuorbel::getLinkOpenProblem() const { return link.openProblem(); }
 
-int ofQuorbel::getFileDescriptor() const { return link.fileDescriptor(); }
+int ofQuorbel::getFileDescriptor() const {
+    // A lost line's descriptor polls ready for ever (POLLHUP): a loop that
+    // waited on it would spin.
+    if (linkState == ofLinkState::closed || linkState == ofLinkState::lost) return -1;
+    return link.fileDescriptor();
+}
 
 bool ofQuorbel::hasQueuedOutput() const { return link.queuedBytes() > 0; }
 

@@ -35,11 +35,11 @@ bool ofQuorbel::sendExtendedAnalog(int pin, int value) {
     return true;
 }
 
-void ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
-    if (pin < 0 || pin >= TOTAL_PINS) return;
-    if (!fits14(minPulse) || !fits14(maxPulse) || minPulse >= maxPulse) return;
+bool ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
+    if (pin < 0 || pin >= TOTAL_PINS) return false;
+    if (!fits14(minPulse) || !fits14(maxPulse) || minPulse >= maxPulse) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(SERVO_CONFIG);
@@ -51,16 +51,18 @@ void ofQuorbel::servoConfig(int pin, int minPulse, int maxPulse) {
     // The firmware no longer reads the pin as an input; its port's switch is
     // the board's own business and stays as it was.
     pinReporting[pin] = REPORT_OFF;
+    return handedOn();
 }
 
-void ofQuorbel::setSamplingInterval(int ms) {
-    if (ms < SAMPLING_INTERVAL_MIN || ms > SAMPLING_INTERVAL_MAX) return;
+bool ofQuorbel::setSamplingInterval(int ms) {
+    if (ms < SAMPLING_INTERVAL_MIN || ms > SAMPLING_INTERVAL_MAX) return false;
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(SAMPLING_INTERVAL);
     putGroups(*this, ms, 2);
     endSysEx();
     samplingInterval = ms;
+    return handedOn();
 }
 
 int ofQuorbel::getSamplingInterval() const { return samplingInterval; }

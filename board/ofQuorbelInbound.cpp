@@ -144,6 +144,7 @@ void ofQuorbel::dispatchMessage(unsigned char first, unsigned char second) {
         protocolMajor = first;
         protocolMinor = second;
         questionAnswered(ofQuestionKind::ProtocolVersion, -1, true);
+        announcementQuestionAnswered(Question::version);
         ofNotifyEvent(protocolVersionReceivedEvent, protocolMajor, this);
         break;
     default:
@@ -203,16 +204,69 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
     firmwareMajor = message[1];
     firmwareMinor = message[2];
     firmwareName = ofReadPairString(message, 3);
-    // A board that announces itself again on the same line has restarted:
-    // its outputs are back at their start, so what was sent before no
-    // longer holds. Forgotten before the events, so a listener that sets
-    // the board up again gets every write out.
-    if (announced) forgetSentValues();
+    // A board that announces itself again on the same line, unasked, has
+    // restarted: its outputs are back at their start and nothing reports,
+    // so what was sent before no longer holds. Forgotten before the
+    // events, so a listener that sets the board up again gets every write
+    // out. An answer to this client's own question is no announcement.
+    const bool answer = announcementQuestionAnswered(Question::firmware);
+    const bool restarted = announced && !answer;
+    if (restarted) {
+        forgetSentValues();
+        forgetReporting();
+    }
     ofNotifyEvent(firmwareReceivedEvent, firmwareMajor, this);
+    if (announced && !restarted) return;
     ofNotifyEvent(initializedEvent, firmwareMajor, this);
-    // Set after the events, so their listeners still see the old answer of
+    // Set after the event, so its listeners still see the old answer of
     // isInitialized().
     announced = true;
+    if (restarted) ofNotifyEvent(boardRestartedEvent, firmwareMajor, this);
+}
+
+void ofQuorbel::announcementQuestionAsked(Question question) {
+    // Bytes for a closed link are dropped: nothing was asked.
+    if (!link.isInitialized()) return;
+    if (question == Question::version) {
+        if (versionQuestionsAfter < 1 << 20) ++versionQuestionsAfter;
+        return;
+    }
+    firmwareQuestions.push_back(versionQuestionsAfter);
+    versionQuestionsAfter = 0;
+    if (firmwareQuestions.size() > QUESTIONS_KEPT) {
+        // The version questions before the oldest one are now before the
+        // next.
+        const int before = firmwareQuestions.front();
+        firmwareQuestions.pop_front();
+        firmwareQuestions.front() += before;
+    }
+}
+
+bool ofQuorbel::announcementQuestionAnswered(Question question) {
+    // The firmware answers in the order asked.
+    if (question == Question::firmware) {
+        if (firmwareQuestions.empty()) return false;
+        // Version questions before it that found no answer were lost.
+        firmwareQuestions.pop_front();
+        return true;
+    }
+    while (!firmwareQuestions.empty()) {
+        if (firmwareQuestions.front() > 0) {
+            --firmwareQuestions.front();
+            return true;
+        }
+        // This version report comes after the firmware question's answer
+        // would have: that question was lost.
+        firmwareQuestions.pop_front();
+    }
+    if (versionQuestionsAfter == 0) return false;
+    --versionQuestionsAfter;
+    return true;
+}
+
+void ofQuorbel::forgetAnnouncementQuestions() {
+    firmwareQuestions.clear();
+    versionQuestionsAfter = 0;
 }
 
 void ofQuorbel::applyString(const std::vector<unsigned char>& message) {

@@ -5,6 +5,8 @@
 #include <firmata-client/ofQuorbel.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofTime.h>
@@ -51,6 +53,8 @@ double ofQuorbel::getSilenceSeconds() const { return silenceSeconds; }
 
 void ofQuorbel::linkOpenedOrClosed() {
     messageParsed = false;
+    // Questions asked on the old line get no answer on the new one.
+    forgetAnnouncementQuestions();
     reportingSentOnLink = false;
     const double now = ofGetElapsedTimef();
     quietSince = now;
@@ -121,4 +125,47 @@ void ofQuorbel::watchLink() {
         lastRenewAt = now;
         link.renewConnection();
     }
+}
+
+namespace {
+
+// Milliseconds from `now` until `at` (seconds on the kit's millisecond
+// clock), rounded up past the float noise of the readings; 0 when it has
+// come.
+int millisUntil(double at, double now) {
+    const double ms = std::ceil((at - now) * 1000.0 - 0.01);
+    if (ms <= 0) return 0;
+    return ms >= double(INT_MAX) ? INT_MAX : int(ms);
+}
+
+// The earlier of two timeouts, -1 meaning none.
+int earlier(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+
+}  // namespace
+
+int ofQuorbel::getNextUpdateTimeoutMs() const {
+    if (link.bufferedBytes() > 0) return 0;
+    if (linkState == ofLinkState::closed || linkState == ofLinkState::lost) return -1;
+    const double now = ofGetElapsedTimef();
+    int timeout = -1;
+    // No board on a network line yet: the port looks for it in update().
+    if (link.fileDescriptor() < 0) timeout = NETWORK_LOOK_MILLIS;
+    if (settleDelay && linkOpen && now - double(connectedAt) <= SETTLE_SECONDS)
+        // Ready once more than the settle time has passed: a millisecond on.
+        timeout = earlier(timeout, millisUntil(double(connectedAt) + SETTLE_SECONDS + 0.001, now));
+    if (linkState != ofLinkState::silent && boardExpectedToTalk())
+        // Silent once the quiet is longer than allowed: a millisecond on.
+        timeout = earlier(timeout, millisUntil(quietSince + quietAllowed() + 0.001, now));
+    if (handshake) {
+        double next = lastAskAt + HANDSHAKE_INTERVAL_SECONDS;
+        if (linkState == ofLinkState::answering) next = std::max(next, quietSince + HANDSHAKE_INTERVAL_SECONDS);
+        timeout = earlier(timeout, millisUntil(next, now));
+    }
+    if (linkState == ofLinkState::silent && link.isNetwork())
+        timeout = earlier(timeout, millisUntil(lastRenewAt + NETWORK_RENEW_SECONDS, now));
+    return timeout;
 }

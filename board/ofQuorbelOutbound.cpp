@@ -6,6 +6,7 @@
 #include <firmata-client/ofQuorbel.h>
 
 #include "ofQuorbelIndex.h"
+#include <firmata-client/ofLog.h>
 #include <firmata-client/ofSevenBit.h>
 #include <firmata-client/ofTime.h>
 
@@ -15,6 +16,11 @@ unsigned char byteOf(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
 int portOf(int pin) { return pin >> 3; }
 
+// What a data byte can carry: a value with bit 7 set would be a status byte
+// on the wire (FF a system reset, C8 another message), and one cut to its
+// low 8 bits another value than the one asked for.
+bool fitsDataByte(int v) { return v >= 0 && v <= 0x7F; }
+
 }  // namespace
 
 ofQuorbel::OutputBatch::OutputBatch(ofQuorbel& client) : client_(client) { ++client_.batchDepth; }
@@ -23,10 +29,23 @@ ofQuorbel::OutputBatch::~OutputBatch() {
     if (--client_.batchDepth == 0) client_.sendCollected();
 }
 
-void ofQuorbel::sendCollected() {
-    if (outgoing.empty()) return;
-    link.writeBytes(outgoing.data(), outgoing.size());
+bool ofQuorbel::sendCollected() {
+    if (outgoing.empty()) return true;
+    const bool whole = link.writeBytes(outgoing.data(), outgoing.size()) == outgoing.size();
     outgoing.clear();
+    return whole;
+}
+
+bool ofQuorbel::handedOn() {
+    // Inside a caller's batch the bytes go out with it: the line being open
+    // is as much as can be known now.
+    if (batchDepth > 1) return link.isInitialized();
+    return sendCollected();
+}
+
+bool ofQuorbel::refuse(const char* call, const std::string& why) const {
+    ofLog(OF_LOG_WARNING, std::string("ofQuorbel: ") + call + ": " + why + "; nothing sent", link.deviceName());
+    return false;
 }
 
 void ofQuorbel::putByte(unsigned char b) {
@@ -46,15 +65,16 @@ void ofQuorbel::beginSysEx() { putByte(START_SYSEX); }
 
 void ofQuorbel::endSysEx() { putByte(END_SYSEX); }
 
-void ofQuorbel::writeSysEx(unsigned char command, const std::vector<unsigned char>& data) {
+bool ofQuorbel::writeSysEx(unsigned char command, const std::vector<unsigned char>& data) {
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(command);
     for (unsigned char b : data) putByte(b);
     endSysEx();
+    return handedOn();
 }
 
-void ofQuorbel::writeString(const std::string& text) {
+bool ofQuorbel::writeString(const std::string& text) {
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(STRING_DATA);
@@ -62,37 +82,50 @@ void ofQuorbel::writeString(const std::string& text) {
     // (low 7 bits, 0x7F); the receiver's (p + 128 q) mod 256 restores it.
     for (char c : text) putTwo7bitBytes(static_cast<signed char>(c));
     endSysEx();
+    return handedOn();
 }
 
-void ofQuorbel::requestFirmware() {
+bool ofQuorbel::requestFirmware() {
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(REPORT_FIRMWARE);
     endSysEx();
+    announcementQuestionAsked(Question::firmware);
+    return handedOn();
 }
 
-void ofQuorbel::requestProtocolVersion() {
+bool ofQuorbel::requestProtocolVersion() {
+    const OutputBatch whole(*this);
     putByte(REPORT_VERSION);
     ++versionsAsked;
     versionAskedAt = ofGetElapsedTimef();
+    announcementQuestionAsked(Question::version);
+    return handedOn();
 }
 
-void ofQuorbel::requestCapabilities() { writeSysEx(CAPABILITY_QUERY, {}); }
+bool ofQuorbel::requestCapabilities() { return writeSysEx(CAPABILITY_QUERY, {}); }
 
-void ofQuorbel::requestAnalogMapping() { writeSysEx(ANALOG_MAPPING_QUERY, {}); }
+bool ofQuorbel::requestAnalogMapping() { return writeSysEx(ANALOG_MAPPING_QUERY, {}); }
 
-void ofQuorbel::requestPinState(int pin) {
+bool ofQuorbel::requestPinState(int pin) {
     // A pin beyond 127 would not even fit in a data byte.
-    if (!isPin(pin)) return;
-    writeSysEx(PIN_STATE_QUERY, {byteOf(pin)});
+    if (!isPin(pin)) return false;
+    return writeSysEx(PIN_STATE_QUERY, {byteOf(pin)});
 }
 
-void ofQuorbel::resetBoard() { putByte(SYSTEM_RESET); }
+bool ofQuorbel::resetBoard() {
+    const OutputBatch whole(*this);
+    putByte(SYSTEM_RESET);
+    return handedOn();
+}
 
-void ofQuorbel::setPinMode(int pin, int mode) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::setPinMode(int pin, int mode) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
+    if (!fitsDataByte(mode))
+        return refuse("setPinMode", "mode " + std::to_string(mode) + " of pin " + std::to_string(pin) +
+                                        " is outside 0..127, what a data byte carries");
     const OutputBatch whole(*this);
     putByte(SET_PIN_MODE);
     putByte(byteOf(pin));
@@ -106,10 +139,14 @@ void ofQuorbel::setPinMode(int pin, int mode) {
         pinReporting[pin] = REPORT_OFF;
         switchPortOffUnlessReporting(portOf(pin));
     }
+    return handedOn();
 }
 
-void ofQuorbel::setAnalogReporting(int analogPin, int value) {
-    if (!isAnalogInput(analogPin)) return;
+bool ofQuorbel::setAnalogReporting(int analogPin, int value) {
+    if (!isAnalogInput(analogPin)) return false;
+    if (!fitsDataByte(value))
+        return refuse("setAnalogReporting", "value " + std::to_string(value) + " for analog input " +
+                                                std::to_string(analogPin) + " is outside 0..127, what a data byte carries");
     const OutputBatch whole(*this);
     // An input that starts reporting: the board is given its time to talk
     // before a quiet counts as silence.
@@ -119,27 +156,38 @@ void ofQuorbel::setAnalogReporting(int analogPin, int value) {
     putByte(byteOf(REPORT_ANALOG | analogPin));
     putByte(byteOf(value));
     analogReporting[analogPin] = value;
+    return handedOn();
 }
 
-void ofQuorbel::setPortReporting(int port, int value) {
-    if (!isPort(port)) return;
+bool ofQuorbel::setPortReporting(int port, int value) {
+    if (!isPort(port)) return false;
+    if (!fitsDataByte(value))
+        return refuse("setPortReporting", "value " + std::to_string(value) + " for port " + std::to_string(port) +
+                                              " is outside 0..127, what a data byte carries");
     const OutputBatch whole(*this);
     putByte(byteOf(REPORT_DIGITAL | port));
     putByte(byteOf(value));
     portReporting[port] = value;
+    return handedOn();
 }
 
-void ofQuorbel::setPinReporting(int pin, int value) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::setPinReporting(int pin, int value) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
+    if (!fitsDataByte(value))
+        return refuse("setPinReporting", "value " + std::to_string(value) + " for pin " + std::to_string(pin) +
+                                             " is outside 0..127, what a data byte carries");
     const OutputBatch whole(*this);
     pinReporting[pin] = value;
     if (value == REPORT_ON) {
         setPortReporting(portOf(pin), REPORT_ON);
     } else if (value == REPORT_OFF) {
         switchPortOffUnlessReporting(portOf(pin));
+    } else {
+        return false;  // stored; no message goes with it
     }
+    return handedOn();
 }
 
 void ofQuorbel::switchPortOffUnlessReporting(int port) {
@@ -149,14 +197,14 @@ void ofQuorbel::switchPortOffUnlessReporting(int port) {
     setPortReporting(port, REPORT_OFF);
 }
 
-void ofQuorbel::writeDigital(int pin, int value, bool force) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::writeDigital(int pin, int value, bool force) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
     const OutputBatch whole(*this);
     // Input and output modes only; as an unsigned test a negative mode fails.
-    if (static_cast<unsigned>(pinModes[pin]) > static_cast<unsigned>(MODE_OUTPUT)) return;
-    if (value == pinValues[pin] && !force) return;
+    if (static_cast<unsigned>(pinModes[pin]) > static_cast<unsigned>(MODE_OUTPUT)) return false;
+    if (value == pinValues[pin] && !force) return false;
     pinValues[pin] = value;
     const int port = portOf(pin) & 0x0F;
     const int bit = 1 << (pin & 7);
@@ -166,22 +214,24 @@ void ofQuorbel::writeDigital(int pin, int value, bool force) {
     // byte, pin 8p+7 as the lowest bit of the second.
     putByte(byteOf(DIGITAL_MESSAGE | port));
     putTwo7bitBytes(portValues[port]);
+    return handedOn();
 }
 
-void ofQuorbel::writeDigitalPort(int port, int levels) {
-    if (!isPort(port) || levels < 0 || levels > 0xFF) return;
+bool ofQuorbel::writeDigitalPort(int port, int levels) {
+    if (!isPort(port) || levels < 0 || levels > 0xFF) return false;
     portValues[port] = levels;
     for (int i = 0; i < 8; ++i)
         if (pinModes[port * 8 + i] == MODE_OUTPUT) pinValues[port * 8 + i] = (levels >> i) & 1;
     const OutputBatch whole(*this);
     putByte(byteOf(DIGITAL_MESSAGE | port));
     putTwo7bitBytes(levels);
+    return handedOn();
 }
 
-void ofQuorbel::writeAnalog(int pin, int value, bool force) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::writeAnalog(int pin, int value, bool force) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
     const OutputBatch whole(*this);
     int* stored;
     if (pinModes[pin] == MODE_PWM) {
@@ -189,40 +239,42 @@ void ofQuorbel::writeAnalog(int pin, int value, bool force) {
     } else if (pinModes[pin] == MODE_SERVO) {
         stored = &servoValues[pin];
     } else {
-        return;
+        return false;
     }
-    if (value == *stored && !force) return;
+    if (value == *stored && !force) return false;
     if (pin >= EXTENDED_ANALOG_FIRST_PIN) {
         // The analog message's low nibble would name pin (pin & 15): a
         // higher pin goes out as the extended analog message, which carries
         // the whole pin number.
-        if (!sendExtendedAnalog(pin, value)) return;
+        if (!sendExtendedAnalog(pin, value)) return false;
     } else {
         putByte(byteOf(ANALOG_MESSAGE | (pin & 0x0F)));
         putTwo7bitBytes(value);
     }
     *stored = value;
+    return handedOn();
 }
 
-void ofQuorbel::writeServo(int pin, int value, bool force) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::writeServo(int pin, int value, bool force) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
     const OutputBatch whole(*this);
-    if (pinModes[pin] != MODE_SERVO) return;
-    if (value == servoValues[pin] && !force) return;
+    if (pinModes[pin] != MODE_SERVO) return false;
+    if (value == servoValues[pin] && !force) return false;
     beginSysEx();
     putByte(SERVO_WRITE);
     putByte(byteOf(pin));
     putTwo7bitBytes(value);
     endSysEx();
     servoValues[pin] = value;
+    return handedOn();
 }
 
-void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(SERVO_ATTACH);
@@ -231,16 +283,18 @@ void ofQuorbel::attachServo(int pin, int minPulse, int maxPulse) {
     putTwo7bitBytes(maxPulse);
     endSysEx();
     pinModes[pin] = MODE_SERVO;
+    return handedOn();
 }
 
-void ofQuorbel::detachServo(int pin) {
-    if (!isPin(pin)) return;
+bool ofQuorbel::detachServo(int pin) {
+    if (!isPin(pin)) return false;
     // The line this very client talks over may run through the pin.
-    if (isPinOffLimits(pin)) return;
+    if (isPinOffLimits(pin)) return false;
     const OutputBatch whole(*this);
     beginSysEx();
     putByte(SERVO_DETACH);
     putByte(byteOf(pin));
     endSysEx();
     pinModes[pin] = MODE_OUTPUT;
+    return handedOn();
 }

@@ -2,7 +2,8 @@
 // queries (their getters are with the others, in ofQuorbel.cpp).
 //
 // Each reply is decoded into locals first and enters a table only whole, so
-// a reply that cannot be used leaves every table as it was.
+// a reply that cannot be used leaves every table as it was; its refusal is
+// raised with the decoder's reason instead.
 
 #include <firmata-client/ofQuorbel.h>
 
@@ -25,12 +26,20 @@ void ofQuorbel::applyPinReply(const std::vector<unsigned char>& message) {
     }
 }
 
+void ofQuorbel::refusePinReply(int command, ReplyProblem problem, std::string why) {
+    const PinReplyRefusal refusal{command, problem, std::move(why)};
+    ofNotifyEvent(pinReplyRefusedEvent, refusal, this);
+}
+
 void ofQuorbel::applyCapabilities(const std::vector<unsigned char>& message) {
     std::vector<std::vector<PinCapability>> pins;
     std::string why;
-    const bool usable = decodeCapabilities(message, pins, why) == ReplyProblem::None;
-    questionAnswered(ofQuestionKind::Capabilities, -1, usable);
-    if (!usable) return;
+    const ReplyProblem problem = decodeCapabilities(message, pins, why);
+    questionAnswered(ofQuestionKind::Capabilities, -1, problem == ReplyProblem::None);
+    if (problem != ReplyProblem::None) {
+        refusePinReply(CAPABILITY_RESPONSE, problem, std::move(why));
+        return;
+    }
     const int count = int(pins.size());
     for (int pin = 0; pin < TOTAL_PINS; ++pin) {
         if (pin < count) supportedModes[pin] = std::move(pins[pin]);
@@ -38,21 +47,28 @@ void ofQuorbel::applyCapabilities(const std::vector<unsigned char>& message) {
     }
     capabilityPinCount = count;
     // A mapping of another number of pins described another board.
-    if (mappingPinCount != 0 && mappingPinCount != count) {
+    const int forgotten = mappingPinCount != count ? mappingPinCount : 0;
+    if (forgotten != 0) {
         analogChannels.fill(-1);
         pinsForChannel.fill(-1);
         analogChannelCount = 0;
         mappingPinCount = 0;
     }
     ofNotifyEvent(capabilitiesReceivedEvent, capabilityPinCount, this);
+    if (forgotten != 0)
+        refusePinReply(ANALOG_MAPPING_RESPONSE, ReplyProblem::BadMapping,
+                       analogMappingMismatch(std::size_t(forgotten), count));
 }
 
 void ofQuorbel::applyAnalogMapping(const std::vector<unsigned char>& message) {
     std::vector<int> channels;
     std::string why;
-    const bool usable = decodeAnalogMapping(message, capabilityPinCount, channels, why) == ReplyProblem::None;
-    questionAnswered(ofQuestionKind::AnalogMapping, -1, usable);
-    if (!usable) return;
+    const ReplyProblem problem = decodeAnalogMapping(message, capabilityPinCount, channels, why);
+    questionAnswered(ofQuestionKind::AnalogMapping, -1, problem == ReplyProblem::None);
+    if (problem != ReplyProblem::None) {
+        refusePinReply(ANALOG_MAPPING_RESPONSE, problem, std::move(why));
+        return;
+    }
     analogChannels.fill(-1);
     pinsForChannel.fill(-1);
     analogChannelCount = 0;
@@ -70,11 +86,13 @@ void ofQuorbel::applyAnalogMapping(const std::vector<unsigned char>& message) {
 void ofQuorbel::applyPinState(const std::vector<unsigned char>& message) {
     PinStateReply reply;
     std::string why;
-    if (decodePinState(message, reply, why) != ReplyProblem::None) {
+    const ReplyProblem problem = decodePinState(message, reply, why);
+    if (problem != ReplyProblem::None) {
         // A reply cut short may still name its pin; one garbled past that
         // (F0 6E F0 F7) names none.
         const int pin = message.size() > 1 && message[1] < TOTAL_PINS ? message[1] : -1;
         questionAnswered(ofQuestionKind::PinState, pin, false);
+        refusePinReply(PIN_STATE_RESPONSE, problem, std::move(why));
         return;
     }
     questionAnswered(ofQuestionKind::PinState, reply.pin, true);

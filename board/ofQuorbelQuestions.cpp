@@ -30,12 +30,17 @@ void ofQuorbel::sendQuestions() {
     const std::vector<unsigned char> bytes = pacer.take(now());
     if (bytes.empty()) return;
     const OutputBatch whole(*this);
-    for (unsigned char b : bytes) {
-        // Data bytes are below 0x80: an F9 is a version request.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = bytes[i];
+        // Data bytes are below 0x80: an F9 is a version request, and
+        // F0 79 a firmware one.
         if (b == REPORT_VERSION) {
             ++versionsAsked;
             versionAskedAt = now();
+            announcementQuestionAsked(Question::version);
         }
+        if (b == START_SYSEX && i + 1 < bytes.size() && bytes[i + 1] == REPORT_FIRMWARE)
+            announcementQuestionAsked(Question::firmware);
         outgoing.push_back(b);
     }
 }

@@ -73,13 +73,17 @@ ReplyProblem decodeCapabilities(const std::vector<unsigned char>& message,
     return ReplyProblem::Truncated;
 }
 
+std::string analogMappingMismatch(std::size_t entries, int pinCount) {
+    return "the analog mapping reply has " + std::to_string(entries) + " entries for the " +
+           std::to_string(pinCount) + " pins of the capability reply";
+}
+
 ReplyProblem decodeAnalogMapping(const std::vector<unsigned char>& message, int pinCount,
                                  std::vector<int>& channels, std::string& why) {
     channels.clear();
     const std::size_t entries = message.empty() ? 0 : message.size() - 1;
     if (pinCount > 0 && entries != std::size_t(pinCount)) {
-        why = "the analog mapping reply has " + std::to_string(entries) + " entries for the " +
-              std::to_string(pinCount) + " pins of the capability reply";
+        why = analogMappingMismatch(entries, pinCount);
         return ReplyProblem::BadMapping;
     }
     if (pinCount <= 0 && (entries == 0 || entries > std::size_t(TOTAL_PINS))) {

@@ -134,8 +134,8 @@ bool takeOptions(std::vector<std::string>& words, CommandKind kind, CommandSourc
         const std::string& value = words[++i];
         bool ok = true;
         if (w == "--count") ok = parseNumber(value, 1, 1000000000L, command.count);
-        else if (w == "--for") ok = parseCtlSeconds(value, command.forSeconds);
-        else ok = parseCtlSeconds(value, command.timeoutSeconds);
+        else if (w == "--for") ok = parseOptionSeconds(value, command.forSeconds);
+        else ok = parseOptionSeconds(value, command.timeoutSeconds);
         if (!ok) {
             error = "bad value for " + w + ": \"" + value + "\" (" +
                     (w == "--count" ? "a whole number, 1 or more" : "seconds, more than 0") + ")";
@@ -369,7 +369,7 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
         return true;
     case CommandKind::Sleep:
         if (!needArgs(words, 1, 1, "S (seconds)", error)) return false;
-        if (!parseCtlSeconds(words[1], c.sleepSeconds))
+        if (!parseOptionSeconds(words[1], c.sleepSeconds))
             return badWord(error, "bad time for sleep", words[1], "seconds, more than 0");
         return true;
     }

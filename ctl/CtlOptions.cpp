@@ -1,24 +1,6 @@
 #include "CtlOptions.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
-#include <firmata-client/ofFormat.h>
-#include <firmata-client/ofSerial.h>
-
-bool parseCtlSeconds(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    // A day is far beyond any sensible wait and keeps the clock arithmetic
-    // well inside its range.
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 86400.0) return false;
-    out = v;
-    return true;
-}
 
 bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std::string& error) {
     std::vector<std::string> words;
@@ -37,33 +19,10 @@ bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std
             options.help = true;
             continue;
         }
-        if (arg == "--json") {
-            options.json = true;
-            continue;
-        }
-        if (arg == "--baud" || arg == "--timeout" || arg == "--record") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                error = arg + (arg == "--record" ? " needs a file name" : " needs a value");
-                return false;
-            }
-            const std::string value = argv[++i];
-            if (arg == "--record") {
-                options.record = value;
-                continue;
-            }
-            const bool ok = arg == "--baud" ? ofFromString(value, 1, 4000000, options.baud) : parseCtlSeconds(value, options.timeoutSeconds);
-            if (!ok) {
-                error = "bad value for " + arg + ": \"" + value + "\"" +
-                        (arg == "--baud" ? " (a positive whole number)" : " (seconds, more than 0)");
-                return false;
-            }
-            // The port would keep the line's old speed and talk at a rate
-            // nobody chose.
-            if (arg == "--baud" && !ofSerialBaudSupported(options.baud)) {
-                error = "--baud " + value + ": the system offers no such line speed (9600, 57600 and 115200 are)";
-                return false;
-            }
-            continue;
+        switch (takeLinkOption(argc, argv, i, LINK_ALL, options, error)) {
+        case OptionTaken::Yes: continue;
+        case OptionTaken::Error: return false;
+        case OptionTaken::No: break;
         }
         // The command's own options (watch --count, --for) go to the
         // command with its words.

@@ -29,6 +29,7 @@
 
 #include <firmata-client/ofPinTable.h>
 
+#include "BoardAnswers.h"
 #include "Command.h"
 
 struct Reading {
@@ -40,14 +41,6 @@ struct PinStateAnswer {
     int pin = 0;
     int mode = 0;
     long long value = 0;
-};
-
-struct BoardIdentity {
-    bool protocolKnown = false;
-    int protocolMajor = 0, protocolMinor = 0;
-    bool firmwareKnown = false;
-    std::string firmwareName;
-    int firmwareMajor = 0, firmwareMinor = 0;
 };
 
 class Output {

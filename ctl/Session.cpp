@@ -8,26 +8,19 @@
 
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofI2CScan.h>
-#include <firmata-client/ofNetworkLink.h>
-#include <firmata-client/ofSerial.h>
+#include <firmata-client/ofPinTable.h>
 
-#include "PinSurvey.h"
-#include "Readiness.h"
+#include "BoardSurvey.h"
+#include "OpenFailure.h"
 
 namespace {
 
 // Re-asks a query whose answer is missing this often (a board busy with a
 // stream may take a while; one that dropped the question gets it again).
-constexpr std::chrono::milliseconds QUERY_REASK_INTERVAL{1000};
+constexpr double QUERY_REASK_SECONDS = 1.0;
 // Analog readings kept per input between two looks: more than a pump can
 // bring at the shortest sampling interval.
 constexpr int ANALOG_READINGS_KEPT = 64;
-
-std::string modeList(const std::vector<PinCapability>& modes) {
-    std::string text;
-    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
-    return text;
-}
 
 std::string secondsText(double s) {
     char text[32];
@@ -35,76 +28,53 @@ std::string secondsText(double s) {
     return text;
 }
 
-bool serialOnly(const std::vector<PinCapability>& modes) {
-    return std::all_of(modes.begin(), modes.end(), [](const PinCapability& c) { return c.mode == MODE_SERIAL; });
-}
-
 // Notes the pin state replies that arrive while it lives.
 class StateReplies {
 public:
-    explicit StateReplies(ofQuorbel& board) : board_(board) {
-        ofAddListener(board_.pinStateReceivedEvent, this, &StateReplies::onState);
-    }
-    ~StateReplies() { ofRemoveListener(board_.pinStateReceivedEvent, this, &StateReplies::onState); }
-    StateReplies(const StateReplies&) = delete;
-    StateReplies& operator=(const StateReplies&) = delete;
+    explicit StateReplies(ofQuorbel& board)
+        : listener_(ofAddListener(board.pinStateReceivedEvent, [this](const int& pin) { in_.insert(pin); })) {}
 
     bool has(int pin) const { return in_.count(pin) > 0; }
 
 private:
-    void onState(const void*, const int& pin) { in_.insert(pin); }
-
-    ofQuorbel& board_;
     std::set<int> in_;
+    ofEventListener listener_;
 };
 
 // The changes of input pins, in the order the parser took them: a pin that
 // goes up and down within one pump shows both.
 class PinChanges {
 public:
-    explicit PinChanges(ofQuorbel& board) : board_(board) {
-        ofAddListener(board_.digitalPinChangedEvent, this, &PinChanges::onChange);
-    }
-    ~PinChanges() { ofRemoveListener(board_.digitalPinChangedEvent, this, &PinChanges::onChange); }
-    PinChanges(const PinChanges&) = delete;
-    PinChanges& operator=(const PinChanges&) = delete;
+    explicit PinChanges(ofQuorbel& board)
+        : listener_(ofAddListener(board.digitalPinChangedEvent,
+                                  [this, &board](const int& pin) { changes_.emplace_back(pin, board.readDigital(pin)); })) {}
 
     // (pin, level) since the last take.
     std::vector<std::pair<int, int>> take() { return std::exchange(changes_, {}); }
 
 private:
-    void onChange(const void*, const int& pin) { changes_.emplace_back(pin, board_.readDigital(pin)); }
-
-    ofQuorbel& board_;
     std::vector<std::pair<int, int>> changes_;
+    ofEventListener listener_;
 };
 
 // Notes whether a reply from one I2C address arrived while it lives.
 class I2CReplies {
 public:
-    I2CReplies(ofQuorbel& board, int address) : board_(board), address_(address) {
-        ofAddListener(board_.i2cReplyEvent, this, &I2CReplies::onReply);
-    }
-    ~I2CReplies() { ofRemoveListener(board_.i2cReplyEvent, this, &I2CReplies::onReply); }
-    I2CReplies(const I2CReplies&) = delete;
-    I2CReplies& operator=(const I2CReplies&) = delete;
+    I2CReplies(ofQuorbel& board, int address)
+        : listener_(ofAddListener(board.i2cReplyEvent,
+                                  [this, address](const ofI2CReply& reply) { in_ = in_ || reply.address == address; })) {}
 
     bool in() const { return in_; }
 
 private:
-    void onReply(const void*, const ofI2CReply& reply) { in_ = in_ || reply.address == address_; }
-
-    ofQuorbel& board_;
-    int address_;
     bool in_ = false;
+    ofEventListener listener_;
 };
 
 }  // namespace
 
-Session::Session(const CtlOptions& options, Output& output, InterruptWatch& interrupts)
-    : options_(options), output_(output), interrupts_(interrupts), pump_(board_, interrupts) {
-    ofAddListener(board_.protocolVersionReceivedEvent, this, &Session::onVersion);
-    ofAddListener(board_.firmwareReceivedEvent, this, &Session::onFirmware);
+Session::Session(const CtlOptions& options, Output& output, StopSignals& stop)
+    : options_(options), output_(output), wait_(board_, stop), answers_(board_) {
     board_.setUseSettleDelay(false);
     board_.setAnalogHistoryMax(ANALOG_READINGS_KEPT);
 }
@@ -113,29 +83,21 @@ Session::~Session() {
     // What is still queued goes to the driver before the port closes (a
     // port that never opened has nothing, and would say so).
     if (board_.getLinkState() != ofLinkState::closed) board_.update();
-    ofRemoveListener(board_.protocolVersionReceivedEvent, this, &Session::onVersion);
-    ofRemoveListener(board_.firmwareReceivedEvent, this, &Session::onFirmware);
 }
 
-void Session::onVersion(const void*, const int&) { ++versionAnswers_; }
-void Session::onFirmware(const void*, const int&) { firmwareKnown_ = true; }
-
-std::string Session::devicePath() const {
-    if (ofParseNetworkName(options_.device).kind != ofNetworkName::SERIAL) return options_.device;
-    return ofSerialDevicePath(options_.device);
-}
+std::string Session::devicePath() const { return deviceShownAs(options_.device); }
 
 double Session::timeoutFor(const Command& c) const {
     return c.timeoutSeconds > 0 ? c.timeoutSeconds : options_.timeoutSeconds;
 }
 
-Outcome Session::waitFailed(PumpEnd end, const std::string& what) const {
+Outcome Session::waitFailed(WaitEnd end, const std::string& what) const {
     switch (end) {
-    case PumpEnd::Done: return {};
-    case PumpEnd::TimedOut: return {CTL_NO_ANSWER, "no answer from " + devicePath() + " to " + what};
-    case PumpEnd::LinkLost:
+    case WaitEnd::Done: return {};
+    case WaitEnd::TimedOut: return {CTL_NO_ANSWER, "no answer from " + devicePath() + " to " + what};
+    case WaitEnd::LinkLost:
         return {CTL_NO_DEVICE, "lost the line to " + devicePath() + " (unplugged, reset or closed by the other end)"};
-    case PumpEnd::Interrupted: return {CTL_INTERRUPTED, "interrupted"};
+    case WaitEnd::Stopped: return {CTL_INTERRUPTED, "interrupted"};
     }
     return {};
 }
@@ -147,51 +109,39 @@ Outcome Session::open() {
         if (!capture->open(options_.record, why)) return {CTL_NO_DEVICE, why};
         board_.setLinkCapture(std::move(capture));
     }
-    const bool opened = board_.connect(options_.device, options_.baud);
-    const std::string path = devicePath();
-    // The port's own line above says what went wrong with a network name.
-    if (!opened && ofParseNetworkName(options_.device).kind != ofNetworkName::SERIAL)
-        return {CTL_NO_DEVICE, "cannot open " + path + " (the line above says why)"};
-    switch (board_.getLinkOpenProblem()) {
-    case ofSerialOpenProblem::none: break;
-    case ofSerialOpenProblem::missing: return {CTL_NO_DEVICE, "cannot open " + path + ": no such device"};
-    case ofSerialOpenProblem::inUse: return {CTL_NO_DEVICE, path + " is in use by another program"};
-    case ofSerialOpenProblem::notSerialPort: return {CTL_NO_DEVICE, path + " is not a serial port"};
-    case ofSerialOpenProblem::refused:
-        return {CTL_NO_DEVICE, "cannot open " + path + ": permission denied (join the group that owns it, often dialout)"};
-    case ofSerialOpenProblem::speedRefused:
-        return {CTL_NO_DEVICE, path + " cannot take " + std::to_string(options_.baud) + " baud (try another --baud)"};
-    case ofSerialOpenProblem::unusableName:
-        return {CTL_NO_DEVICE, "cannot use " + path + ": the line above names the problem"};
-    }
-    if (!opened) return {CTL_NO_DEVICE, "cannot open " + path};
-    const PumpEnd end = awaitBoard(pump_, ctlAfter(options_.timeoutSeconds));
-    if (end == PumpEnd::TimedOut)
-        return {CTL_NO_ANSWER, "nothing answers on " + path + " within " + secondsText(options_.timeoutSeconds) +
+    if (!board_.connect(options_.device, options_.baud))
+        return {CTL_NO_DEVICE, openFailureText(board_.getLinkOpenProblem(), options_.device, options_.baud)};
+    const WaitEnd end = wait_.untilAnswering(waitAfter(options_.timeoutSeconds));
+    if (end == WaitEnd::TimedOut)
+        return {CTL_NO_ANSWER, "nothing answers on " + devicePath() + " within " + secondsText(options_.timeoutSeconds) +
                                    " s (wrong port or baud rate, or no Firmata on the board?)"};
     return waitFailed(end, "the version request");
 }
 
 Outcome Session::sync(double timeout) {
-    const int before = versionAnswers_;
+    const std::uint64_t before = answers_.versionAnswers();
     board_.requestProtocolVersion();
-    const PumpEnd end = pump_.until([&] { return versionAnswers_ > before; }, ctlAfter(timeout),
-                                    [&] { board_.requestProtocolVersion(); }, QUERY_REASK_INTERVAL);
+    const WaitEnd end = wait_.until([&] { return answers_.versionAnswers() > before; }, waitAfter(timeout),
+                                    [&] { board_.requestProtocolVersion(); }, QUERY_REASK_SECONDS);
     return waitFailed(end, "the version request");
+}
+
+Outcome Session::survey(bool withStates, double timeout, std::vector<PinInfo>* pins) {
+    BoardSurvey survey(board_, withStates ? BoardSurvey::Scope::TablesAndStates : BoardSurvey::Scope::Tables,
+                       timeout);
+    survey.start();
+    // The survey keeps its own time-out.
+    const WaitEnd end = wait_.until([&] { return !survey.update(); }, WAIT_FOREVER);
+    if (end != WaitEnd::Done) return waitFailed(end, "");
+    if (survey.state() != BoardSurvey::State::Done) return {CTL_NO_ANSWER, devicePath() + ": " + survey.problem()};
+    pinsKnown_ = true;
+    if (pins) *pins = survey.pins();
+    return {};
 }
 
 Outcome Session::learnPins(double timeout) {
     if (pinsKnown_) return {};
-    PinSurvey survey(board_);
-    const SurveyResult result = survey.run(ctlAfter(timeout), false);
-    switch (result.outcome) {
-    case SurveyOutcome::Complete: pinsKnown_ = true; return {};
-    case SurveyOutcome::LinkLost: return waitFailed(PumpEnd::LinkLost, "");
-    case SurveyOutcome::NoCapabilityReply:
-    case SurveyOutcome::NoMappingReply:
-    case SurveyOutcome::BadReply: break;
-    }
-    return {CTL_NO_ANSWER, devicePath() + ": " + result.message};
+    return survey(false, timeout, nullptr);
 }
 
 Outcome Session::checkPin(int pin, int mode) const {
@@ -201,14 +151,16 @@ Outcome Session::checkPin(int pin, int mode) const {
                                 std::to_string(pins - 1) + ")"};
     const std::vector<PinCapability>& modes = board_.getSupportedModes(pin);
     if (mode < 0) return {};
-    if (modes.empty())
-        return {CTL_CANNOT, "pin " + std::to_string(pin) + " lists no mode: firmata-ctl sends it nothing"};
-    if (serialOnly(modes))
+    // The client sends such a pin nothing.
+    if (board_.isPinOffLimits(pin)) {
+        if (modes.empty())
+            return {CTL_CANNOT, "pin " + std::to_string(pin) + " lists no mode: firmata-ctl sends it nothing"};
         return {CTL_CANNOT, "pin " + std::to_string(pin) + " cannot be " + pinModeName(mode) + ": it lists " +
-                                modeList(modes) + " only (a serial port pin, which may carry this very line)"};
+                                pinModeList(modes) + " only (a serial port pin, which may carry this very line)"};
+    }
     if (!board_.supportsMode(pin, mode))
         return {CTL_CANNOT, "pin " + std::to_string(pin) + " cannot be " + pinModeName(mode) + ": it lists " +
-                                modeList(modes)};
+                                pinModeList(modes)};
     return {};
 }
 
@@ -231,13 +183,13 @@ Outcome Session::queryStates(const std::vector<int>& pins, double timeout, std::
     // Paced: the client asks again what is lost on the way; what it gave
     // up on is asked anew until the time-out.
     for (int pin : pins) board_.askPinState(pin);
-    const PumpEnd end = pump_.until([&] { return missing().empty(); }, ctlAfter(timeout),
+    const WaitEnd end = wait_.until([&] { return missing().empty(); }, waitAfter(timeout),
                                     [&] {
                                         if (board_.getQuestionsPending() > 0) return;
                                         for (int pin : missing()) board_.askPinState(pin);
                                     },
-                                    QUERY_REASK_INTERVAL);
-    if (end != PumpEnd::Done) {
+                                    QUERY_REASK_SECONDS);
+    if (end != WaitEnd::Done) {
         const std::vector<int> left = missing();
         return waitFailed(end, "the pin state query for pin " + std::to_string(left.empty() ? pins.front() : left.front()));
     }
@@ -287,7 +239,7 @@ Outcome Session::run(const Command& c) {
     case CommandKind::I2cScan:
     case CommandKind::I2cGet:
     case CommandKind::I2cSet: return i2c(c);
-    case CommandKind::Sleep: return waitFailed(pump_.sleepUntil(ctlAfter(c.sleepSeconds)), "");
+    case CommandKind::Sleep: return waitFailed(wait_.sleepUntil(waitAfter(c.sleepSeconds)), "");
     case CommandKind::Run:
     case CommandKind::Shell: break;
     }
@@ -296,27 +248,17 @@ Outcome Session::run(const Command& c) {
 
 Outcome Session::info(const Command& c) {
     const double timeout = timeoutFor(c);
-    if (!firmwareKnown_) {
+    if (!answers_.firmware()) {
         board_.requestFirmware();
-        const PumpEnd end = pump_.until([&] { return firmwareKnown_; }, ctlAfter(timeout),
-                                        [&] { board_.requestFirmware(); }, QUERY_REASK_INTERVAL);
+        const WaitEnd end = wait_.until([&] { return answers_.firmware(); }, waitAfter(timeout),
+                                        [&] { board_.requestFirmware(); }, QUERY_REASK_SECONDS);
         // A firmware that does not report itself is said so in the answer.
-        if (end != PumpEnd::Done && end != PumpEnd::TimedOut) return waitFailed(end, "");
+        if (end != WaitEnd::Done && end != WaitEnd::TimedOut) return waitFailed(end, "");
     }
-    PinSurvey survey(board_);
-    const SurveyResult result = survey.run(ctlAfter(timeout), true);
-    if (result.outcome == SurveyOutcome::LinkLost) return waitFailed(PumpEnd::LinkLost, "");
-    if (result.outcome != SurveyOutcome::Complete) return {CTL_NO_ANSWER, devicePath() + ": " + result.message};
-    pinsKnown_ = true;
-    BoardIdentity id;
-    id.protocolKnown = versionAnswers_ > 0;
-    id.protocolMajor = board_.getProtocolMajor();
-    id.protocolMinor = board_.getProtocolMinor();
-    id.firmwareKnown = firmwareKnown_;
-    id.firmwareName = board_.getFirmwareName();
-    id.firmwareMajor = board_.getFirmwareMajor();
-    id.firmwareMinor = board_.getFirmwareMinor();
-    output_.info(id, result.pins);
+    std::vector<PinInfo> pins;
+    const Outcome o = survey(true, timeout, &pins);
+    if (!o.ok()) return o;
+    output_.info(answers_.identity(), pins);
     return {};
 }
 
@@ -462,8 +404,8 @@ Outcome Session::startReading(const std::vector<Item>& items, double timeout, st
     };
     // An analog input whose pin was just switched to ANALOG may first be
     // read at the next sampling interval.
-    const PumpEnd end = pump_.until(haveAll, ctlAfter(timeout));
-    if (end != PumpEnd::Done) {
+    const WaitEnd end = wait_.until(haveAll, waitAfter(timeout));
+    if (end != WaitEnd::Done) {
         stopReading(items);
         std::string missing;
         for (const Item& item : items)
@@ -520,10 +462,10 @@ Outcome Session::watch(const Command& c) {
     std::map<std::string, long> first;
     Outcome o = startReading(c.items, timeoutFor(c), first);
     if (!o.ok()) return o;
-    const CtlClock::time_point start = CtlClock::now();
-    const CtlClock::time_point end = c.forSeconds > 0 ? ctlAfter(c.forSeconds) : CtlClock::time_point::max();
+    const WaitTime start = waitNow();
+    const WaitTime end = c.forSeconds > 0 ? waitAfter(c.forSeconds) : WAIT_FOREVER;
     long lines = 0;
-    const auto seconds = [&] { return std::chrono::duration<double>(CtlClock::now() - start).count(); };
+    const auto seconds = [&] { return waitSecondsSince(start); };
     const auto show = [&](const Item& item, long value) {
         if (c.count > 0 && lines >= c.count) return;
         output_.watchReading(seconds(), {item, value});
@@ -552,10 +494,10 @@ Outcome Session::watch(const Command& c) {
         }
         return (c.count > 0 && lines >= c.count) || !output_.ok();
     };
-    const PumpEnd stop = look() ? PumpEnd::Done : pump_.until(look, end);
+    const WaitEnd stop = look() ? WaitEnd::Done : wait_.until(look, end);
     stopReading(c.items);
     // The count, the time and Ctrl-C are the watch's three ends.
-    if (stop == PumpEnd::Done || stop == PumpEnd::TimedOut || stop == PumpEnd::Interrupted) return {};
+    if (stop == WaitEnd::Done || stop == WaitEnd::TimedOut || stop == WaitEnd::Stopped) return {};
     return waitFailed(stop, "");
 }
 
@@ -571,24 +513,24 @@ Outcome Session::wait(const Command& c) {
     std::map<std::string, long> first;
     Outcome o = startReading(items, timeout, first);
     if (!o.ok()) return o;
-    const CtlClock::time_point start = CtlClock::now();
+    const WaitTime start = waitNow();
     const auto allHold = [&] {
         return std::all_of(c.conditions.begin(), c.conditions.end(),
                            [&](const Condition& cond) { return cond.holds(currentValue(cond.item)); });
     };
-    const PumpEnd end = allHold() ? PumpEnd::Done : pump_.until(allHold, ctlAfter(timeout));
+    const WaitEnd end = allHold() ? WaitEnd::Done : wait_.until(allHold, waitAfter(timeout));
     std::vector<Reading> readings;
     for (const Item& item : items) readings.push_back({item, currentValue(item)});
     stopReading(items);
-    if (end == PumpEnd::TimedOut) {
+    if (end == WaitEnd::TimedOut) {
         std::string failing;
         for (const Condition& cond : c.conditions)
             if (!cond.holds(currentValue(cond.item)))
                 failing += (failing.empty() ? "" : ", ") + cond.text() + " (now " + std::to_string(currentValue(cond.item)) + ")";
         return {CTL_WAIT_TIMED_OUT, "timed out after " + secondsText(timeout) + " s: " + failing + " did not hold"};
     }
-    if (end != PumpEnd::Done) return waitFailed(end, "");
-    output_.waited(std::chrono::duration<double>(CtlClock::now() - start).count(), readings);
+    if (end != WaitEnd::Done) return waitFailed(end, "");
+    output_.waited(waitSecondsSince(start), readings);
     return {};
 }
 
@@ -602,8 +544,8 @@ Outcome Session::i2c(const Command& c) {
     if (c.kind == CommandKind::I2cScan) {
         ofI2CScan scan(board_);
         scan.start();
-        const PumpEnd end = pump_.until([&] { return !scan.update(); }, CtlClock::time_point::max());
-        if (end != PumpEnd::Done) return waitFailed(end, "");
+        const WaitEnd end = wait_.until([&] { return !scan.update(); }, WAIT_FOREVER);
+        if (end != WaitEnd::Done) return waitFailed(end, "");
         if (scan.state() != ofI2CScan::State::Done) return {CTL_NO_ANSWER, devicePath() + ": " + scan.problem()};
         output_.i2cDevices(scan.found());
         return {};
@@ -619,8 +561,8 @@ Outcome Session::i2c(const Command& c) {
     }
     I2CReplies replies(board_, c.address);
     board_.i2cRead(c.address, c.reg, c.byteCount);
-    const PumpEnd end = pump_.until([&] { return replies.in(); }, ctlAfter(timeout));
-    if (end != PumpEnd::Done) return waitFailed(end, "the I2C read of " + ofI2CHex(c.address));
+    const WaitEnd end = wait_.until([&] { return replies.in(); }, waitAfter(timeout));
+    if (end != WaitEnd::Done) return waitFailed(end, "the I2C read of " + ofI2CHex(c.address));
     const ofI2CReply reply = board_.getLastI2CReply(c.address);
     if (reply.data.empty()) return {CTL_NO_ANSWER, "no I2C device answers at " + ofI2CHex(c.address)};
     output_.i2cBytes(c.address, c.reg, reply.data);

@@ -4,17 +4,21 @@
 // same link).
 //
 // open() lists the serial ports (on standard error: the program sends the
-// log there), opens the device and waits until the board
-// answers (Readiness.h). Each command then:
+// log there), opens the device and waits until the board answers
+// (BoardWait::untilAnswering()). Every wait of a session is its BoardWait's,
+// so a lost line and Ctrl-C or SIGTERM end each of them the same way, at
+// once. Each command then:
 //   1. learns what it needs of the board before it sends anything: the
-//      capability and analog mapping replies (asked once per session; set
+//      capability and analog mapping replies (the pin survey, BoardSurvey.h,
+//      asked once per session; set
 //      asks them only for a pin that is not an OUTPUT already), and the
 //      states of the pins it touches (asked each time: another program or a
 //      reset may have changed them);
 //   2. checks the command against that: a pin the board does not have, a
 //      pin that lacks the mode (the message names the modes it has), a pin
-//      that lists no mode or SERIAL alone (the serial port, which may carry
-//      this very line: it gets no message), a PWM value beyond the pin's
+//      that lists no mode or SERIAL alone (the client's isPinOffLimits(): the
+//      serial port, which may carry this very line; it gets no message), a
+//      PWM value beyond the pin's
 //      resolution: CTL_CANNOT, and nothing is sent;
 //   3. sends, and for what reads, switches on the reporting it needs, takes
 //      the readings and switches that reporting off again, so the board does
@@ -32,12 +36,13 @@
 
 #include <firmata-client/ofQuorbel.h>
 
+#include "BoardAnswers.h"
+#include "BoardWait.h"
 #include "Command.h"
 #include "CtlExit.h"
 #include "CtlOptions.h"
-#include "InterruptWatch.h"
 #include "Output.h"
-#include "Pump.h"
+#include "StopSignals.h"
 
 struct Outcome {
     int status = CTL_DONE;
@@ -48,7 +53,7 @@ struct Outcome {
 
 class Session {
 public:
-    Session(const CtlOptions& options, Output& output, InterruptWatch& interrupts);
+    Session(const CtlOptions& options, Output& output, StopSignals& stop);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -63,15 +68,14 @@ public:
     std::string devicePath() const;
 
 private:
-    void onVersion(const void*, const int&);
-    void onFirmware(const void*, const int&);
-
     // What each wait's end means, as an outcome: `what` names what was
     // waited for.
-    Outcome waitFailed(PumpEnd end, const std::string& what) const;
+    Outcome waitFailed(WaitEnd end, const std::string& what) const;
     // The time each command may wait for an answer or a condition.
     double timeoutFor(const Command& command) const;
 
+    // The pin survey (tables, or tables and states) with its wait.
+    Outcome survey(bool withStates, double timeout, std::vector<PinInfo>* pins);
     Outcome learnPins(double timeout);
     // CTL_CANNOT unless the board has the pin and it lists the mode (-1: any
     // mode at all, for a query).
@@ -109,10 +113,8 @@ private:
 
     const CtlOptions& options_;
     Output& output_;
-    InterruptWatch& interrupts_;
     ofQuorbel board_;
-    Pump pump_;
-    int versionAnswers_ = 0;
-    bool firmwareKnown_ = false;
+    BoardWait wait_;
+    BoardAnswers answers_;
     bool pinsKnown_ = false;
 };

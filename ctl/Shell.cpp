@@ -26,7 +26,7 @@ struct FreeLine {
 
 }  // namespace
 
-int runShell(Session& session, InterruptWatch& interrupts) {
+int runShell(Session& session, StopSignals& stop) {
     History history;
     // libedit writes its prompt to rl_outstream: standard error here.
     rl_outstream = stderr;
@@ -45,7 +45,7 @@ int runShell(Session& session, InterruptWatch& interrupts) {
             std::fprintf(stderr, "firmata-ctl: %s\n", error.c_str());
             continue;
         }
-        interrupts.clear();
+        stop.clear();
         const Outcome outcome = session.run(command);
         if (outcome.ok()) continue;
         std::fprintf(stderr, "firmata-ctl: %s\n", outcome.message.c_str());

@@ -11,4 +11,4 @@
 
 // Runs the shell; returns its exit status: CTL_DONE, or CTL_NO_DEVICE when
 // the link was lost.
-int runShell(Session& session, InterruptWatch& interrupts);
+int runShell(Session& session, StopSignals& stop);

@@ -19,10 +19,10 @@
 #include "Command.h"
 #include "CtlExit.h"
 #include "CtlOptions.h"
-#include "InterruptWatch.h"
 #include "Output.h"
 #include "Session.h"
 #include "Shell.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -122,15 +122,15 @@ int main(int argc, char** argv) {
     // A reader that goes away (watch ... | head -3) ends the command through
     // the normal path, reporting switched off, rather than by the signal.
     std::signal(SIGPIPE, SIG_IGN);
-    InterruptWatch interrupts;
+    StopSignals stop;
     LogToStderr log;
     Output output(options.json, writeToStdout);
-    Session session(options, output, interrupts);
+    Session session(options, output, stop);
     const Outcome opened = session.open();
     if (!opened.ok()) return fail(opened);
     switch (command.kind) {
     case CommandKind::Run: return runScript(session, script);
-    case CommandKind::Shell: return runShell(session, interrupts);
+    case CommandKind::Shell: return runShell(session, stop);
     default: break;
     }
     const Outcome outcome = session.run(command);

@@ -50,7 +50,7 @@ void testApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
-    ofAddListener(board.initializedEvent, this, &testApp::onAnnounced);
+    ofAddListener(board.boardRestartedEvent, this, &testApp::onRestarted);
     if (check) {
         ofAddListener(board.capabilitiesReceivedEvent, this, &testApp::onCapabilities);
         ofAddListener(board.analogMappingReceivedEvent, this, &testApp::onAnalogMapping);
@@ -265,11 +265,10 @@ bool testApp::pumpBoard() {
     return true;
 }
 
-void testApp::onAnnounced(const void*, const int&) {
-    // A second announcement on the same line: the board restarted, and has
-    // forgotten its set-up (it reports nothing until told again).
-    if (announcedOnLine) boardRestarted = true;
-    announcedOnLine = true;
+void testApp::onRestarted(const void*, const int&) {
+    // The board announced itself again on the same line: it restarted, and
+    // has forgotten its set-up (it reports nothing until told again).
+    boardRestarted = true;
 }
 
 void testApp::reportLiveness() {
@@ -350,7 +349,6 @@ void testApp::lookForBoard() {
     // Not "back" yet: a device or a connection that opens is not a board.
     // It is said when the board answers (reportLiveness()).
     boardAnswered = false;
-    announcedOnLine = false;
     boardRestarted = false;
 }
 

@@ -205,7 +205,6 @@ private:
     bool awaitingAnswer = false; // gone or silent: its next answer is said as "back"
     bool goneSaid = false;       // "gone" said, and the board has not answered since
     bool silentSaid = false;     // "silent" said, and the board has not answered since
-    bool announcedOnLine = false;  // the board announced itself on this line
-    bool boardRestarted = false;   // ... and then again: it restarted
-    void onAnnounced(const void* sender, const int& firmwareMajor);
+    bool boardRestarted = false;   // the client said the board restarted
+    void onRestarted(const void* sender, const int& firmwareMajor);
 };

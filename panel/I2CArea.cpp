@@ -66,7 +66,30 @@ void I2CArea::turnOn() {
 void I2CArea::readOnce() {
     turnOn();
     awaiting_ = true;
-    board_.i2cRead(chosen_, 0, DUMP_REGISTERS);
+    board_.i2cRead(chosen_, page(), DUMP_REGISTERS);
+}
+
+void I2CArea::startLive() {
+    turnOn();
+    live_ = true;
+    board_.i2cReadContinuous(chosen_, page(), DUMP_REGISTERS);
+}
+
+void I2CArea::pickRegister(int reg) {
+    const int before = page();
+    reg_ = std::clamp(reg, 0, 0xFF);
+    if (page() == before) return;
+    // The dump shown belongs to the page before.
+    const bool shown = dumpKnown_ || awaiting_;
+    dumpKnown_ = awaiting_ = false;
+    dump_.clear();
+    if (chosen_ < 0 || scanning_) return;
+    if (live_) {
+        stopLive();
+        startLive();
+    } else if (shown) {
+        readOnce();
+    }
 }
 
 void I2CArea::stopLive() {
@@ -77,7 +100,7 @@ void I2CArea::stopLive() {
 
 void I2CArea::onReply(const ofI2CReply& reply) {
     // The scan's own reads, and replies of other devices, are not the dump.
-    if (scanning_ || reply.address != chosen_ || reply.reg != 0 || !(awaiting_ || live_)) return;
+    if (scanning_ || reply.address != chosen_ || reply.reg != page() || !(awaiting_ || live_)) return;
     awaiting_ = false;
     dumpKnown_ = true;
     dump_ = reply.data;
@@ -118,7 +141,7 @@ void I2CArea::compose(std::vector<std::string>& lines, std::vector<Button>& butt
 
     for (int row = 0; row < 2; ++row) {
         std::string& line = lines[std::size_t(4 + row)];
-        line = hex2(row * 8) + ":";
+        line = hex2(page() + row * 8) + ":";
         for (int i = row * 8; i < row * 8 + 8; ++i)
             line += " " + (dumpKnown_ && i < int(dump_.size()) ? hex2(dump_[std::size_t(i)]) : std::string("--"));
     }
@@ -170,7 +193,7 @@ void I2CArea::act(const Button& b) {
         scan_->start();
         update();  // a board without I2C pins ends it at once
         return;
-    case Action::Reg: reg_ = std::clamp(reg_ + b.arg, 0, 0xFF); return;
+    case Action::Reg: pickRegister(reg_ + b.arg); return;
     case Action::Value: value_ = std::clamp(value_ + b.arg, 0, 0xFF); return;
     default: break;
     }
@@ -193,9 +216,7 @@ void I2CArea::act(const Button& b) {
             stopLive();
             return;
         }
-        turnOn();
-        live_ = true;
-        board_.i2cReadContinuous(chosen_, 0, DUMP_REGISTERS);
+        startLive();
         return;
     case Action::Write:
         if (chosen_ < 0) return;

@@ -14,14 +14,19 @@
 //     [write 2A to 00]
 //
 // [scan] scans the bus (ofI2CScan.h); a found address is chosen by a click
-// (the first found is chosen after a scan). For the chosen device the dump
-// shows its first DUMP_REGISTERS registers: [read] reads them once, [live]
-// reads them continuously (every sampling interval, the values live) until
-// [stop] (which [live] turns into). The reg and value steppers pick a
-// register and a byte ([-] and [+] by one, [--] and [++] by 16, each held
-// within 0..255), and [write ...] writes the byte to the register (and,
-// when not live, reads the registers again to show it). Nothing goes out
-// beyond those ranges: addresses come from the scan.
+// (the first found is chosen after a scan). The reg and value steppers
+// pick a register and a byte ([-] and [+] by one, [--] and [++] by 16, each
+// held within 0..255). For the chosen device the dump shows a page of
+// DUMP_REGISTERS registers, the page that holds the register picked (from
+// 00-0F to F0-FF, so [--] and [++] page through all 256): [read] reads
+// them once, [live] reads them continuously (every sampling interval, the
+// values live) until [stop] (which [live] turns into). Each read is one of
+// DUMP_REGISTERS bytes, within the firmware's 32-byte I2C buffer. When the
+// register picked moves to another page, the dump follows: a live read
+// moves to the new page, a dump on screen is read again there, and an
+// empty one stays empty. [write ...] writes the byte to the register (and,
+// when not live, reads the page again to show it). Nothing goes out beyond
+// those ranges: addresses come from the scan.
 //
 // The first request turns I2C on (the I2C config) unless a scan did; the
 // panel then asks the I2C pins' states, so their rows show I2C
@@ -78,7 +83,12 @@ public:
     bool click(int x, int y, int lineHeight);
 
     int chosen() const { return chosen_; }
+    // The first register of the page the dump shows.
+    int page() const { return reg_ / DUMP_REGISTERS * DUMP_REGISTERS; }
     bool live() const { return live_; }
+    // Stops the live read, if one is on (the panel leaves the board quiet
+    // when it exits).
+    void stopLive();
 
 private:
     enum class Action { Scan, Pick, Read, Live, Reg, Value, Write };
@@ -92,7 +102,9 @@ private:
     void act(const Button& button);
     void turnOn();
     void readOnce();
-    void stopLive();
+    void startLive();
+    // The register picked moved to `reg`: the dump follows its page.
+    void pickRegister(int reg);
     void onReply(const ofI2CReply& reply);
 
     ofQuorbel& board_;

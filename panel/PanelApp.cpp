@@ -1,5 +1,7 @@
 #include "PanelApp.h"
 
+#include "LeaveQuiet.h"
+
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include <firmata-client/ofFormat.h>
@@ -59,6 +61,22 @@ void PanelApp::onUpdate() {
     i2cArea.update();
     // I2C is on: the board put its I2C pins in I2C mode.
     if (i2cArea.takeConfigured()) settings.boardTookI2CPins();
+}
+
+void PanelApp::onExit() {
+    if (!link.isOpen() || board.isLinkLost()) return;
+    int off = 0;
+    {
+        const ofQuorbel::OutputBatch batch(board);
+        if (i2cArea.live()) {
+            i2cArea.stopLive();
+            ++off;
+        }
+        off += switchOffReports(board);
+    }
+    if (off > 0 && !board.confirm())
+        sayOnConsole("the board on " + ofSerialDevicePath(link.device()) +
+                     " did not confirm that the panel's reports are off");
 }
 
 void PanelApp::follow(PanelLink::Change change) {

@@ -34,6 +34,12 @@
 // chose for them before is forgotten: the board took them). A pin state
 // reply for a pin with controls lets the settings take a reading pin over.
 //
+// Leaving. However the panel ends through the frame's exit path (Escape,
+// closing the window), it first switches off every report and the live
+// I2C read it switched on (LeaveQuiet.h) and waits for the board to
+// confirm it has read them (at most ofQuorbel::CONFIRM_TIMEOUT_SECONDS); a
+// board that does not confirm is said on the console.
+//
 // The status line: the device, the link's word, and once the board has
 // said them its firmware and protocol. The line below says what went
 // wrong (an open that failed, pin queries not answered), if anything.
@@ -63,6 +69,7 @@ public:
 
     void onSetup() override;
     void onUpdate() override;
+    void onExit() override;
     void onDraw() override;
     void onWindowResized(int width, int height) override;
     void onKeyPressed(int key) override;

@@ -87,7 +87,11 @@ PanelLink::Change PanelLink::update(double now, bool firstFrameShown) {
         silentSaid_ = backPending_ = false;
         state_ = State::Gone;
         nextLookAt_ = ofGetElapsedTimef() + RETRY_S;
-        say_("the board on " + ofSerialDevicePath(device_) + " is gone; waiting for it to come back");
+        // Once per loss: a line that opens and is lost again before the
+        // board answered (a network server with no board behind it) is the
+        // same loss.
+        if (!goneSaid_) say_("the board on " + ofSerialDevicePath(device_) + " is gone; waiting for it to come back");
+        goneSaid_ = true;
         return Change::Lost;
     }
     const Change change = follow();
@@ -104,6 +108,7 @@ PanelLink::Change PanelLink::follow() {
              ofToString(int(board_.getSilenceSeconds() + 0.5)) + " s, asking it again once a second");
     }
     if (link != ofLinkState::answering) return Change::None;
+    goneSaid_ = false;
     Change change = Change::None;
     if (silentSaid_) {
         // It may have started afresh meanwhile (behind a network server):

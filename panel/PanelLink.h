@@ -22,8 +22,10 @@
 // is "back".
 //
 // The board going away. A lost line (unplugged, far end hung up) is said
-// once ("gone"); the link is closed and the device looked for once a
-// second, quietly. When it is there again it is opened and waited for as
+// once per loss ("gone"; a line that opens again and is lost before the
+// board answered, as a network server with no board behind it does, is the
+// same loss); the link is closed and the device looked for once a second,
+// quietly. When it is there again it is opened and waited for as
 // at the start; once the board answers it is "back". A network board is
 // looked for by the reconnect itself (a connect attempt, or the listening
 // socket): not there yet is the look's quiet answer.
@@ -98,6 +100,7 @@ private:
     bool listed_ = false;  // connect() has printed the device listing
     bool backPending_ = false;  // "back" to be said when the board answers
     bool silentSaid_ = false;
+    bool goneSaid_ = false;  // since the board last answered
     bool returning_ = false;
     bool identified_ = false;
     double nextLookAt_ = 0;

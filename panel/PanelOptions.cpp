@@ -1,6 +1,7 @@
 #include "PanelOptions.h"
 
 #include <firmata-client/ofFormat.h>
+#include <firmata-client/version.h>
 
 namespace {
 // The fastest line speed the serial port knows.
@@ -62,6 +63,10 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
             }
         } else if (arg == "--whole-frames") {
             options.wholeFrames = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -81,7 +86,7 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
 
 std::string panelUsage() {
     return R"(Usage: firmata-panel [DEVICE] [--baud N] [--sampling MS] [--servo-range MIN-MAX]
-                     [--record FILE] [--whole-frames]
+                     [--record FILE] [--whole-frames] [--quiet] [--version]
 
 Opens a window with one row for every pin of the Firmata board on the serial
 device DEVICE, built from what the board says it has (its capability, analog
@@ -129,9 +134,15 @@ Options:
   --whole-frames  draw every frame whole: by default, where the display can
                   show part of a frame, the panel redraws only the rows that
                   changed (the same picture at less cost)
+  --quiet         print neither the serial device listing nor the lines of
+                  the serial port and the board client (OF_WARNING: ...,
+                  OF_ERROR: ...); the panel's own lines stay
+  --version       print the version and exit
   -h, --help      this text
 
 Exit status: 0 when the window is closed, 64 bad command line, 73 the
 --record FILE cannot be created.
 )";
 }
+
+std::string panelVersion() { return std::string("firmata-panel ") + FIRMATA_CLIENT_VERSION_STRING + "\n"; }

@@ -2,7 +2,7 @@
 // PanelOptions: the command line of firmata-panel,
 //
 //   firmata-panel [DEVICE] [--baud N] [--sampling MS] [--servo-range MIN-MAX]
-//                 [--record FILE] [--whole-frames] [--help]
+//                 [--record FILE] [--whole-frames] [--quiet] [--version] [--help]
 //
 // DEVICE is a serial device name as the serial port takes it: a name with a
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
@@ -26,6 +26,8 @@ struct PanelOptions {
     // --servo-range: the pulse range in µs given to every pin put in SERVO
     // mode (-1: none, the firmware's default)
     int servoMin = -1, servoMax = -1;
+    bool quiet = false;  // --quiet: no device listing, no lines of the kit and the client
+    bool version = false;  // --version
     bool help = false;   // -h, --help
 };
 
@@ -36,3 +38,6 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
 
 // The --help text.
 std::string panelUsage();
+
+// The --version line: "firmata-panel VERSION".
+std::string panelVersion();

@@ -42,5 +42,5 @@ void PinDiscovery::ask(double now) {
 
 void PinDiscovery::askPinStates(const std::vector<PanelRow>& rows) {
     for (const PanelRow& r : rows)
-        if (r.live) board_.requestPinState(r.pin);
+        if (r.live) board_.askPinState(r.pin);
 }

@@ -10,7 +10,9 @@
 // both are in: then it is Done, and the client's pin tables describe the
 // board (PanelRows.h builds the rows from them). askPinStates() then asks
 // every pin with controls for its state (the serial port's pins are never
-// named).
+// named), as the client's paced questions (ofQuorbel::askPinState): never
+// more question bytes in flight than the board's receive buffer holds, and
+// one lost or answered garbled is asked again.
 //
 // restart() starts over, for a link opened again or a board that resumed
 // after a silence: only replies that come after it count.

@@ -51,6 +51,7 @@ void PinSettings::choose(int pin, int mode) {
     userValue_[std::size_t(pin)] = -1;
     takenOver_[std::size_t(pin)] = true;
     applyMode(pin, mode, previous);
+    board_.askPinState(pin);
 }
 
 void PinSettings::toggle(int pin) {
@@ -87,7 +88,7 @@ void PinSettings::boardTookI2CPins() {
     for (const PanelRow& r : rows_) {
         if (!r.live || !r.lists(MODE_I2C)) continue;
         userMode_[std::size_t(r.pin)] = userValue_[std::size_t(r.pin)] = -1;
-        board_.requestPinState(r.pin);
+        board_.askPinState(r.pin);
     }
 }
 

@@ -4,7 +4,10 @@
 //
 // Choosing a mode in a pin's menu sends SET_PIN_MODE (with the client's
 // reporting rules; ANALOG switches its channel on, and leaving ANALOG
-// switches it off; PULLUP switches its pin's reporting on); a click on an
+// switches it off; PULLUP switches its pin's reporting on) and then asks
+// the pin's state (a paced question), so that the row shows the value the board holds in the
+// new mode (until the user sets one), not the one of the mode before; a
+// click on an
 // OUTPUT toggle or a press or drag on a PWM or SERVO slider sets the value,
 // which writeValues() writes when it changed. A value set on a pin whose
 // mode came from the board first sets that mode through the client. The

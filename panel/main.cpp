@@ -14,6 +14,7 @@
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include <firmata-client/ofCaptureWriter.h>
+#include <firmata-client/ofLog.h>
 #include <firmata-client/ofSerial.h>
 
 int main(int argc, char** argv) {
@@ -27,6 +28,13 @@ int main(int argc, char** argv) {
         std::fputs(panelUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(panelVersion().c_str(), stdout);
+        return 0;
+    }
+    // Nothing of the kit's or the client's own: no device listing, no
+    // OF_WARNING or OF_ERROR lines.
+    if (options.quiet) ofSetLogLevel(OF_LOG_SILENT);
 
     // Before the window: a capture that cannot be made stops the program
     // before it shows anything.

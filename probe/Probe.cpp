@@ -7,72 +7,41 @@
 #include <list>
 #include <memory>
 
-#include "I2CGrid.h"
-#include "MonitorCheck.h"
-#include "PinSurvey.h"
-#include <firmata-client/ofPinTable.h>
-#include "ProbePacing.h"
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofNetworkLink.h>
+#include <firmata-client/ofPinTable.h>
 #include <firmata-client/ofQuorbel.h>
+
+#include "BoardAnswers.h"
+#include "BoardSurvey.h"
+#include "BoardWait.h"
+#include "I2CGrid.h"
+#include "MonitorCheck.h"
+#include "OpenFailure.h"
 
 namespace {
 // --watch shows analog inputs 0..7, as the monitor does by default.
 constexpr int WATCHED_ANALOG_INPUTS = 8;
+// Pause between two pumps: short against the line's pace (a 57600-baud
+// line delivers about 6 bytes per millisecond, the client's buffer takes
+// thousands), long enough not to spin.
+constexpr int PUMP_PAUSE_MS = 5;
+// Pause before a question is asked again while its answer is missing.
+constexpr double REASK_SECONDS = 1.0;
 
-using Clock = ProbeClock;
-
-// Notes which answers the board gave. Listens on the client's events for its
-// own lifetime.
-class Answers {
-public:
-    explicit Answers(ofQuorbel& board) : board_(board) {
-        ofAddListener(board_.protocolVersionReceivedEvent, this, &Answers::onProtocol);
-        ofAddListener(board_.firmwareReceivedEvent, this, &Answers::onFirmware);
-    }
-    ~Answers() {
-        ofRemoveListener(board_.protocolVersionReceivedEvent, this, &Answers::onProtocol);
-        ofRemoveListener(board_.firmwareReceivedEvent, this, &Answers::onFirmware);
-    }
-    Answers(const Answers&) = delete;
-    Answers& operator=(const Answers&) = delete;
-
-    bool protocol() const { return protocol_; }
-    bool firmware() const { return firmware_; }
-    bool any() const { return protocol_ || firmware_; }
-    bool both() const { return protocol_ && firmware_; }
-
-    // The answers into the report.
-    void record(ProbeReport& report) const {
-        report.protocolKnown = protocol_;
-        report.protocolMajor = board_.getProtocolMajor();
-        report.protocolMinor = board_.getProtocolMinor();
-        report.firmwareKnown = firmware_;
-        report.firmwareName = board_.getFirmwareName();
-        report.firmwareMajor = board_.getFirmwareMajor();
-        report.firmwareMinor = board_.getFirmwareMinor();
-    }
-
-    std::string describe() const {
-        std::string text = "protocol ";
-        text += protocol_ ? std::to_string(board_.getProtocolMajor()) + "." + std::to_string(board_.getProtocolMinor())
-                          : "not reported";
-        text += ", firmware ";
-        text += firmware_ ? board_.getFirmwareName() + " " + std::to_string(board_.getFirmwareMajor()) + "." +
-                                std::to_string(board_.getFirmwareMinor())
-                          : "not reported";
-        return text;
-    }
-
-private:
-    void onProtocol(const void*, const int&) { protocol_ = true; }
-    void onFirmware(const void*, const int&) { firmware_ = true; }
-
-    ofQuorbel& board_;
-    bool protocol_ = false;
-    bool firmware_ = false;
-};
+// "protocol 2.5, firmware NAME 2.5", a part that did not arrive "not
+// reported".
+std::string describe(const BoardIdentity& id) {
+    std::string text = "protocol ";
+    text += id.protocolKnown ? std::to_string(id.protocolMajor) + "." + std::to_string(id.protocolMinor)
+                             : "not reported";
+    text += ", firmware ";
+    text += id.firmwareKnown ? id.firmwareName + " " + std::to_string(id.firmwareMajor) + "." +
+                                   std::to_string(id.firmwareMinor)
+                             : "not reported";
+    return text;
+}
 
 // Prints analog readings as they change. The client raises
 // analogPinChangedEvent only for a reading that differs from the previous
@@ -83,10 +52,10 @@ private:
 class AnalogWatch {
 public:
     // Each reading shown is also appended to `shown`.
-    AnalogWatch(ofQuorbel& board, std::vector<std::pair<int, int>>& shown) : board_(board), log_(shown) {
-        ofAddListener(board_.analogPinChangedEvent, this, &AnalogWatch::onChanged);
-    }
-    ~AnalogWatch() { ofRemoveListener(board_.analogPinChangedEvent, this, &AnalogWatch::onChanged); }
+    AnalogWatch(ofQuorbel& board, std::vector<std::pair<int, int>>& shown)
+        : board_(board),
+          log_(shown),
+          listener_(ofAddListener(board.analogPinChangedEvent, [this](const int& pin) { onChanged(pin); })) {}
     AnalogWatch(const AnalogWatch&) = delete;
     AnalogWatch& operator=(const AnalogWatch&) = delete;
 
@@ -99,7 +68,7 @@ public:
     }
 
 private:
-    void onChanged(const void*, const int& pin) {
+    void onChanged(int pin) {
         if (pin < 0 || pin >= WATCHED_ANALOG_INPUTS) return;
         const std::list<int>& history = *board_.getAnalogHistory(pin);
         if (!shown_[pin] && history.size() >= 2) show(pin, *std::next(history.begin()));
@@ -116,6 +85,7 @@ private:
     ofQuorbel& board_;
     std::vector<std::pair<int, int>>& log_;
     std::array<bool, WATCHED_ANALOG_INPUTS> shown_{};
+    ofEventListener listener_;
 };
 
 void setAllAnalogReporting(ofQuorbel& board, int value) {
@@ -125,7 +95,7 @@ void setAllAnalogReporting(ofQuorbel& board, int value) {
 bool isNetworkName(const std::string& device) { return ofParseNetworkName(device).kind != ofNetworkName::SERIAL; }
 
 void explainLinkLost(const ProbeOptions& o) {
-    std::cerr << "firmata-probe: lost the line to " << probeDevicePath(o.device) << ".\n";
+    std::cerr << "firmata-probe: lost the line to " << deviceShownAs(o.device) << ".\n";
     if (isNetworkName(o.device))
         std::cerr << "  The connection failed or was closed (the line above says how): is the board, or the\n"
                   << "  serial server in front of it, running and listening at that address and port?\n";
@@ -133,51 +103,48 @@ void explainLinkLost(const ProbeOptions& o) {
         std::cerr << "  The device hung up or went away: was the board unplugged or reset?\n";
 }
 
-// Returns false when the line was lost during the watch.
-bool watch(ofQuorbel& board, double seconds, std::vector<std::pair<int, int>>& readings) {
+// Until the time is up, or why the watch ended earlier.
+WaitEnd watch(BoardWait& wait, double seconds, std::vector<std::pair<int, int>>& readings) {
+    ofQuorbel& board = wait.board();
     std::printf("watching analog inputs 0..%d for %g s\n", WATCHED_ANALOG_INPUTS - 1, seconds);
     std::fflush(stdout);
     AnalogWatch analog(board, readings);
     setAllAnalogReporting(board, REPORT_ON);
-    const Clock::time_point end = probeAfter(seconds);
-    while (Clock::now() < end) {
-        board.update();
-        if (board.isLinkLost()) return false;
-        analog.afterPump();
-        ofSleepMillis(PUMP_INTERVAL_MS);
-    }
-    setAllAnalogReporting(board, REPORT_OFF);
-    return true;
+    const WaitEnd end = wait.sleepUntil(waitAfter(seconds), [&] { analog.afterPump(); });
+    if (end != WaitEnd::LinkLost) setAllAnalogReporting(board, REPORT_OFF);
+    return end;
 }
 
-void explainNoPort(const ProbeOptions& o) {
-    if (isNetworkName(o.device)) {
-        std::cerr << "firmata-probe: cannot open " << o.device << ": the line above names the problem.\n"
-                  << "  Network names are tcp://HOST:PORT (a board that listens) and\n"
+// The device did not open: the words every program uses, then what to try.
+void explainNoPort(const ProbeOptions& o, ofSerialOpenProblem problem, const std::string& why) {
+    std::cerr << "firmata-probe: " << why << ".\n";
+    if (ofParseNetworkName(o.device).kind != ofNetworkName::SERIAL) {
+        std::cerr << "  Network names are tcp://HOST:PORT (a board that listens) and\n"
                   << "  tcp-listen://[ADDR]:PORT (a board that connects out); PORT is 1 to 65535.\n";
         return;
     }
-    std::cerr << "firmata-probe: cannot open " << probeDevicePath(o.device) << ".\n"
-              << "  Is the board plugged in, and is this its device? The ports present are listed above.\n"
+    switch (problem) {
+    case ofSerialOpenProblem::notSerialPort:
+        std::cerr << "  A board is reached through a terminal device such as /dev/ttyACM0 or /dev/ttyUSB0;\n"
+                  << "  the ports present are listed above.\n";
+        return;
+    case ofSerialOpenProblem::inUse:
+        std::cerr << "  One program at a time talks to a board (a monitor or another probe has it open):\n"
+                  << "  close that one first.\n";
+        return;
+    case ofSerialOpenProblem::speedRefused:
+        std::cerr << "  The firmware's usual speed is 57600 baud.\n";
+        return;
+    default: break;
+    }
+    std::cerr << "  Is the board plugged in, and is this its device? The ports present are listed above.\n"
               << "  A name without \"/\" is looked up under /dev/: give a USB board the name COM2 with\n"
               << "  the udev rule shipped in share/firmata-monitor/, or pass its tty path (/dev/ttyACM0).\n"
               << "  Permission denied? Join the group that owns the device (often dialout).\n";
 }
 
-void explainNotSerialPort(const ProbeOptions& o) {
-    std::cerr << "firmata-probe: " << probeDevicePath(o.device) << " is not a serial port.\n"
-              << "  A board is reached through a terminal device such as /dev/ttyACM0 or /dev/ttyUSB0;\n"
-              << "  the ports present are listed above.\n";
-}
-
-void explainInUse(const ProbeOptions& o) {
-    std::cerr << "firmata-probe: " << probeDevicePath(o.device) << " is in use by another program.\n"
-              << "  One program at a time talks to a board (a monitor or another probe has it open):\n"
-              << "  close that one first.\n";
-}
-
 void explainNoAnswer(const ProbeOptions& o) {
-    std::cerr << "firmata-probe: no answer from " << probeDevicePath(o.device) << " within " << o.timeoutSeconds
+    std::cerr << "firmata-probe: no answer from " << deviceShownAs(o.device) << " within " << o.timeoutSeconds
               << " s.\n"
               << "  The port opened, but nothing answered the protocol version and firmware requests.\n"
               << "  This usually means one of:\n"
@@ -188,22 +155,17 @@ void explainNoAnswer(const ProbeOptions& o) {
               << "    - the board is still starting: try a longer --timeout, or --settle.\n";
 }
 
-// The pin survey failed: says why on standard error; returns the exit status.
-int explainSurvey(const ProbeOptions& o, const SurveyResult& s) {
-    const std::string device = probeDevicePath(o.device);
-    std::cerr << "firmata-probe: " << device << ": " << s.message << ".\n";
-    switch (s.outcome) {
-    case SurveyOutcome::NoCapabilityReply:
-    case SurveyOutcome::NoMappingReply:
+// The pin survey ended without its answers: says why on standard error;
+// returns the exit status.
+int explainSurvey(const ProbeOptions& o, const BoardSurvey& survey) {
+    std::cerr << "firmata-probe: " << deviceShownAs(o.device) << ": " << survey.problem() << ".\n";
+    if (survey.state() == BoardSurvey::State::NoAnswer) {
         std::cerr << "  The board answered the version requests but not this query within " << o.timeoutSeconds
                   << " s.\n"
                   << "  Its firmware may be built without the pin queries, or still busy: try a longer --timeout.\n";
         return PROBE_NO_ANSWER;
-    case SurveyOutcome::LinkLost: explainLinkLost(o); return PROBE_LINK_LOST;
-    case SurveyOutcome::BadReply: break;
-    case SurveyOutcome::Complete: return PROBE_ANSWERED;
     }
-    switch (s.problem) {
+    switch (survey.replyProblem()) {
     case ReplyProblem::TooManyPins:
         std::cerr << "  The probe, like the monitor, keeps tables for " << TOTAL_PINS
                   << " pins; this board cannot be described.\n";
@@ -241,26 +203,36 @@ bool printMonitorCheck(const std::vector<MonitorPart>& parts) {
     return cannot == 0;
 }
 
+// How a run ends when a wait ended for a reason other than its own: the
+// line lost or a stop signal. Says so on standard error; returns the exit
+// status.
+int explainWaitEnd(const ProbeOptions& o, WaitEnd end, ProbeReport& report) {
+    report.exitStatus = end == WaitEnd::Stopped ? PROBE_INTERRUPTED : PROBE_LINK_LOST;
+    if (end == WaitEnd::Stopped) {
+        std::cerr << "firmata-probe: interrupted.\n";
+        report.error = "interrupted";
+    } else {
+        explainLinkLost(o);
+        report.error = "lost the line to " + report.device;
+    }
+    return report.exitStatus;
+}
+
 // --i2c-scan: the scan, pumped until it ends, then the grid. Returns the
 // exit status (PROBE_ANSWERED to go on).
-int scanI2C(ofQuorbel& board, const ProbeOptions& o, ProbeReport& report) {
+int scanI2C(BoardWait& wait, const ProbeOptions& o, ProbeReport& report) {
     report.i2cAsked = true;
-    const std::string device = probeDevicePath(o.device);
+    const std::string& device = report.device;
     const auto fail = [&report](int status, const std::string& error) {
         report.exitStatus = status;
         report.error = error;
         return status;
     };
-    ofI2CScan scan(board, I2C_SCAN_FIRST, I2C_SCAN_LAST, o.timeoutSeconds);
+    ofI2CScan scan(wait.board(), I2C_SCAN_FIRST, I2C_SCAN_LAST, o.timeoutSeconds);
     scan.start();
-    while (scan.update()) {
-        pumpOnce(board);
-        if (board.isLinkLost()) {
-            explainLinkLost(o);
-            return fail(PROBE_LINK_LOST, "lost the line to " + device);
-        }
-    }
+    const WaitEnd end = wait.until([&] { return !scan.update(); }, WAIT_FOREVER);
     report.i2cFound = scan.found();
+    if (end != WaitEnd::Done) return explainWaitEnd(o, end, report);
     if (scan.state() == ofI2CScan::State::NoI2CPins) {
         std::cerr << "firmata-probe: " << device << ": the board lists no I2C pins, so there is no I2C bus to scan.\n";
         return fail(PROBE_NO_I2C, "the board lists no I2C pins");
@@ -282,12 +254,8 @@ int scanI2C(ofQuorbel& board, const ProbeOptions& o, ProbeReport& report) {
 
 }  // namespace
 
-std::string probeDevicePath(const std::string& device) {
-    return device.find('/') == std::string::npos ? "/dev/" + device : device;
-}
-
-int runProbe(const ProbeOptions& o, ProbeReport& report) {
-    report.device = probeDevicePath(o.device);
+int runProbe(const ProbeOptions& o, ProbeReport& report, StopSignals& stop) {
+    report.device = deviceShownAs(o.device);
     auto fail = [&report](int status, const std::string& error) {
         report.exitStatus = status;
         report.error = error;
@@ -304,19 +272,13 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         board.setLinkCapture(std::move(capture));
     }
     board.setUseSettleDelay(o.settle);
-    const bool opened = board.connect(o.device, o.baud);
-    // A file or /dev/null may open, but nothing there will ever answer.
-    if (board.getLinkOpenProblem() == ofSerialOpenProblem::notSerialPort) {
-        explainNotSerialPort(o);
-        return fail(PROBE_NO_PORT, report.device + " is not a serial port");
-    }
-    if (!opened && board.getLinkOpenProblem() == ofSerialOpenProblem::inUse) {
-        explainInUse(o);
-        return fail(PROBE_NO_PORT, report.device + " is in use by another program");
-    }
-    if (!opened) {
-        explainNoPort(o);
-        return fail(PROBE_NO_PORT, "cannot open " + report.device);
+    // What is no serial port at all (a file, /dev/null) does not open: nothing
+    // there would ever answer.
+    if (!board.connect(o.device, o.baud)) {
+        const ofSerialOpenProblem problem = board.getLinkOpenProblem();
+        const std::string why = openFailureText(problem, o.device, o.baud);
+        explainNoPort(o, problem, why);
+        return fail(PROBE_NO_PORT, why);
     }
     // The baud rate does not apply to a board on the network.
     if (ofParseNetworkName(report.device).kind == ofNetworkName::SERIAL)
@@ -325,61 +287,67 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
         std::printf("probing %s\n", report.device.c_str());
     std::fflush(stdout);
 
-    Answers answers(board);
+    BoardWait wait(board, stop, PUMP_PAUSE_MS);
+    BoardAnswers answers(board);
     // Listening from the start: a reply that comes early counts too.
-    const bool survey = o.pins || o.checkMonitor;
-    std::unique_ptr<PinSurvey> pins;
-    if (survey) pins = std::make_unique<PinSurvey>(board);
+    const bool surveyed = o.pins || o.checkMonitor;
+    std::unique_ptr<BoardSurvey> survey;
+    if (surveyed)
+        survey = std::make_unique<BoardSurvey>(
+            board, o.pins ? BoardSurvey::Scope::TablesAndStates : BoardSurvey::Scope::Tables, o.timeoutSeconds);
     if (o.settle) {
         std::printf("waiting %g s for the board to settle\n", ofQuorbel::SETTLE_SECONDS);
         std::fflush(stdout);
-        while (!board.isReady()) pumpOnce(board);
+        const WaitEnd end = wait.until([&] { return board.isReady(); }, WAIT_FOREVER);
+        if (end != WaitEnd::Done) return explainWaitEnd(o, end, report);
     }
 
-    const Clock::time_point deadline = probeAfter(o.timeoutSeconds);
     // The client's handshake asks for both at once, and again once a second
     // until the board answers; an answer still missing after that is asked
-    // for again at the same pace.
+    // for again at the same pace, a second after the board began answering.
     board.startHandshake();
-    Clock::time_point nextAsk = Clock::now() + REASK_INTERVAL;
-    while (!answers.both() && Clock::now() < deadline) {
-        pumpOnce(board);
-        if (board.isLinkLost()) {
-            explainLinkLost(o);
-            return fail(PROBE_LINK_LOST, "lost the line to " + report.device);
-        }
+    WaitTime nextAsk = waitAfter(REASK_SECONDS);
+    const auto answered = [&] {
+        if (answers.both()) return true;
         if (board.getLinkState() != ofLinkState::answering) {
-            nextAsk = Clock::now() + REASK_INTERVAL;
-        } else if (Clock::now() >= nextAsk && !answers.both()) {
+            nextAsk = waitAfter(REASK_SECONDS);
+        } else if (waitNow() >= nextAsk) {
             const ofQuorbel::OutputBatch whole(board);
             if (!answers.protocol()) board.requestProtocolVersion();
             if (!answers.firmware()) board.requestFirmware();
-            nextAsk = Clock::now() + REASK_INTERVAL;
+            nextAsk = waitAfter(REASK_SECONDS);
         }
-    }
+        return false;
+    };
+    const WaitEnd asked = wait.until(answered, waitAfter(o.timeoutSeconds));
     // What follows (the survey, the watch) asks for itself.
     board.stopHandshake();
+    if (asked == WaitEnd::LinkLost || asked == WaitEnd::Stopped) return explainWaitEnd(o, asked, report);
     if (!answers.any()) {
         explainNoAnswer(o);
         return fail(PROBE_NO_ANSWER, "no answer from " + report.device);
     }
-    answers.record(report);
-    std::printf("%s\n", answers.describe().c_str());
+    report.identity = answers.identity();
+    std::printf("%s\n", describe(report.identity).c_str());
     std::fflush(stdout);
 
     bool monitorCan = true;
-    if (survey) {
-        SurveyResult s = pins->run(probeAfter(o.timeoutSeconds), o.pins);
-        if (s.outcome != SurveyOutcome::Complete) return fail(explainSurvey(o, s), s.message);
+    if (surveyed) {
+        survey->start();
+        // The survey keeps its own time-out.
+        const WaitEnd end = wait.until([&] { return !survey->update(); }, WAIT_FOREVER);
+        if (end != WaitEnd::Done) return explainWaitEnd(o, end, report);
+        if (survey->state() != BoardSurvey::State::Done) return fail(explainSurvey(o, *survey), survey->problem());
         report.surveyed = true;
         report.withStates = o.pins;
-        report.pins = s.pins;
+        report.pins = survey->pins();
         if (o.pins) {
-            std::fputs(formatPinTable(s.pins).c_str(), stdout);
+            std::fputs(formatPinTable(report.pins).c_str(), stdout);
             std::fflush(stdout);
-            if (!s.missingStates.empty()) {
-                std::cerr << "firmata-probe: no state reply for " << s.missingStates.size() << " of " << s.pins.size()
-                          << " pins (shown as ?), first pin " << s.missingStates.front() << ".\n";
+            const std::vector<int> missing = survey->missingStates();
+            if (!missing.empty()) {
+                std::cerr << "firmata-probe: no state reply for " << missing.size() << " of " << report.pins.size()
+                          << " pins (shown as ?), first pin " << missing.front() << ".\n";
             }
         }
         if (o.checkMonitor) {
@@ -392,16 +360,14 @@ int runProbe(const ProbeOptions& o, ProbeReport& report) {
     }
 
     if (o.i2cScan) {
-        const int status = scanI2C(board, o, report);
+        const int status = scanI2C(wait, o, report);
         if (status != PROBE_ANSWERED) return status;
     }
 
     if (o.watchSeconds > 0.0) {
         report.watched = true;
-        if (!watch(board, o.watchSeconds, report.watch)) {
-            explainLinkLost(o);
-            return fail(PROBE_LINK_LOST, "lost the line to " + report.device);
-        }
+        const WaitEnd end = watch(wait, o.watchSeconds, report.watch);
+        if (end != WaitEnd::Done) return explainWaitEnd(o, end, report);
     }
     if (!monitorCan) return fail(PROBE_MONITOR_CANNOT, "a part of the monitor's set-up cannot work on this board");
     return PROBE_ANSWERED;

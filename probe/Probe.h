@@ -6,14 +6,14 @@
 //      output and opens the device (settle delay off unless --settle).
 //   2. If the device is not a serial port (a file, a directory, /dev/null),
 //      is in use by another program or cannot be opened: a message on
-//      standard error naming the device path and the cause (or the usual
-//      causes); PROBE_NO_PORT, at once.
+//      standard error in the words every program uses (OpenFailure.h), and
+//      what to try; PROBE_NO_PORT, at once.
 //   3. The probe starts the client's handshake (ofQuorbel::startHandshake():
 //      the protocol version and the firmware report asked at once and once a
 //      second until the board answers), and pumps the client until both
 //      answers arrived or the time-out passed, asking again once a second for
-//      an answer still missing (ProbePacing.h; the board's own announcement
-//      counts too). The handshake stops with this step.
+//      an answer still missing (the board's own announcement counts too).
+//      The handshake stops with this step.
 //   4. Nothing arrived: a message on standard error saying what that usually
 //      means (wrong port, wrong baud rate, no Firmata on the board);
 //      PROBE_NO_ANSWER.
@@ -21,7 +21,7 @@
 //        "protocol 2.5, firmware NAME 2.5"
 //      where a part that did not arrive reads "protocol not reported" or
 //      "firmware not reported"; PROBE_ANSWERED.
-//   6. With --pins or --check-monitor: the pin survey (PinSurvey.h), with
+//   6. With --pins or --check-monitor: the pin survey (BoardSurvey.h), with
 //      a fresh time-out. No answer: PROBE_NO_ANSWER; a reply it cannot use:
 //      its own status (PROBE_CAPS_TRUNCATED, PROBE_CAPS_UNENDED,
 //      PROBE_CAPS_TOO_MANY, PROBE_MAPPING_BAD); each with a message on
@@ -39,17 +39,16 @@
 //      go on streaming to a port nobody reads.
 //   8. PROBE_MONITOR_CANNOT if the check found a part that cannot work,
 //      else PROBE_ANSWERED.
+// Every wait of the run is one BoardWait's (BoardWait.h): a lost line ends
+// it with PROBE_LINK_LOST, and Ctrl-C or SIGTERM with PROBE_INTERRUPTED
+// ("firmata-probe: interrupted." on standard error), within a few
+// milliseconds, reporting switched off and the port closed as at any end.
 // The client's destructor closes the port. Everything the run learns also
 // goes into the report, with the exit status and a one-line error.
 
-#include <string>
-
 #include "ProbeOptions.h"
 #include "ProbeReport.h"
+#include "StopSignals.h"
 
 // Runs the probe; returns a ProbeExit status (also in report.exitStatus).
-int runProbe(const ProbeOptions& options, ProbeReport& report);
-
-// The path the serial port opens for a device name: names without "/" are
-// looked up under /dev/.
-std::string probeDevicePath(const std::string& device);
+int runProbe(const ProbeOptions& options, ProbeReport& report, StopSignals& stop);

@@ -39,9 +39,10 @@ json partJson(const MonitorPart& part) {
 std::string probeJson(const ProbeReport& r) {
     json doc;
     doc["device"] = r.device;
-    doc["protocol"] = orNull(r.protocolKnown, version(r.protocolMajor, r.protocolMinor));
-    doc["firmware"] = orNull(r.firmwareKnown, json{{"name", r.firmwareName},
-                                                   {"version", version(r.firmwareMajor, r.firmwareMinor)}});
+    const BoardIdentity& id = r.identity;
+    doc["protocol"] = orNull(id.protocolKnown, version(id.protocolMajor, id.protocolMinor));
+    doc["firmware"] = orNull(id.firmwareKnown, json{{"name", id.firmwareName},
+                                                   {"version", version(id.firmwareMajor, id.firmwareMinor)}});
     if (r.surveyed) {
         json pins = json::array();
         for (const PinInfo& p : r.pins) pins.push_back(pinJson(p));

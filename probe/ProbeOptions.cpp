@@ -1,40 +1,6 @@
 #include "ProbeOptions.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
-#include <firmata-client/ofSerial.h>
-
 #include "MonitorPinOptions.h"
-
-namespace {
-
-// Whole text must be a number: "5x" or "" is refused, not read as 5 or 0.
-bool parseSeconds(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
-    // A day is far beyond any sensible wait and keeps the clock arithmetic
-    // well inside its range.
-    if (v > 86400.0) return false;
-    out = v;
-    return true;
-}
-
-bool parseBaud(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v <= 0 || v > 4000000) return false;
-    out = int(v);
-    return true;
-}
-
-}  // namespace
 
 bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options, std::string& error) {
     bool haveDevice = false;
@@ -50,44 +16,29 @@ bool parseProbeOptions(int argc, const char* const* argv, ProbeOptions& options,
             if (!takeMonitorPinOption(argc, argv, i, options.monitorSetup, error)) return false;
             continue;
         }
-        if (arg == "--settle" || arg == "--pins" || arg == "--check-monitor" || arg == "--json" ||
-            arg == "--i2c-scan") {
+        if (arg == "--settle" || arg == "--pins" || arg == "--check-monitor" || arg == "--i2c-scan") {
             bool& flag = arg == "--settle" ? options.settle
                          : arg == "--pins" ? options.pins
                          : arg == "--check-monitor" ? options.checkMonitor
-                         : arg == "--i2c-scan" ? options.i2cScan
-                                                    : options.json;
+                                                    : options.i2cScan;
             flag = true;
             continue;
         }
-        if (arg == "--baud" || arg == "--timeout" || arg == "--watch") {
-            if (i + 1 >= argc) {
+        switch (takeLinkOption(argc, argv, i, LINK_ALL, options, error)) {
+        case OptionTaken::Yes: continue;
+        case OptionTaken::Error: return false;
+        case OptionTaken::No: break;
+        }
+        if (arg == "--watch") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = arg + " needs a value";
                 return false;
             }
             const std::string value = argv[++i];
-            bool ok = arg == "--baud" ? parseBaud(value, options.baud)
-                      : arg == "--timeout" ? parseSeconds(value, options.timeoutSeconds)
-                                           : parseSeconds(value, options.watchSeconds);
-            if (!ok) {
-                error = "bad value for " + arg + ": \"" + value + "\"" +
-                        (arg == "--baud" ? " (a positive whole number)" : " (seconds, more than 0)");
+            if (!parseOptionSeconds(value, options.watchSeconds)) {
+                error = "bad value for " + arg + ": \"" + value + "\" (seconds, more than 0)";
                 return false;
             }
-            // The port would keep the line's old speed and the probe would
-            // ask at a rate nobody chose.
-            if (arg == "--baud" && !ofSerialBaudSupported(options.baud)) {
-                error = "--baud " + value + ": the system offers no such line speed (9600, 57600 and 115200 are)";
-                return false;
-            }
-            continue;
-        }
-        if (arg == "--record") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                error = "--record needs a file name";
-                return false;
-            }
-            options.record = argv[++i];
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
@@ -226,6 +177,8 @@ EXIT STATUS
     9   the analog mapping reply does not fit the pins of the capability reply
     64  bad command line
     73  --record: FILE cannot be created
+    130 Ctrl-C or SIGTERM ended the run (whatever it was waiting for; the
+        reporting it switched on is switched off first)
 
 EXAMPLES
     firmata-probe /dev/ttyACM0 --pins

@@ -11,10 +11,12 @@
 // so /dev/COM2). Seconds may have a fraction ("0.5"). The monitor's pin
 // options (MonitorPinOptions.h) name the set-up --check-monitor checks,
 // with the monitor's own defaults and rules; they go with --check-monitor
-// only.
+// only. --baud, --timeout, --record and --json are the options every
+// program shares (LinkOptions.h), with their rules and messages.
 
 #include <string>
 
+#include "LinkOptions.h"
 #include "MonitorSetup.h"
 
 // Exit statuses of the probe, distinct so scripts can tell the cases apart.
@@ -32,21 +34,21 @@ enum ProbeExit {
     PROBE_CAPS_TOO_MANY = 8,    // it lists more pins than the client's tables
     PROBE_MAPPING_BAD = 9,      // the analog mapping reply does not fit the pins
     PROBE_USAGE = 64,           // bad command line (EX_USAGE)
+    PROBE_INTERRUPTED = 130,    // Ctrl-C (SIGINT) or SIGTERM ended the run (128 + 2,
+                                // as the shell reports a process the signal ended)
     PROBE_NO_CAPTURE = 73,      // --record: the capture file cannot be created (EX_CANTCREAT)
 };
 
-struct ProbeOptions {
+// --timeout: how long to wait for answers; --json: one JSON document on
+// standard output; --record: the capture file ("": none).
+struct ProbeOptions : LinkOptions {
     std::string device = "COM2";
-    int baud = 57600;
-    double timeoutSeconds = 5.0;  // --timeout: how long to wait for answers
     double watchSeconds = 0.0;    // --watch: 0 = do not watch
     bool settle = false;          // --settle: wait the client's settle delay first
     bool pins = false;            // --pins: the table of the board's pins
     bool checkMonitor = false;    // --check-monitor: can the monitor's set-up work?
     MonitorSetup monitorSetup;    // ... that set-up: --output, --input, --servo, --analog
     bool i2cScan = false;         // --i2c-scan: which I2C addresses have a device
-    bool json = false;            // --json: one JSON document on standard output
-    std::string record;           // --record: the capture file ("": none)
     bool help = false;            // -h, --help
 };
 

@@ -6,17 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "MonitorCheck.h"
 #include <firmata-client/ofPinTable.h>
+
+#include "BoardAnswers.h"
+#include "MonitorCheck.h"
 
 struct ProbeReport {
     std::string device;  // the path opened
 
-    bool protocolKnown = false;
-    int protocolMajor = 0, protocolMinor = 0;
-    bool firmwareKnown = false;
-    std::string firmwareName;
-    int firmwareMajor = 0, firmwareMinor = 0;
+    BoardIdentity identity;  // the answers to the version requests
 
     bool surveyed = false;  // the pins were asked for and described
     bool withStates = false;

@@ -8,6 +8,7 @@
 #include "ProbeJson.h"
 #include "ProbeOptions.h"
 #include "StdoutAside.h"
+#include "StopSignals.h"
 
 int main(int argc, char** argv) {
     ProbeOptions options;
@@ -20,15 +21,18 @@ int main(int argc, char** argv) {
         std::fputs(probeUsage().c_str(), stdout);
         return PROBE_ANSWERED;
     }
+    // Ctrl-C and SIGTERM end the run through its normal path: reporting
+    // switched off, the port's settings restored, the JSON document written.
+    StopSignals stop;
     ProbeReport report;
-    if (!options.json) return runProbe(options, report);
+    if (!options.json) return runProbe(options, report, stop);
 
     StdoutAside aside;
     if (!aside.ok()) {
         std::perror("firmata-probe: cannot set standard output aside for --json");
         return PROBE_USAGE;
     }
-    const int status = runProbe(options, report);
+    const int status = runProbe(options, report, stop);
     std::fflush(stdout);
     if (!aside.writeToStdout(probeJson(report))) std::perror("firmata-probe: writing the JSON document");
     return status;

@@ -7,11 +7,12 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the programs need (doxygen makes the
-# client's reference, which the library's package installs).
+# client's reference, which the library's package installs; libmosquitto is
+# firmata-mqtt's MQTT client).
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev
-  libpoco-dev nlohmann-json3-dev libedit-dev
+  libpoco-dev nlohmann-json3-dev libedit-dev libmosquitto-dev
   console-setup-linux
   doxygen
 )
@@ -19,7 +20,8 @@ BUILD_PACKAGES=(
 # the sanitizer and fuzzer runtime, the Debian package tools (dpkg-shlibdeps),
 # groff for the manual pages' check, XTest for the whole-program benchmark,
 # lintian and desktop-file-validate for the packages' checks, and ser2net for
-# the monitor's test through a serial-to-network server.
+# the monitor's test through a serial-to-network server, and the MQTT broker
+# and its command-line clients for firmata-mqtt's tests and benchmarks.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
@@ -28,6 +30,7 @@ TEST_PACKAGES=(
   procps psmisc
   lintian desktop-file-utils
   ser2net
+  mosquitto mosquitto-clients
 )
 
 # ensure_packages PKG...: installs the missing ones with apt-get when root,

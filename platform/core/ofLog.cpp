@@ -14,7 +14,7 @@ namespace {
 struct LogSettings {
     std::atomic<int> threshold{OF_LOG_WARNING};
     std::mutex sinkLock;
-    std::shared_ptr<const ofLogSink> sink;
+    std::shared_ptr<const ofLogDeviceSink> sink;
 };
 
 LogSettings& settings() {
@@ -22,7 +22,7 @@ LogSettings& settings() {
     return s;
 }
 
-std::shared_ptr<const ofLogSink> currentSink() {
+std::shared_ptr<const ofLogDeviceSink> currentSink() {
     LogSettings& s = settings();
     std::lock_guard<std::mutex> lock(s.sinkLock);
     return s.sink;
@@ -30,10 +30,15 @@ std::shared_ptr<const ofLogSink> currentSink() {
 
 bool passes(ofLogLevel level) { return level >= settings().threshold.load(std::memory_order_relaxed); }
 
-// One line to the sink, or to standard output behind `prefix`.
-void write(ofLogLevel level, const char* prefix, std::string_view message) {
-    if (std::shared_ptr<const ofLogSink> sink = currentSink()) {
-        (*sink)(level, std::string(message));
+// One line to the sink, or to standard output behind `prefix`. What a
+// sink throws ends here: the line is dropped, and the caller (any call of
+// the kit or the board client) goes on as if the sink had returned.
+void write(ofLogLevel level, const char* prefix, std::string_view message, std::string_view device) {
+    if (std::shared_ptr<const ofLogDeviceSink> sink = currentSink()) {
+        try {
+            (*sink)(level, std::string(message), std::string(device));
+        } catch (...) {
+        }
         return;
     }
     std::fputs(prefix, stdout);
@@ -48,13 +53,26 @@ void ofSetLogLevel(ofLogLevel level) { settings().threshold.store(level, std::me
 
 ofLogLevel ofGetLogLevel() { return ofLogLevel(settings().threshold.load(std::memory_order_relaxed)); }
 
-void ofSetLogSink(ofLogSink sink) {
-    std::shared_ptr<const ofLogSink> next;
-    if (sink) next = std::make_shared<const ofLogSink>(std::move(sink));
+void ofSetLogSink(ofLogDeviceSink sink) {
+    std::shared_ptr<const ofLogDeviceSink> next;
+    if (sink) next = std::make_shared<const ofLogDeviceSink>(std::move(sink));
     LogSettings& s = settings();
     std::lock_guard<std::mutex> lock(s.sinkLock);
     s.sink = std::move(next);
 }
+
+void ofSetLogSink(ofLogSink sink) {
+    if (!sink) {
+        ofSetLogSink(nullptr);
+        return;
+    }
+    ofSetLogSink(ofLogDeviceSink(
+        [two = std::move(sink)](ofLogLevel level, const std::string& message, const std::string&) {
+            two(level, message);
+        }));
+}
+
+void ofSetLogSink(std::nullptr_t) { ofSetLogSink(ofLogDeviceSink()); }
 
 const char* ofLogPrefix(ofLogLevel level) {
     switch (level) {
@@ -68,13 +86,15 @@ const char* ofLogPrefix(ofLogLevel level) {
     return "";
 }
 
-void ofLog(ofLogLevel level, std::string_view message) {
+void ofLog(ofLogLevel level, std::string_view message) { ofLog(level, message, std::string_view()); }
+
+void ofLog(ofLogLevel level, std::string_view message, std::string_view device) {
     // A message "at" the silent level is no message.
     if (level == OF_LOG_SILENT || !passes(level)) return;
-    write(level, ofLogPrefix(level), message);
+    write(level, ofLogPrefix(level), message, device);
 }
 
 void ofLogPlain(std::string_view line) {
     if (ofGetLogLevel() == OF_LOG_SILENT) return;
-    write(OF_LOG_NOTICE, "", line);
+    write(OF_LOG_NOTICE, "", line, std::string_view());
 }

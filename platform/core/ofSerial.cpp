@@ -151,6 +151,7 @@ int ofSerial::listDevices(const std::string& sysClassTty) {
 
 bool ofSerial::setup(const std::string& device, int baud) {
     close();
+    device_ = device;
     bytesReceived_ = 0;
     openProblem_ = ofSerialOpenProblem::none;
     const ofNetworkName name = ofParseNetworkName(device);
@@ -165,9 +166,9 @@ bool ofSerial::setup(const std::string& device, int baud) {
         // Something that is no device at all is named with the system's
         // reason; a device that is missing or refused keeps the short line.
         if (openProblem_ == ofSerialOpenProblem::notSerialPort)
-            ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + path + ": " + std::strerror(error));
+            ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + path + ": " + std::strerror(error), device_);
         else
-            ofLog(OF_LOG_ERROR, "ofSerial: unable to open port");
+            ofLog(OF_LOG_ERROR, "ofSerial: unable to open port", device_);
         return false;
     }
     // A file or a device that is no terminal (/dev/null) has no line to
@@ -199,7 +200,7 @@ void ofSerial::refuseOpen(ofSerialOpenProblem problem, const std::string& line) 
     ::close(fd_);
     fd_ = -1;
     openProblem_ = problem;
-    ofLog(OF_LOG_ERROR, line);
+    ofLog(OF_LOG_ERROR, line, device_);
 }
 
 bool ofSerial::applyLineSettings(termios settings, int baud, const std::string& path) {
@@ -249,7 +250,7 @@ void ofSerial::close() {
         return;
     }
     drainQueue();
-    if (queuedBytes() > 0) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+    if (queuedBytes() > 0) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port", device_);
     outputQueue_.clear();
     outputStart_ = 0;
     if (settingsSaved_) tcsetattr(fd_, TCSANOW, &savedSettings_);
@@ -268,7 +269,7 @@ void ofSerial::close() {
 // always comes this way and logs).
 int ofSerial::fetchAndReadByte() {
     if (!isInitialized()) {
-        ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        ofLog(OF_LOG_ERROR, "ofSerial: serial not inited", device_);
         return -1;
     }
     if (networkOpen_ && !stepNetwork()) return -1;
@@ -282,7 +283,7 @@ int ofSerial::fetchAndReadByte() {
     if (n == 0 && !hungUp(fd_)) return -1;
     if (n <= 0) {
         readFailed_ = true;
-        if (!readTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port");
+        if (!readTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: trouble reading from port", device_);
         readTroubleSaid_ = true;
         return -1;
     }
@@ -304,7 +305,7 @@ void ofSerial::drainQueue() {
         const ssize_t n = writeToLine(outputQueue_.data() + outputStart_, queuedBytes());
         if (n > 0) {
             if (capture_) capture_->sent(outputQueue_.data() + outputStart_, std::size_t(n));
-            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte", device_);
             outputStart_ += std::size_t(n);
             lastProgress_ = Clock::now();
             continue;
@@ -357,7 +358,7 @@ bool ofSerial::drain(int timeoutMs) {
 
 bool ofSerial::writeByte(unsigned char byte) {
     if (!isInitialized()) {
-        ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        ofLog(OF_LOG_ERROR, "ofSerial: serial not inited", device_);
         return false;
     }
     if (networkOpen_ && !stepNetwork()) return queueUntilConnected(byte);
@@ -366,7 +367,7 @@ bool ofSerial::writeByte(unsigned char byte) {
     // stood still for longer than the time-out.
     while (queuedBytes() > 0) {
         if (stalled(Clock::now())) {
-            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port", device_);
             return false;
         }
         if (queuedBytes() < OUTPUT_QUEUE_MAX) {
@@ -379,7 +380,7 @@ bool ofSerial::writeByte(unsigned char byte) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, int(std::max<long long>(left, 1))) < 0 && errno != EINTR) {
-            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+            ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port", device_);
             return false;
         }
         drainQueue();
@@ -388,7 +389,7 @@ bool ofSerial::writeByte(unsigned char byte) {
         const ssize_t n = writeToLine(&byte, 1);
         if (n == 1) {
             if (capture_) capture_->sent(&byte, 1);
-            ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            ofLog(OF_LOG_VERBOSE, "ofSerial: written byte", device_);
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -408,13 +409,13 @@ void ofSerial::boardHeard() {
 }
 
 void ofSerial::sayWriteRejected() {
-    if (!writeTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+    if (!writeTroubleSaid_) ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port", device_);
     writeTroubleSaid_ = true;
 }
 
 std::size_t ofSerial::writeBytes(const unsigned char* data, std::size_t size) {
     if (!isInitialized()) {
-        for (std::size_t i = 0; i < size; ++i) ofLog(OF_LOG_ERROR, "ofSerial: serial not inited");
+        for (std::size_t i = 0; i < size; ++i) ofLog(OF_LOG_ERROR, "ofSerial: serial not inited", device_);
         return 0;
     }
     // Bytes already waiting, or no board on a network line yet: these go
@@ -429,7 +430,7 @@ std::size_t ofSerial::writeBytes(const unsigned char* data, std::size_t size) {
         const ssize_t n = writeToLine(data + done, size - done);
         if (n > 0) {
             if (capture_) capture_->sent(data + done, std::size_t(n));
-            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte");
+            for (ssize_t i = 0; i < n; ++i) ofLog(OF_LOG_VERBOSE, "ofSerial: written byte", device_);
             done += std::size_t(n);
             continue;
         }
@@ -442,7 +443,7 @@ std::size_t ofSerial::writeBytes(const unsigned char* data, std::size_t size) {
     // Behind bytes that have stood still past the time-out: the whole
     // message is refused, with one line.
     if (done == 0 && !direct && fd_ >= 0 && stalled(Clock::now())) {
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port", device_);
         return 0;
     }
     // What the driver had no room for waits in the queue, and the stall

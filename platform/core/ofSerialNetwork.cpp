@@ -11,7 +11,7 @@
 
 namespace {
 void logUnableToOpen(const std::string& device, const std::string& problem) {
-    ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + device + ": " + problem);
+    ofLog(OF_LOG_ERROR, "ofSerial: unable to open port: " + device + ": " + problem, device);
 }
 }  // namespace
 
@@ -53,7 +53,8 @@ bool ofSerial::stepNetwork() {
     std::vector<std::string> refused;
     const ofNetworkLink::State state = net_.step(refused);
     for (const std::string& peer : refused)
-        ofLog(OF_LOG_WARNING, "ofSerial: " + device_ + ": refused a second board from " + peer + "; one board at a time");
+        ofLog(OF_LOG_WARNING, "ofSerial: " + device_ + ": refused a second board from " + peer + "; one board at a time",
+              device_);
     if (fd_ >= 0) return true;
     if (state == ofNetworkLink::UP) {
         fd_ = net_.connectionFd();
@@ -72,7 +73,7 @@ bool ofSerial::stepNetwork() {
 
 bool ofSerial::queueUntilConnected(unsigned char byte) {
     if (queuedBytes() >= OUTPUT_QUEUE_MAX) {
-        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port");
+        ofLog(OF_LOG_ERROR, "ofSerial: Can't write to com port", device_);
         return false;
     }
     outputQueue_.push_back(byte);
@@ -81,7 +82,13 @@ bool ofSerial::queueUntilConnected(unsigned char byte) {
 
 bool ofSerial::reopen(const std::string& device, int baud) {
     const ofNetworkName name = ofParseNetworkName(device);
-    if (name.kind == ofNetworkName::SERIAL) return ofSerialDevicePresent(device) && setup(device, baud);
+    if (name.kind == ofNetworkName::SERIAL) {
+        if (ofSerialDevicePresent(device)) return setup(device, baud);
+        // The device is gone: the old descriptor (a hung-up line) goes too,
+        // so nothing is left open that a caller's poll() would find ready.
+        close();
+        return false;
+    }
     if (!name.problem.empty()) return false;
     if (isInitialized()) close();
     const bool looking = net_.state() == ofNetworkLink::WAITING && device_ == device;

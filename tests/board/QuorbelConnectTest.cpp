@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -229,4 +230,45 @@ TEST(QuorbelConnect, ALogSinkTakesTheListingAndThePortsLines) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], std::make_pair(OF_LOG_ERROR, std::string("ofSerial: unable to open port")));
     EXPECT_EQ(lines.back(), std::make_pair(OF_LOG_ERROR, std::string("ofSerial: serial not inited")));
+}
+
+// With two boards, a sink of three arguments tells their lines apart: the
+// client's and the port's lines name the device they are about.
+TEST(QuorbelConnect, TwoClientsLinesAreToldApartByDevice) {
+    BoardRig<> first, second;
+    ASSERT_TRUE(first.ready() && second.ready());
+    std::vector<std::pair<std::string, std::string>> lines;  // device, line
+    ofSetLogSink([&](ofLogLevel, const std::string& line, const std::string& device) {
+        lines.emplace_back(device, line);
+    });
+    struct DefaultLogAfterwards {
+        ~DefaultLogAfterwards() { ofSetLogSink(nullptr); }
+    } restore;
+    first.board.i2cRead(0x80, 0, 1);
+    second.pty.hangUp();
+    second.board.update();
+    using Line = std::pair<std::string, std::string>;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first, first.pty.slavePath());
+    EXPECT_EQ(lines[0].second.rfind("ofQuorbel: i2cRead: address 128", 0), 0u) << lines[0].second;
+    EXPECT_EQ(lines[1], Line(second.pty.slavePath(), "ofSerial: trouble reading from port"));
+}
+
+// A sink that throws: the exception stays inside the library, whichever
+// call logged.
+TEST(QuorbelConnect, ASinkThatThrowsLetsNothingOutOfTheClient) {
+    int said = 0;
+    ofSetLogSink([&](ofLogLevel, const std::string&) {
+        ++said;
+        throw std::runtime_error("sink");
+    });
+    struct DefaultLogAfterwards {
+        ~DefaultLogAfterwards() { ofSetLogSink(nullptr); }
+    } restore;
+    ofQuorbel board;
+    EXPECT_NO_THROW(EXPECT_FALSE(board.connect("/nonexistent/COM2", 57600)));
+    EXPECT_NO_THROW(EXPECT_FALSE(board.i2cRead(-1, 0, 1)));
+    EXPECT_NO_THROW(EXPECT_FALSE(board.setPinMode(13, -1)));
+    EXPECT_NO_THROW(board.update());
+    EXPECT_GE(said, 5);
 }

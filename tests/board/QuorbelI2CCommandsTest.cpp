@@ -34,8 +34,6 @@ TEST(QuorbelI2CCommands, EachCommandSendsItsBytes) {
          {0xF0, 0x76, 0x7F, 0x08, 0x7F, 0x01, 0x20, 0x00, 0xF7}},
         {"write", [](ofQuorbel& b) { b.i2cWrite(0x50, {0x20, 0xAA, 0xBB}); },
          {0xF0, 0x76, 0x50, 0x00, 0x20, 0x00, 0x2A, 0x01, 0x3B, 0x01, 0xF7}},
-        {"write nothing (the address alone)", [](ofQuorbel& b) { b.i2cWrite(0x00, {}); },
-         {0xF0, 0x76, 0x00, 0x00, 0xF7}},
         {"read continuously", [](ofQuorbel& b) { b.i2cReadContinuous(0x48, 0, 1); },
          {0xF0, 0x76, 0x48, 0x10, 0x00, 0x00, 0x01, 0x00, 0xF7}},
         {"stop reading", [](ofQuorbel& b) { b.i2cStopReading(0x48); }, {0xF0, 0x76, 0x48, 0x18, 0xF7}},
@@ -60,6 +58,7 @@ TEST(QuorbelI2CCommands, BadArgumentsSendNothingAndAreSaidOnce) {
         {"count 0", [](ofQuorbel& b) { b.i2cRead(0x50, 0, 0); }, {}},
         {"count beyond the firmware's", [](ofQuorbel& b) { b.i2cReadContinuous(0x50, 0, I2C_READ_MAX + 1); }, {}},
         {"negative count", [](ofQuorbel& b) { b.i2cRead(0x50, -1, -4); }, {}},
+        {"write nothing (the address alone)", [](ofQuorbel& b) { b.i2cWrite(0x50, {}); }, {}},
         {"write too long", [](ofQuorbel& b) { b.i2cWrite(0x50, std::vector<unsigned char>(I2C_WRITE_MAX + 1)); }, {}},
         {"unknown flag", [](ofQuorbel& b) { b.i2cRead(0x50, 0, 1, 0x08); }, {}},
         {"flag beyond the byte", [](ofQuorbel& b) { b.i2cStopReading(0x50, 0x100); }, {}},
@@ -194,3 +193,39 @@ TEST(QuorbelI2CCommands, AScanThatGetsNoAnswerEndsWithWhatItFound) {
 }
 
 }  // namespace
+
+// The firmware removes one continuous read per stop: a stop for an address
+// goes out once for every read this client started there (and once where
+// it started none); reads of other addresses keep theirs, and a board that
+// restarted has none left.
+TEST(QuorbelI2CCommands, StopReadingStopsEveryContinuousReadStartedOnTheAddress) {
+    const Bytes stop48 = {0xF0, 0x76, 0x48, 0x18, 0xF7};
+    const Bytes stop50 = {0xF0, 0x76, 0x50, 0x18, 0xF7};
+    auto times = [](const Bytes& message, int n) {
+        Bytes out;
+        for (int i = 0; i < n; ++i) out.insert(out.end(), message.begin(), message.end());
+        return out;
+    };
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.sent([](ofQuorbel& b) {
+        for (int reg : {0, 1, 2}) b.i2cReadContinuous(0x48, reg, 1);
+        b.i2cReadContinuous(0x50, 0, 4);
+        b.i2cReadContinuous(0x48, 0, 2, I2C_10BIT_ADDRESS);
+    });
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.i2cStopReading(0x48); }), times(stop48, 3));
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.i2cStopReading(0x48); }), stop48) << "none left: one stop";
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.i2cStopReading(0x50); }), stop50);
+
+    // At most I2C_CONTINUOUS_READS_MAX run on the board; it refuses the rest.
+    rig.sent([](ofQuorbel& b) {
+        for (int i = 0; i < 12; ++i) b.i2cReadContinuous(0x50, 0, 1);
+    });
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.i2cStopReading(0x50); }), times(stop50, I2C_CONTINUOUS_READS_MAX - 1))
+        << "the 10-bit read holds one of the eight";
+
+    rig.sent([](ofQuorbel& b) { b.i2cReadContinuous(0x48, 0, 1); });
+    rig.feed({0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7});
+    rig.feed({0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7});  // restarted
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.i2cStopReading(0x48); }), stop48);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,8 +70,10 @@ const std::vector<OutboundCase>& outboundCases() {
            [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(7), -1); }},
           {[](ofQuorbel& b) { b.writeDigital(9, -1, false); }, {}},
           {[](ofQuorbel& b) { b.writeDigital(9, -1, true); }, {0x91, 0x00, 0x00}},
-          {[](ofQuorbel& b) { b.setPinMode(10, -3); }, {0xF4, 0x0A, 0xFD, 0xD1, 0x00}},
-          {[](ofQuorbel& b) { b.writeDigital(10, 1, true); }, {}}}},
+          // A mode no data byte carries is refused: the pin stays an output.
+          {[](ofQuorbel& b) { b.setPinMode(10, -3); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getPinMode(10), MODE_OUTPUT); }},
+          {[](ofQuorbel& b) { b.writeDigital(10, 1, true); }, {0x91, 0x04, 0x00}}}},
         {"writeDigital on an input pin", [](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); },
          {{[](ofQuorbel& b) { b.writeDigital(8, 1, false); }, {0x91, 0x01, 0x00},
            [](const ofQuorbel& b) { EXPECT_EQ(b.readDigital(8), -1) << "input pins answer from history"; }}}},
@@ -215,8 +218,11 @@ const std::vector<OutboundCase>& outboundCases() {
           {[](ofQuorbel& b) { b.setPinMode(8, MODE_INPUT); }, {0xF4, 0x08, 0x00, 0xD1, 0x01}},
           {[](ofQuorbel& b) { b.setPortReporting(2, REPORT_ON); }, {0xD2, 0x01},
            [](const ofQuorbel& b) { EXPECT_EQ(b.getPortReporting(2), REPORT_ON); }},
-          {[](ofQuorbel& b) { b.setAnalogReporting(3, 300); }, {0xC3, 0x2C},
-           [](const ofQuorbel& b) { EXPECT_EQ(b.getAnalogReporting(3), 300) << "the whole integer is kept"; }}}},
+          {[](ofQuorbel& b) { b.setAnalogReporting(3, 127); }, {0xC3, 0x7F},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getAnalogReporting(3), 127); }},
+          // Beyond a data byte: refused, the table as it was.
+          {[](ofQuorbel& b) { b.setAnalogReporting(3, 300); }, {},
+           [](const ofQuorbel& b) { EXPECT_EQ(b.getAnalogReporting(3), 127); }}}},
         // A pull-up input reports as an input does, every time; leaving it
         // for another mode switches the port off as for an input.
         {"pull-up inputs report", nothing,
@@ -280,4 +286,118 @@ TEST(QuorbelOutbound, ResetChangesNoTableSoTheSameValueIsNotSentAgain) {
                   b.writeDigital(48, 1);
               }),
               Bytes{0xFF});
+}
+
+// A mode or a reporting value that no data byte carries would be a status
+// byte on the wire (FF: a system reset) or another value cut to 8 bits:
+// nothing is sent or stored, the call answers false, and one warning line
+// says what.
+TEST(QuorbelOutbound, ValuesNoDataByteCarriesAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<bool(ofQuorbel&)> command;
+    };
+    const Case cases[] = {
+        {"setPinMode -1", [](ofQuorbel& b) { return b.setPinMode(13, -1); }},
+        {"setPinMode 200", [](ofQuorbel& b) { return b.setPinMode(13, 200); }},
+        {"setPinMode 256", [](ofQuorbel& b) { return b.setPinMode(13, 256); }},
+        {"setAnalogReporting -1", [](ofQuorbel& b) { return b.setAnalogReporting(0, -1); }},
+        {"setAnalogReporting 128", [](ofQuorbel& b) { return b.setAnalogReporting(0, 128); }},
+        {"setPortReporting 0x90", [](ofQuorbel& b) { return b.setPortReporting(1, 0x90); }},
+        {"setPinReporting -1", [](ofQuorbel& b) { return b.setPinReporting(12, -1); }},
+    };
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.sent(configure);
+    for (const Case& c : cases) {
+        bool answered = true;
+        testing::internal::CaptureStdout();
+        const Bytes sent = rig.sent([&](ofQuorbel& b) { answered = c.command(b); });
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sent, Bytes{}) << c.what;
+        EXPECT_FALSE(answered) << c.what;
+        EXPECT_EQ(log.rfind("OF_WARNING: ofQuorbel: ", 0), 0u) << c.what << ": " << log;
+        EXPECT_NE(log.find("outside 0..127"), std::string::npos) << c.what << ": " << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ": " << log;
+    }
+    EXPECT_EQ(rig.board.getPinMode(13), MODE_OUTPUT);
+    EXPECT_EQ(rig.board.getAnalogReporting(0), 2);
+    EXPECT_EQ(rig.board.getPortReporting(1), REPORT_ON);
+    EXPECT_EQ(rig.board.getPinReporting(12), REPORT_OFF);
+    // The edge of the range goes out; sysex data goes out as given.
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.setPortReporting(2, 0x7F); }), (Bytes{0xD2, 0x7F}));
+    EXPECT_EQ(rig.sent([](ofQuorbel& b) { b.writeSysEx(0x10, {0xFF}); }), (Bytes{0xF0, 0x10, 0xFF, 0xF7}));
+}
+
+// Each command answers whether it sent its message; what it sends is the
+// same as ever.
+TEST(QuorbelOutbound, CommandsAnswerWhetherTheySentTheirMessage) {
+    struct Case {
+        const char* what;
+        std::function<bool(ofQuorbel&)> command;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"setPinMode", [](ofQuorbel& b) { return b.setPinMode(13, MODE_OUTPUT); }, true},
+        {"setPinMode beyond the pins", [](ofQuorbel& b) { return b.setPinMode(120, MODE_OUTPUT); }, false},
+        {"writeDigital", [](ofQuorbel& b) { return b.writeDigital(13, 1); }, true},
+        {"writeDigital unchanged", [](ofQuorbel& b) { return b.writeDigital(13, 1); }, false},
+        {"writeDigital forced", [](ofQuorbel& b) { return b.writeDigital(13, 1, true); }, true},
+        {"writeDigital in analog mode", [](ofQuorbel& b) { return b.writeDigital(7, 1); }, false},
+        {"writeDigitalPort", [](ofQuorbel& b) { return b.writeDigitalPort(1, 0x20); }, true},
+        {"writeDigitalPort beyond a byte", [](ofQuorbel& b) { return b.writeDigitalPort(1, 0x100); }, false},
+        {"writeAnalog in output mode", [](ofQuorbel& b) { return b.writeAnalog(13, 100); }, false},
+        {"setPinMode PWM", [](ofQuorbel& b) { return b.setPinMode(9, MODE_PWM); }, true},
+        {"writeAnalog", [](ofQuorbel& b) { return b.writeAnalog(9, 100); }, true},
+        {"writeAnalog extended, too big", [](ofQuorbel& b) {
+             b.setPinMode(44, MODE_PWM);
+             return b.writeAnalog(44, ofQuorbel::EXTENDED_ANALOG_VALUE_MAX + 1);
+         }, false},
+        {"writeServo not a servo", [](ofQuorbel& b) { return b.writeServo(9, 90); }, false},
+        {"attachServo", [](ofQuorbel& b) { return b.attachServo(10, 544, 2400); }, true},
+        {"writeServo", [](ofQuorbel& b) { return b.writeServo(10, 90); }, true},
+        {"detachServo", [](ofQuorbel& b) { return b.detachServo(10); }, true},
+        {"servoConfig", [](ofQuorbel& b) { return b.servoConfig(11, 544, 2400); }, true},
+        {"servoConfig bad range", [](ofQuorbel& b) { return b.servoConfig(11, 2400, 544); }, false},
+        {"setAnalogReporting", [](ofQuorbel& b) { return b.setAnalogReporting(0, REPORT_ON); }, true},
+        {"setPortReporting", [](ofQuorbel& b) { return b.setPortReporting(2, REPORT_ON); }, true},
+        {"setPinReporting on", [](ofQuorbel& b) { return b.setPinReporting(16, REPORT_ON); }, true},
+        {"setPinReporting 2 (stored only)", [](ofQuorbel& b) { return b.setPinReporting(16, 2); }, false},
+        {"setSamplingInterval", [](ofQuorbel& b) { return b.setSamplingInterval(100); }, true},
+        {"setSamplingInterval 0", [](ofQuorbel& b) { return b.setSamplingInterval(0); }, false},
+        {"i2cConfig", [](ofQuorbel& b) { return b.i2cConfig(0); }, true},
+        {"i2cRead", [](ofQuorbel& b) { return b.i2cRead(0x50, 0, 1); }, true},
+        {"i2cWrite", [](ofQuorbel& b) { return b.i2cWrite(0x50, {0x10}); }, true},
+        {"i2cReadContinuous", [](ofQuorbel& b) { return b.i2cReadContinuous(0x48, 0, 1); }, true},
+        {"i2cStopReading", [](ofQuorbel& b) { return b.i2cStopReading(0x48); }, true},
+        {"requestPinState", [](ofQuorbel& b) { return b.requestPinState(13); }, true},
+        {"requestPinState beyond the pins", [](ofQuorbel& b) { return b.requestPinState(120); }, false},
+        {"requestFirmware", [](ofQuorbel& b) { return b.requestFirmware(); }, true},
+        {"writeString", [](ofQuorbel& b) { return b.writeString("x"); }, true},
+    };
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    testing::internal::CaptureStdout();  // the refusals' lines
+    for (const Case& c : cases) {
+        bool answered = !c.sent;
+        const Bytes bytes = rig.sent([&](ofQuorbel& b) { answered = c.command(b); });
+        EXPECT_EQ(answered, c.sent) << c.what;
+        if (c.sent) {
+            EXPECT_FALSE(bytes.empty()) << c.what;
+        }
+    }
+
+    // Inside a batch: the line is open, the batch writes them.
+    bool inBatch = false;
+    EXPECT_EQ(rig.sent([&](ofQuorbel& b) {
+                  const ofQuorbel::OutputBatch batch(b);
+                  inBatch = b.writeDigital(13, 0) && b.setAnalogReporting(1, REPORT_ON);
+              }),
+              (Bytes{0x91, 0x00, 0x00, 0xC1, 0x01}));
+    EXPECT_TRUE(inBatch);
+    // The link closed: the port drops the bytes, and the command says so.
+    rig.board.disconnect();
+    EXPECT_FALSE(rig.board.writeDigital(13, 1));
+    EXPECT_FALSE(rig.board.requestFirmware());
+    testing::internal::GetCapturedStdout();
 }

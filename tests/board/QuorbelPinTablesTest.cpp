@@ -257,6 +257,16 @@ TEST(QuorbelPinTables, AnOverrideWithoutTheBaseHandlingStillGetsTheTables) {
 
 TEST(QuorbelPinTables, AMappingMayComeFirstAndIsForgottenByACapabilityReplyOfOtherPins) {
     ofQuorbel b;
+    // The forgotten mapping is refused after the capability reply's event,
+    // with the reason the decoder gives for a mapping of other pins.
+    std::vector<std::string> events;
+    const ofEventListener tables = ofAddListener(
+        b.capabilitiesReceivedEvent, [&](const int& pins) { events.push_back("capabilities " + std::to_string(pins)); });
+    const ofEventListener refused = ofAddListener(b.pinReplyRefusedEvent, [&](const PinReplyRefusal& r) {
+        EXPECT_EQ(r.command, ANALOG_MAPPING_RESPONSE);
+        EXPECT_EQ(r.problem, ReplyProblem::BadMapping);
+        events.push_back(r.why);
+    });
     feed(b, mappingReply(uno().channels));
     EXPECT_EQ(b.getAnalogMappingPinCount(), 20);
     EXPECT_EQ(b.getPinForAnalogChannel(0), 14);
@@ -267,6 +277,9 @@ TEST(QuorbelPinTables, AMappingMayComeFirstAndIsForgottenByACapabilityReplyOfOth
     // Another board on the same client: its capability reply replaces the
     // whole table and the mapping, which no longer fits, is gone.
     feed(b, capabilityReply(mega()));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "capabilities 20", "capabilities 70",
+                          "the analog mapping reply has 20 entries for the 70 pins of the capability reply"}));
     EXPECT_EQ(b.getCapabilityPinCount(), 70);
     EXPECT_EQ(b.getAnalogMappingPinCount(), 0);
     EXPECT_EQ(b.getAnalogChannelCount(), 0);
@@ -281,7 +294,8 @@ TEST(QuorbelPinTables, AMappingMayComeFirstAndIsForgottenByACapabilityReplyOfOth
 }
 
 // Each broken reply, after the good ones: no table changes, no table event,
-// and the decoder tells the client's reason.
+// and the decoder tells the client's reason, which the client's refusal
+// event carries.
 TEST(QuorbelPinTables, BrokenRepliesLeaveTheTablesAsTheyWere) {
     Bytes tooMany = {0xF0, 0x6C};
     tooMany.insert(tooMany.end(), 121, 0x7F);
@@ -336,6 +350,9 @@ TEST(QuorbelPinTables, BrokenRepliesLeaveTheTablesAsTheyWere) {
         feed(b, {0xF0, 0x6E, 0x03, 0x03, 0x7F, 0x01, 0xF7});
         const Tables before(b);
         EventLog log(b);
+        std::vector<PinReplyRefusal> refusals;
+        const ofEventListener refused =
+            ofAddListener(b.pinReplyRefusedEvent, [&](const PinReplyRefusal& r) { refusals.push_back(r); });
         feed(b, c.bytes);
         EXPECT_TRUE(Tables(b) == before);
         ASSERT_EQ(log.entries.size(), 1u) << "only the sysex event";
@@ -356,6 +373,10 @@ TEST(QuorbelPinTables, BrokenRepliesLeaveTheTablesAsTheyWere) {
         }
         EXPECT_EQ(problem, c.problem);
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].command, message[0]);
+        EXPECT_EQ(refusals[0].problem, c.problem);
+        EXPECT_EQ(refusals[0].why, why);
     }
 }
 

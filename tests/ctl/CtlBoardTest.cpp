@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -221,6 +222,30 @@ TEST(CtlWatch, CtrlCEndsAWatchCleanlyAndAWaitWithOneHundredThirty) {
     EXPECT_EQ(r.exitStatus, 130) << r.err;
     EXPECT_LT(r.seconds, 10.0);
     EXPECT_FALSE(sim.waitLine("analog 0 reporting off").empty());
+}
+
+// A board that gives its version and firmware and nothing else (a script
+// of its announcement): every command that then waits for the board, the
+// pin survey's replies or a pin's state, ends at Ctrl-C or SIGTERM within a
+// second, with 130, long before its --timeout.
+TEST(CtlInterrupt, EveryWaitEndsAtTheSignalWithOneHundredThirty) {
+    TempFile script("0 F9 02 05\n0 F0 79 02 05 41 00 F7\n");
+    SimProcess sim({"--script", script.path});
+    const std::vector<std::vector<std::string>> commands = {
+        {"info"}, {"mode", "3", "output"}, {"get", "a0"}, {"state", "3"}};
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const auto& command : commands) {
+            std::vector<std::string> args = {sim.slavePath(), "--timeout", "20"};
+            args.insert(args.end(), command.begin(), command.end());
+            const ProgramResult r = runCtlInterrupted(args, 600, 30000, signal);
+            const std::string what = command.front() + " (signal " + std::to_string(signal) + ")";
+            EXPECT_EQ(r.exitStatus, 130) << what << "\n" << r.err;
+            EXPECT_GE(r.secondsAfterSignal, 0.0) << what << ": ended before the signal";
+            EXPECT_LT(r.secondsAfterSignal, 1.0) << what;
+            EXPECT_TRUE(contains(r.err, "firmata-ctl: interrupted\n")) << what << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << what;
+        }
+    }
 }
 
 // A pin is shown at the start and then at each change.

@@ -11,7 +11,8 @@
 
 namespace {
 
-ProgramResult run(const std::vector<std::string>& args, const std::string& input, int interruptAfterMs, int timeoutMs) {
+ProgramResult run(const std::vector<std::string>& args, const std::string& input, int interruptAfterMs, int timeoutMs,
+                  int signal) {
     ChildProcess::Options options;
     options.argv = {CTL_PROGRAM};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -32,6 +33,7 @@ ProgramResult run(const std::vector<std::string>& args, const std::string& input
 
     const auto interruptAt = start + std::chrono::milliseconds(interruptAfterMs);
     bool interrupted = interruptAfterMs < 0;
+    std::chrono::steady_clock::time_point sentAt;
     ProgramResult result;
     int fds[2] = {child.stdoutFd(), child.stderrFd()};
     std::string* texts[2] = {&result.out, &result.err};
@@ -44,8 +46,9 @@ ProgramResult run(const std::vector<std::string>& args, const std::string& input
             break;
         }
         if (!interrupted && now >= interruptAt) {
-            ::kill(child.pid(), SIGINT);
+            ::kill(child.pid(), signal);
             interrupted = true;
+            sentAt = now;
         }
         const int waitMs = interrupted ? int(left.count())
                                        : int(std::chrono::duration_cast<std::chrono::milliseconds>(interruptAt - now).count()) + 1;
@@ -61,7 +64,9 @@ ProgramResult run(const std::vector<std::string>& args, const std::string& input
     }
     if (killed) child.stop(SIGKILL, 5000);
     else child.waitExit(timeoutMs);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    if (interruptAfterMs >= 0 && interrupted) result.secondsAfterSignal = std::chrono::duration<double>(end - sentAt).count();
     if (!killed) result.exitStatus = child.exitCode();
     return result;
 }
@@ -69,11 +74,11 @@ ProgramResult run(const std::vector<std::string>& args, const std::string& input
 }  // namespace
 
 ProgramResult runCtl(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {
-    return run(args, input, -1, timeoutMs);
+    return run(args, input, -1, timeoutMs, 0);
 }
 
-ProgramResult runCtlInterrupted(const std::vector<std::string>& args, int interruptAfterMs, int timeoutMs) {
-    return run(args, "", interruptAfterMs, timeoutMs);
+ProgramResult runCtlInterrupted(const std::vector<std::string>& args, int interruptAfterMs, int timeoutMs, int signal) {
+    return run(args, "", interruptAfterMs, timeoutMs, signal);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -4,6 +4,7 @@
 // apart. A child still running after the time-out is killed, so a hanging
 // program fails its test instead of stalling the suite.
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 
 ProgramResult runCtl(const std::vector<std::string>& args, const std::string& input = "", int timeoutMs = 30000);
 
-// The same, and SIGINT (Ctrl-C) to the child once `interruptAfterMs` have
-// passed.
-ProgramResult runCtlInterrupted(const std::vector<std::string>& args, int interruptAfterMs, int timeoutMs = 30000);
+// The same, and SIGINT (Ctrl-C), or `signal`, to the child once
+// `interruptAfterMs` have passed (result.secondsAfterSignal: from then to
+// its end).
+ProgramResult runCtlInterrupted(const std::vector<std::string>& args, int interruptAfterMs, int timeoutMs = 30000,
+                                int signal = SIGINT);
 
 // The lines of a text, without their line breaks.
 std::vector<std::string> linesOf(const std::string& text);

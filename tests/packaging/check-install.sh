@@ -48,7 +48,8 @@ run() {
 # The files of each package, relative to the prefix.
 monitor_files=(
   bin/firmata-monitor bin/firmata-board-sim bin/firmata-probe bin/firmata-panel bin/firmata-decode
-  bin/firmata-ctl
+  bin/firmata-ctl bin/firmata-mqtt
+  lib/systemd/system/firmata-mqtt@.service share/firmata-mqtt/example.conf
   share/applications/firmata-monitor.desktop share/applications/firmata-panel.desktop
   share/firmata-monitor/udev/99-firmata-com2.rules
   share/doc/firmata-monitor/copyright share/doc/firmata-monitor/changelog.Debian.gz
@@ -56,6 +57,7 @@ monitor_files=(
   share/man/man1/firmata-monitor.1.gz share/man/man1/firmata-board-sim.1.gz
   share/man/man1/firmata-probe.1.gz share/man/man1/firmata-panel.1.gz
   share/man/man1/firmata-decode.1.gz share/man/man1/firmata-ctl.1.gz
+  share/man/man1/firmata-mqtt.1.gz
 )
 dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
@@ -127,6 +129,7 @@ check_programs() {
     fail "firmata-board-sim --help"
   help=$("$bin/firmata-decode" --help) && grep -q '^    firmata-decode - ' <<<"$help" || fail "firmata-decode --help"
   help=$("$bin/firmata-ctl" --help) && grep -q '^    firmata-ctl - ' <<<"$help" || fail "firmata-ctl --help"
+  help=$("$bin/firmata-mqtt" --help) && grep -q '^    firmata-mqtt - ' <<<"$help" || fail "firmata-mqtt --help"
   # The monitor needs a display to run; all its libraries must be found.
   local program
   for program in firmata-monitor firmata-panel; do
@@ -338,7 +341,7 @@ check_no_tests() {
   [ "$listed" = 0 ] || fail "BUILD_TESTING=OFF still configures $listed tests"
   local f
   for f in monitor/firmata-monitor panel/firmata-panel probe/firmata-probe board-sim/firmata-board-sim \
-    decode/firmata-decode ctl/firmata-ctl; do
+    decode/firmata-decode ctl/firmata-ctl mqtt/firmata-mqtt; do
     [ -x "$dir/$f" ] || fail "BUILD_TESTING=OFF did not build $f"
   done
 }

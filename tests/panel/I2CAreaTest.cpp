@@ -1,6 +1,6 @@
-// The panel's I2C area in-process: its lines before any scan, and the
+// The panel's I2C area in-process: its lines before any scan, the
 // steppers, which keep the register and the byte within 0..255 (so the
-// panel never sends what the client would refuse).
+// panel never sends what the client would refuse), and the dump's pages.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,34 @@ TEST(I2CArea, LinesBeforeAScanAndSteppersHeldToAByte) {
     EXPECT_FALSE(press(area, 4, 5));
     EXPECT_TRUE(press(area, 3, 12));  // [read]: no device yet
     EXPECT_EQ(area.chosen(), -1);
+}
+
+// The dump shows the page of 16 registers that holds the register picked:
+// [++] and [--] page through all 256, and the last page ends at FF.
+TEST(I2CArea, TheDumpPagesThroughAllRegistersWithTheRegister) {
+    ofQuorbel board;
+    I2CArea area(board);
+    area.reset(true);
+    const auto pressTimes = [&](int times, int cell) {
+        for (int i = 0; i < times; ++i) EXPECT_TRUE(press(area, 6, cell));
+    };
+    pressTimes(1, 18);  // reg [+]: 01, still the first page
+    EXPECT_EQ(area.page(), 0x00);
+    EXPECT_EQ(area.lines()[4], "00: -- -- -- -- -- -- -- --");
+    pressTimes(1, 21);  // [++]: 11
+    EXPECT_EQ(area.page(), 0x10);
+    EXPECT_EQ(area.lines()[4], "10: -- -- -- -- -- -- -- --");
+    EXPECT_EQ(area.lines()[5], "18: -- -- -- -- -- -- -- --");
+    pressTimes(20, 21);  // held at FF
+    EXPECT_EQ(area.lines()[6], "reg   [--][-] FF [+][++]");
+    EXPECT_EQ(area.page(), 0xF0);
+    EXPECT_EQ(area.lines()[4], "F0: -- -- -- -- -- -- -- --");
+    EXPECT_EQ(area.lines()[5], "F8: -- -- -- -- -- -- -- --");
+    pressTimes(1, 11);  // [-]: FE, the same page
+    EXPECT_EQ(area.page(), 0xF0);
+    pressTimes(20, 7);  // [--], held at 00
+    EXPECT_EQ(area.page(), 0x00);
+    EXPECT_EQ(area.lines()[4], "00: -- -- -- -- -- -- -- --");
 }
 
 }  // namespace

@@ -304,12 +304,13 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
 
     // OUTPUT chosen for pin 13, then a click on its toggle: SET_PIN_MODE, the
     // client's port reporting rule (port 1 off: none of its pins reports),
-    // then the digital message with pin 13 (port 1, bit 5) high.
+    // the pin state query (the row shows what the board holds in the new
+    // mode), then the digital message with pin 13 (port 1, bit 5) high.
     std::size_t mark = sim->lines().size();
     ASSERT_NO_FATAL_FAILURE(choose(13, "OUTPUT"));
-    ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 5; }, 5s));
+    ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 9; }, 5s));
     ASSERT_TRUE(window.click(controlX(13, 6), rowMiddle(13)));
-    const Bytes toggled{0xF4, 0x0D, 0x01, 0xD1, 0x00, 0x91, 0x20, 0x00};
+    const Bytes toggled{0xF4, 0x0D, 0x01, 0xD1, 0x00, 0xF0, 0x6D, 0x0D, 0xF7, 0x91, 0x20, 0x00};
     EXPECT_TRUE(waitReceived(*sim, mark, [&](const Bytes& b) { return b.size() >= toggled.size(); }, 5s));
     EXPECT_EQ(hex(receivedSince(*sim, mark)), hex(toggled));
     EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 13, 22) == rowWith(13, "OUTPUT", 1); }))
@@ -317,22 +318,22 @@ TEST_F(PanelTest, EveryPinOfTheSeventyPinBoardLiveWithItsOwnModesAndControls) {
     // The toggle's square is filled: its centre is inked.
     EXPECT_EQ(shot.at(controlX(13, TOGGLE_SIZE / 2), layout.rowTop(13) + 4 + TOGGLE_SIZE / 2), WHITE);
 
-    // PWM for pin 9 and a drag along its slider: after the mode, only
-    // analog messages for pin 9, the last with the value where the drag
-    // ended.
+    // PWM for pin 9 and a drag along its slider: after the mode and the pin
+    // state query, only analog messages for pin 9, the last with the value
+    // where the drag ended.
     mark = sim->lines().size();
     ASSERT_NO_FATAL_FAILURE(choose(9, "PWM"));
-    ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 5; }, 5s));
+    ASSERT_TRUE(waitReceived(*sim, mark, [](const Bytes& b) { return b.size() >= 9; }, 5s));
     const int dragTo = 120, value = sliderValueAt(dragTo, 255);
     ASSERT_TRUE(window.drag(controlX(9, 0), rowMiddle(9), controlX(9, dragTo), rowMiddle(9)));
     const Bytes last{0xE9, uint8_t(value & 0x7F), uint8_t(value >> 7)};
     EXPECT_TRUE(waitReceived(*sim, mark, [&](const Bytes& b) { return endsWith(b, last); }, 5s))
         << hex(receivedSince(*sim, mark));
     const Bytes pwm = receivedSince(*sim, mark);
-    ASSERT_GE(pwm.size(), 8u);
-    EXPECT_EQ(hex(Bytes(pwm.begin(), pwm.begin() + 5)), "F4 09 03 D1 00");
-    for (std::size_t i = 5; i < pwm.size(); i += 3) EXPECT_EQ(pwm[i], 0xE9) << hex(pwm);
-    EXPECT_EQ((pwm.size() - 5) % 3, 0u) << hex(pwm);
+    ASSERT_GE(pwm.size(), 12u);
+    EXPECT_EQ(hex(Bytes(pwm.begin(), pwm.begin() + 9)), "F4 09 03 D1 00 F0 6D 09 F7");
+    for (std::size_t i = 9; i < pwm.size(); i += 3) EXPECT_EQ(pwm[i], 0xE9) << hex(pwm);
+    EXPECT_EQ((pwm.size() - 9) % 3, 0u) << hex(pwm);
     EXPECT_FALSE(sim->waitLine("pwm 9 = " + std::to_string(value), 2000).empty());
     EXPECT_TRUE(showsSoon([&](const Picture& p) {
         return rowText(p, 9, 22) == rowWith(9, "PWM", value) &&
@@ -441,6 +442,9 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
     const TempFile capture("");
     ASSERT_NO_FATAL_FAILURE(startSim(UNO));
     HostLine before(sim->slavePath());  // keeps the line open: no new host for the board
+    // That host leaves pin 5 driven high (the board takes it before the
+    // panel's questions, in order).
+    before.send({0xF4, 0x05, 0x01, 0x90, 0x20, 0x00});
     ASSERT_TRUE(before.receiveUpToVersion().has_value()) << "the board's announcement";
     ASSERT_NO_FATAL_FAILURE(
         startPanel(sim->slavePath(), {"--record", capture.path, "--sampling", "100", "--servo-range", "1000-2000"}));
@@ -451,6 +455,20 @@ TEST_F(PanelTest, TheTwentyPinBoardInASmallWindow) {
         << panel->output();
     EXPECT_EQ(layout.columns(), 1);
     ASSERT_NO_FATAL_FAILURE(checkRowsAndMenus(UNO));
+
+    // Pin 5, reported OUTPUT and high, switched to PWM: the panel asks its
+    // state, and shows what the board holds in PWM mode (the firmware clears
+    // a pin's state with every mode it sets), not the level of the mode
+    // before.
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 5, 22) == rowWith(5, "OUTPUT", 1); }))
+        << rowText(shot, 5, 22);
+    const std::size_t beforePwm = sim->lines().size();
+    ASSERT_NO_FATAL_FAILURE(choose(5, "PWM"));
+    ASSERT_FALSE(sim->waitLine("pin 5 mode PWM").empty());
+    EXPECT_TRUE(waitReceived(*sim, beforePwm, [](const Bytes& b) { return endsWith(b, {0xF0, 0x6D, 0x05, 0xF7}); }, 5s))
+        << hex(receivedSince(*sim, beforePwm));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 5, 22) == rowWith(5, "PWM", 0); }))
+        << rowText(shot, 5, 22);
 
     // --sampling: the interval set, and shown beside the status line; its
     // "[+]" takes the next longer step. --servo-range: a pin put in SERVO
@@ -681,4 +699,23 @@ TEST_F(PanelTest, ADeviceThatCannotBeOpenedIsSaidOnScreenAndOnTheConsole) {
     EXPECT_NE(panel->output().find("firmata-panel: " + why + "; trying again once a second"), std::string::npos)
         << panel->output();
     EXPECT_NE(panel->output().find("OF_ERROR: ofSerial: unable to open port"), std::string::npos);
+}
+
+// --quiet: the panel's own lines, and nothing of the kit's or the client's
+// (no device listing, no OF_ERROR line of the failed open). --version: the
+// version line alone, and no window.
+TEST_F(PanelTest, QuietKeepsThePanelsOwnLinesAndVersionPrintsTheVersion) {
+    DeviceLink device;
+    ASSERT_NO_FATAL_FAILURE(startPanel(device.missingPath(), {"--quiet"}));
+    const std::string why = "cannot open " + device.missingPath() + ": no such device";
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return problem(p) == why; })) << problem(shot);
+    EXPECT_EQ(panel->output(), "firmata-panel: " + why + "; trying again once a second\n");
+
+    MonitorProcess version(FIRMATA_PANEL, {"--version"});
+    EXPECT_EQ(version.finish(5s), 0);
+    const std::string line = version.output();
+    EXPECT_EQ(line.rfind("firmata-panel ", 0), 0u) << line;
+    EXPECT_TRUE(line.size() > 15 && std::isdigit(static_cast<unsigned char>(line[14])) && line.back() == '\n' &&
+                line.find('\n') == line.size() - 1)
+        << line;
 }

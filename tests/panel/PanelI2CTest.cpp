@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -146,6 +147,17 @@ TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
     ASSERT_FALSE(sim->waitLine("] i2c write 0x50: 02 20").empty());
     ASSERT_TRUE(lineSoon(4, "00: 00 01 20 03 04 05 06 07")) << areaLine(shot, 4, 36);
 
+    // The register 16 on (reg [++]): the dump shows its page, read at once,
+    // and back again.
+    press(6, 21);
+    ASSERT_FALSE(sim->waitLine("] i2c read 0x50 from 0x10, 16 bytes: 10 11").empty());
+    ASSERT_TRUE(lineSoon(4, "10: 10 11 12 13 14 15 16 17")) << areaLine(shot, 4, 36);
+    EXPECT_EQ(areaLine(shot, 5, 27), "18: 18 19 1A 1B 1C 1D 1E 1F");
+    EXPECT_EQ(areaLine(shot, 6, 24), "reg   [--][-] 12 [+][++]");
+    press(6, 7);
+    ASSERT_FALSE(sim->waitLine("] i2c read 0x50 from 0x00, 16 bytes").empty());
+    ASSERT_TRUE(lineSoon(4, "00: 00 01 20 03 04 05 06 07")) << areaLine(shot, 4, 36);
+
     // Live on 48: register 0 written while the board reads it every
     // sampling interval.
     press(1, 7);  // 48
@@ -161,6 +173,15 @@ TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
     ASSERT_FALSE(sim->waitLine("] i2c write 0x48: 00 20").empty());
     EXPECT_TRUE(lineSoon(4, "00: 20 80 00 00 00 00 00 00")) << areaLine(shot, 4, 36);
 
+    // Live, the read follows the page: stopped, and made from 0x10 on.
+    press(6, 21);  // reg [++]
+    EXPECT_FALSE(sim->waitLine("] i2c stop reading 0x48").empty());
+    EXPECT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x10, 16 bytes").empty());
+    EXPECT_TRUE(lineSoon(4, "10:")) << areaLine(shot, 4, 36);
+    press(6, 7);  // reg [--]
+    EXPECT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x00, 16 bytes").empty());
+    EXPECT_TRUE(lineSoon(4, "00: 20 80 00 00 00 00 00 00")) << areaLine(shot, 4, 36);
+
     // With the board stopped the picture stands: kept frames give what a
     // whole frame gives.
     sim->signal(SIGSTOP);
@@ -170,6 +191,62 @@ TEST_F(PanelI2CTest, ScanReadWriteAndWatchTheSimulatedBus) {
     press(3, 20);  // [stop]
     EXPECT_FALSE(sim->waitLine("] i2c stop reading 0x48 (0 left)").empty());
     EXPECT_TRUE(lineSoon(3, "device 48  [read] [live]")) << areaLine(shot, 3, 36);
+}
+
+// Escape with every analog input reporting, an input pin's port reporting
+// and a live I2C read on: before it exits the panel switches all of them
+// off and has the board confirm it (the protocol version asked behind
+// them), and the board, still on the line, sends nothing more. A host that
+// keeps the line open stands for the board staying on (no new host, no
+// restart), and reads what the board sends once the panel has gone.
+TEST_F(PanelI2CTest, EscapeLeavesTheBoardQuiet) {
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{});
+    ASSERT_FALSE(sim->slavePath().empty());
+    HostLine stays(sim->slavePath());
+    // That host leaves pin 7 an input; the panel takes it over (its port
+    // reports).
+    stays.send({0xF4, 0x07, 0x00});
+    ASSERT_TRUE(stays.receiveUpToVersion().has_value()) << "the board's announcement";
+    panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, std::vector<std::string>{sim->slavePath()});
+    ASSERT_TRUE(window.find(20s)) << "no window appeared";
+    int w = 0, h = 0;
+    PanelLayout::preferredSize(plotRows(), w, h);
+    left = I2CArea::leftOf(PanelLayout::forWindow(plotRows(), w, h).columns());
+    // A line the simulator printed from line `from` on, within `timeout`.
+    const auto saw = [&](const std::string& text, std::size_t from, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const std::vector<std::string>& lines = sim->lines();
+            for (std::size_t i = from; i < lines.size(); ++i)
+                if (lines[i].find(text) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    for (const char* on : {"pin state query 69", "analog 15 reporting on", "port 0 reporting on"})
+        ASSERT_TRUE(saw(on, 0, 20s)) << on;
+    ASSERT_TRUE(lineSoon(0, "I2C bus  [scan]")) << areaLine(shot, 0, 36);
+    press(0, 10);  // [scan]
+    ASSERT_TRUE(lineSoon(1, "found [48]  50")) << areaLine(shot, 1, 36);
+    press(3, 20);  // [live]
+    ASSERT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x00").empty());
+
+    const std::size_t mark = sim->lines().size();
+    ASSERT_TRUE(window.pressEscape(4, 4));
+    EXPECT_EQ(panel->finish(5s), 0);
+    for (int channel = 0; channel < 16; ++channel)
+        EXPECT_TRUE(saw("analog " + std::to_string(channel) + " reporting off", mark, 1s)) << channel;
+    EXPECT_TRUE(saw("port 0 reporting off", mark, 1s));
+    EXPECT_TRUE(saw("] i2c stop reading 0x48", mark, 1s)) << "the live read goes on";
+    // Asked behind them all, and answered: confirmed.
+    EXPECT_TRUE(saw("version request", mark, 1s));
+    EXPECT_EQ(panel->output().find("did not confirm"), std::string::npos) << panel->output();
+
+    // What was under way when the panel went is read away; then nothing.
+    stays.receiveFor(300);
+    const std::vector<uint8_t> after = stays.receiveFor(1000);
+    EXPECT_TRUE(after.empty()) << after.size() << " bytes came, from "
+                               << hexText(std::vector<uint8_t>(after.begin(), after.begin() + long(std::min<std::size_t>(after.size(), 24))));
 }
 
 }  // namespace

@@ -231,6 +231,7 @@ TEST(PanelOptions, CommandLines) {
         std::string record = "";
         bool wholeFrames = false;
         int sampling = -1, servoMin = -1, servoMax = -1;
+        bool quiet = false, version = false;
     };
     const Case cases[] = {
         {{}, true, "", 57600, ""},
@@ -250,6 +251,8 @@ TEST(PanelOptions, CommandLines) {
         {{"--sampling", "16384"}, false, "", 0, "bad value for --sampling: \"16384\" (milliseconds, 1 to 16383)"},
         {{"--sampling"}, false, "", 0, "--sampling needs a value"},
         {{"--servo-range"}, false, "", 0, "--servo-range needs a value"},
+        {{"COM3", "--quiet"}, true, "COM3", 57600, "", "", false, -1, -1, -1, true},
+        {{"--version"}, true, "", 57600, "", "", false, -1, -1, -1, false, true},
     };
     for (const char* range : {"2000-1000", "1000-1000", "1000", "-1000", "1000-", "-5-10", "1000-16384", "a-b"}) {
         std::vector<const char*> argv = {"firmata-panel", "--servo-range", range};
@@ -275,6 +278,8 @@ TEST(PanelOptions, CommandLines) {
         EXPECT_EQ(options.sampling, c.sampling);
         EXPECT_EQ(options.servoMin, c.servoMin);
         EXPECT_EQ(options.servoMax, c.servoMax);
+        EXPECT_EQ(options.quiet, c.quiet);
+        EXPECT_EQ(options.version, c.version);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,4 +196,24 @@ TEST(EventPayloads, CallableListenersTakeVectorAndStringPayloads) {
     ofNotifyEvent(textEvent, std::string("Hi"));
     EXPECT_EQ(bytes, (std::vector<unsigned char>{0x6A, 0xFF}));
     EXPECT_EQ(text, "Hi");
+}
+
+// A listener handle that outlives its event (a member declared before the
+// object whose event it listens to): destroying or resetting it then does
+// nothing, and touches no freed memory (the sanitizers' build checks).
+TEST(EventPayloads, AListenerHandleMayOutliveItsEvent) {
+    int heard = 0;
+    ofEventListener outlives, reset, moved;
+    {
+        auto event = std::make_unique<ofEvent<const int>>();
+        outlives = ofAddListener(*event, [&](const int&) { ++heard; });
+        reset = ofAddListener(*event, [&](const int&) { ++heard; });
+        ofNotifyEvent(*event, 1);
+        EXPECT_EQ(heard, 2);
+        moved = std::move(reset);
+    }
+    EXPECT_TRUE(outlives);
+    outlives.reset();
+    EXPECT_FALSE(outlives);
+    // `moved` goes with the test's end, the event long gone.
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,4 +92,38 @@ TEST(Log, ASinkMayLogAndReplaceItself) {
     });
     ofLog(OF_LOG_WARNING, "w");
     EXPECT_EQ(lines, (Lines{{OF_LOG_WARNING, "w"}, {OF_LOG_ERROR, "second from the sink"}}));
+}
+
+// A sink of three arguments gets the device a line is about ("" for none),
+// and the same texts as one of two.
+TEST(Log, AThreeArgumentSinkGetsTheDeviceOfEachLine) {
+    DefaultLogAfterwards restore;
+    std::vector<std::string> lines;
+    ofSetLogSink([&](ofLogLevel level, const std::string& message, const std::string& device) {
+        lines.push_back(std::string(ofLogPrefix(level)) + message + " @" + device);
+    });
+    ofLog(OF_LOG_ERROR, "about a board", "/dev/ttyACM1");
+    ofLog(OF_LOG_WARNING, "about none");
+    ofLogPlain("listing");
+    EXPECT_EQ(lines, (std::vector<std::string>{"OF_ERROR: about a board @/dev/ttyACM1", "OF_WARNING: about none @",
+                                               "OF_NOTICE: listing @"}));
+    // Standard output and a two-argument sink: the line alone.
+    ofSetLogSink({});
+    testing::internal::CaptureStdout();
+    ofLog(OF_LOG_ERROR, "e", "COM2");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OF_ERROR: e\n");
+}
+
+// What a sink throws stays in the log: the call that logged goes on, the
+// line is lost, and the sink gets the next one.
+TEST(Log, ASinkThatThrowsLetsNothingOut) {
+    DefaultLogAfterwards restore;
+    int calls = 0;
+    ofSetLogSink([&](ofLogLevel, const std::string&) {
+        ++calls;
+        throw std::runtime_error("the sink failed");
+    });
+    EXPECT_NO_THROW(ofLog(OF_LOG_ERROR, "first"));
+    EXPECT_NO_THROW(ofLogPlain("second"));
+    EXPECT_EQ(calls, 2);
 }

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "PinSurvey.h"
+#include "BoardSurvey.h"
 #include <firmata-client/firmataProtocol.h>
 #include "RunProgram.h"
 #include "SimHarness.h"
@@ -354,7 +357,7 @@ TEST(ProbePins, JsonForTheOtherModes) {
     EXPECT_EQ(missing.exitStatus, 2);
     ASSERT_NO_THROW(doc = json::parse(missing.out)) << missing.out;
     EXPECT_EQ(doc["exit_status"], 2);
-    EXPECT_EQ(doc["error"], "cannot open /nonexistent/tty-for-probe-test");
+    EXPECT_EQ(doc["error"], "cannot open /nonexistent/tty-for-probe-test: no such device");
     EXPECT_TRUE(doc["protocol"].is_null());
     EXPECT_TRUE(contains(missing.err, "OF_ERROR: ofSerial: unable to open port")) << missing.err;
 
@@ -378,8 +381,14 @@ TEST(ProbePins, SurveyReadsBackThePinsAClientSet) {
     ofQuorbel board;
     board.setUseSettleDelay(false);
     ASSERT_TRUE(board.connect(sim.slavePath(), 57600));
-    const ProbeClock::time_point deadline = probeAfter(20);
-    while (!board.isInitialized() && ProbeClock::now() < deadline) pumpOnce(board);
+    const auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            board.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    pumpUntil([&] { return board.isInitialized(); });
     ASSERT_TRUE(board.isInitialized());
 
     board.setPinMode(13, MODE_OUTPUT);
@@ -391,24 +400,26 @@ TEST(ProbePins, SurveyReadsBackThePinsAClientSet) {
     board.setPinMode(0, MODE_SERVO);  // refused: pin 0 is the serial port
     ASSERT_FALSE(sim.waitLine("pin 0 mode SERVO ignored: pin 0 has no SERVO mode").empty());
 
-    PinSurvey survey(board);
-    SurveyResult r = survey.run(probeAfter(20), true);
-    ASSERT_EQ(r.outcome, SurveyOutcome::Complete) << r.message;
-    ASSERT_EQ(r.pins.size(), 70u);
-    EXPECT_TRUE(r.missingStates.empty());
+    BoardSurvey survey(board, BoardSurvey::Scope::TablesAndStates, 20);
+    survey.start();
+    pumpUntil([&] { return !survey.update(); });
+    ASSERT_EQ(survey.state(), BoardSurvey::State::Done) << survey.problem();
+    const std::vector<PinInfo> pins = survey.pins();
+    ASSERT_EQ(pins.size(), 70u);
+    EXPECT_TRUE(survey.missingStates().empty());
     struct Want {
         int pin, mode;
         long long state;
     };
     for (const Want& w : {Want{13, MODE_OUTPUT, 1}, Want{9, MODE_SERVO, 90}, Want{3, MODE_PWM, 200},
                           Want{0, MODE_SERIAL, 0}, Want{12, MODE_OUTPUT, 0}, Want{60, MODE_ANALOG, 0}}) {
-        const PinInfo& p = r.pins[w.pin];
+        const PinInfo& p = pins[w.pin];
         EXPECT_TRUE(p.stateKnown) << "pin " << w.pin;
         EXPECT_EQ(p.mode, w.mode) << "pin " << w.pin;
         EXPECT_EQ(p.state, w.state) << "pin " << w.pin;
     }
-    EXPECT_EQ(r.pins[60].analogChannel, 6);
-    EXPECT_EQ(r.pins[53].analogChannel, -1);
+    EXPECT_EQ(pins[60].analogChannel, 6);
+    EXPECT_EQ(pins[53].analogChannel, -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -107,11 +108,36 @@ TEST(ProbePty, NamesTheMissingPartOfAPartialAnswer) {
     EXPECT_TRUE(contains(r.out, "\nprotocol 2.5, firmware not reported\n")) << r.out;
 }
 
+// Ctrl-C and SIGTERM end any wait of the probe within a second, with 130:
+// the pin survey on a board that answers only its version and firmware, and
+// a watch, whose reporting is switched off again on the way out.
+TEST(ProbePty, ASignalEndsAnyWaitWithOneHundredThirty) {
+    TempFile script("0 F9 02 05\n0 F0 79 02 05 41 00 F7\n");
+    SimProcess quiet({"--script", script.path});
+    SimProcess live({});
+    ASSERT_FALSE(quiet.slavePath().empty());
+    ASSERT_FALSE(live.slavePath().empty());
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ProgramResult r = runProgramSignalled(kProbe, {quiet.slavePath(), "--pins", "--timeout", "20"}, signal, 600,
+                                              kRunLimitMs);
+        EXPECT_EQ(r.exitStatus, 130) << r.out << r.err;
+        EXPECT_GE(r.secondsAfterSignal, 0.0);
+        EXPECT_LT(r.secondsAfterSignal, 1.0);
+        EXPECT_TRUE(contains(r.err, "firmata-probe: interrupted.\n")) << r.err;
+
+        r = runProgramSignalled(kProbe, {live.slavePath(), "--watch", "20"}, signal, 1500, kRunLimitMs);
+        EXPECT_EQ(r.exitStatus, 130) << r.out << r.err;
+        EXPECT_LT(r.secondsAfterSignal, 1.0);
+        EXPECT_TRUE(contains(r.out, "\nanalog 0: ")) << r.out;
+        EXPECT_FALSE(live.waitLine("analog 7 reporting off").empty());
+    }
+}
+
 TEST(ProbePty, MissingDeviceExitsWithTwoAndSaysWhy) {
     ProgramResult r = runProgram(kProbe, {"/nonexistent/tty-for-probe-test", "--timeout", "20"}, kRunLimitMs);
     EXPECT_EQ(r.exitStatus, 2) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "OF_ERROR: ofSerial: unable to open port\n")) << r.out;
-    EXPECT_TRUE(contains(r.err, "cannot open /nonexistent/tty-for-probe-test")) << r.err;
+    EXPECT_TRUE(contains(r.err, "firmata-probe: cannot open /nonexistent/tty-for-probe-test: no such device.\n")) << r.err;
     // It gives up at once instead of waiting out the time-out.
     EXPECT_LT(r.seconds, 20.0);
 }

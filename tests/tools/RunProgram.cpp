@@ -9,6 +9,11 @@
 #include "ChildProcess.h"
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+    return runProgramSignalled(program, args, 0, -1, timeoutMs);
+}
+
+ProgramResult runProgramSignalled(const std::string& program, const std::vector<std::string>& args, int signal,
+                                  int signalAfterMs, int timeoutMs) {
     ChildProcess::Options options;
     options.argv = {program};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -23,14 +28,26 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     int fds[2] = {child.stdoutFd(), child.stderrFd()};
     std::string* texts[2] = {&result.out, &result.err};
     bool killed = false;
+    const auto signalAt = start + std::chrono::milliseconds(signalAfterMs);
+    bool signalled = signalAfterMs < 0;
+    std::chrono::steady_clock::time_point sentAt;
     while (fds[0] >= 0 || fds[1] >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (left.count() <= 0) {
             killed = true;
             break;
         }
+        if (!signalled && now >= signalAt) {
+            ::kill(child.pid(), signal);
+            signalled = true;
+            sentAt = now;
+        }
+        const int waitMs =
+            signalled ? int(left.count())
+                      : int(std::chrono::duration_cast<std::chrono::milliseconds>(signalAt - now).count()) + 1;
         pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-        if (poll(p, 2, int(left.count())) < 0) continue;
+        if (poll(p, 2, waitMs) < 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[4096];
@@ -41,7 +58,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     }
     if (killed) child.stop(SIGKILL, 5000);
     else child.waitExit(timeoutMs);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    if (signalAfterMs >= 0 && signalled) result.secondsAfterSignal = std::chrono::duration<double>(end - sentAt).count();
     if (!killed) result.exitStatus = child.exitCode();
     return result;
 }

@@ -13,6 +13,12 @@ struct ProgramResult {
     std::string out;
     std::string err;
     double seconds = 0;   // wall time from start to end
+    double secondsAfterSignal = -1;  // from the signal sent to the end; -1: none sent
 };
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs);
+
+// The same, and `signal` to the child once `signalAfterMs` have passed
+// (unless it ended before).
+ProgramResult runProgramSignalled(const std::string& program, const std::vector<std::string>& args, int signal,
+                                  int signalAfterMs, int timeoutMs);

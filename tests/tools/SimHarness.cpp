@@ -131,8 +131,8 @@ std::vector<uint8_t> HostLine::receive(size_t n, int timeoutMs) const {
     return out;
 }
 
-std::optional<std::vector<uint8_t>> HostLine::receiveUpToVersion(int timeoutMs) const {
-    const std::vector<uint8_t> answer{0xF9, 0x02, 0x05};
+std::optional<std::vector<uint8_t>> HostLine::receiveUpToVersion(int timeoutMs, uint8_t minor) const {
+    const std::vector<uint8_t> answer{0xF9, 0x02, minor};
     send({0xF9});
     std::vector<uint8_t> out;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);

@@ -67,11 +67,12 @@ public:
     std::vector<uint8_t> receive(size_t n, int timeoutMs) const;
 
     // Sends a version request and returns everything that arrived before its
-    // answer (F9 02 05), which is taken off the line too. The simulator
+    // answer (F9 02 05; F9 02 minor for another protocol, e.g. 8), which is
+    // taken off the line too. The simulator
     // answers a request after everything it sent before reading it, so this
     // is all it sent until then: "nothing was sent" needs no quiet period.
     // Nothing (no value) if the answer has not come within timeoutMs.
-    std::optional<std::vector<uint8_t>> receiveUpToVersion(int timeoutMs = 5000) const;
+    std::optional<std::vector<uint8_t>> receiveUpToVersion(int timeoutMs = 5000, uint8_t minor = 0x05) const;
 
     // Everything that arrives during the next ms milliseconds.
     std::vector<uint8_t> receiveFor(int ms) const;

@@ -36,3 +36,7 @@ std::string formatPinTable(const std::vector<PinInfo>& pins);
 
 // "SERVO(14)".
 std::string capabilityText(const PinCapability& c);
+
+// The modes' names in their order, without resolutions: "INPUT, OUTPUT,
+// PWM" (pinModeName(), firmataProtocol.h); empty for no mode.
+std::string pinModeList(const std::vector<PinCapability>& modes);

@@ -24,20 +24,58 @@
 // sends nothing.
 //
 // A board that restarts is a new board: a firmware report that arrives after
-// an earlier one since connect() (the board announced itself again) makes
-// the client forget the output values it had sent (what readDigital(),
-// readPwm() and readServo() answer for them, and the port bits), so the
-// next write of each goes out, unforced. The modes and reporting switches
-// are kept, as are all values on resetBoard() and on a reconnect. (A
-// firmware report that answers requestFirmware() counts the same: a write
-// is then sent once more than needed, never once too few.)
+// an earlier one since connect() (the board announced itself again) and
+// answers no question of this client makes the client forget the output
+// values it had sent (what readDigital(), readPwm() and readServo() answer
+// for them, and the port bits), so the next write of each goes out,
+// unforced, and set its reporting tables to what a restarted board does:
+// nothing reports (getAnalogReporting(), getPortReporting() and
+// getPinReporting() answer REPORT_OFF, and no continuous I2C read is
+// running). Then firmwareReceivedEvent, initializedEvent and
+// boardRestartedEvent are raised, in that order, so a program sets the
+// board up again from the last. The modes are kept, as are all values on
+// resetBoard() and on a reconnect.
 //
-// Failures show only through connect()'s result and the serial port's own
-// log lines (see ofSerial.h; ofLog.h says how a program takes them over):
-// the client logs nothing (but for the I2C calls' refusals of bad
-// arguments, below, and a paced question given up), throws nothing and examines no write result. Commands
-// sent while the link is closed are
-// dropped by the port byte by byte, and the tables change all the same.
+// Answers are not restarts. The client keeps the questions it has asked
+// since the link opened (requestProtocolVersion(), requestFirmware(), the
+// handshake's, the paced askProtocolVersion() and askFirmware(), each time
+// one goes out) in the order asked; the firmware answers them in that order.
+// A version report takes the oldest version question still open, and any
+// firmware question asked before it was lost (its answer would have come
+// first). A firmware report that finds a firmware question open is its
+// answer: it sets the versions and the name and raises
+// firmwareReceivedEvent, but forgets nothing and raises initializedEvent
+// only if the board had not announced itself since connect(). So a board
+// that was frozen while questions piled up, and answers them all when it
+// thaws, brings at most one initializedEvent. (A board that restarts while
+// a firmware question is open announces itself with the very bytes of the
+// answer: the client takes it for the answer. At most 64 firmware
+// questions are kept open at once; beyond that the oldest is forgotten.)
+//
+// Failures show through connect()'s result, the commands' results and the
+// serial port's own log lines (see ofSerial.h; ofLog.h says how a program
+// takes them over): the client logs only its refusals of arguments it
+// cannot send (below) and a paced question given up, and throws nothing. Commands sent while the link is
+// closed are dropped by the port byte by byte (and answer false), and the
+// tables change all the same.
+//
+// Every command answers whether it sent its message: true when its bytes
+// were handed to the line (or, inside an OutputBatch, when they joined the
+// batch while the link was open); false when it sent nothing: refused (an
+// index outside the tables, a serial pin, a bad argument: the reason is in
+// the log for the arguments below and for the I2C calls), not needed (an
+// unchanged value, not forced; setPinReporting() with a value other than
+// REPORT_ON and REPORT_OFF, which is only stored), or dropped by the port
+// (link closed, a stalled line). The bytes are the same either way.
+//
+// Data bytes carry 7 bits. A mode (setPinMode) or a reporting value
+// (setAnalogReporting, setPortReporting, setPinReporting) outside 0..127
+// would put a status byte in a data position (setPinMode(13, -1) would
+// send F4 0D FF, and FF is a system reset) or, cut to 8 bits, another
+// value than the one asked for: such a call sends nothing, stores nothing,
+// answers false and says so in one warning line,
+// "ofQuorbel: CALL: ... is outside 0..127, what a data byte carries;
+// nothing sent". writeSysEx() and putByte() send their bytes as given.
 //
 // Histories and logs are lists ordered newest first, each with a maximum
 // length: a new entry goes to the front and, if the list is then longer than
@@ -58,14 +96,24 @@
 //   protocolVersionReceivedEvent  protocol major version
 //   firmwareReceivedEvent         firmware major version
 //   initializedEvent              firmware major version, right after
-//                                 firmwareReceivedEvent; isInitialized() turns
-//                                 true only after both have been raised
+//                                 firmwareReceivedEvent, for the board's first
+//                                 announcement since connect() and for a
+//                                 restart, not for answers to this client's
+//                                 questions once announced (see above);
+//                                 isInitialized() turns true only after both
+//                                 have been raised
+//   boardRestartedEvent           firmware major version, after
+//                                 initializedEvent: the board restarted under
+//                                 the link (see above) and must be set up
+//                                 again
 //   stringReceivedEvent           the decoded text
 //   capabilitiesReceivedEvent     pin count: a capability reply was taken
 //                                 into the pin tables
 //   analogMappingReceivedEvent    number of analog channels: an analog
 //                                 mapping reply was taken into the tables
 //   pinStateReceivedEvent         pin: a pin state reply was taken in
+//   pinReplyRefusedEvent          the refusal (pinReplies.h): a reply to a
+//                                 pin query was not taken in, and why
 //   i2cReplyEvent                 the reply: an I2C reply was taken in
 //
 // What the board says its pins can do. The client sends the three pin
@@ -81,9 +129,13 @@
 // the tables. A reply that cannot be used (cut short, cut into by another
 // message, without 7F terminators, more than 120 pins, a mapping that does
 // not fit the pins listed, a bad pin state) changes no table and raises no
-// table event; pinReplies.h tells why. A capability reply replaces the whole
-// capability table; one whose pin count differs from that of the analog
-// mapping held also forgets the mapping, which described other pins. Pin
+// table event: it raises pinReplyRefusedEvent instead, with the reply's
+// command byte, the problem and the decoder's reason (pinReplies.h), so a
+// program learns why without decoding anything. A capability reply replaces
+// the whole capability table; one whose pin count differs from that of the
+// analog mapping held also forgets the mapping, which described other pins:
+// after its capabilitiesReceivedEvent the client raises pinReplyRefusedEvent
+// for that mapping (ANALOG_MAPPING_RESPONSE, BadMapping, the mismatch). Pin
 // states survive both. connect() clears none of these tables.
 //
 // Choices this client makes where the protocol leaves room:
@@ -220,6 +272,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -316,6 +369,9 @@ public:
     static constexpr double HANDSHAKE_INTERVAL_SECONDS = 1.0;
     // Seconds between two new connections to a silent network board.
     static constexpr double NETWORK_RENEW_SECONDS = 3.0;
+    // Milliseconds between two looks at a network line with no board on it
+    // yet (getNextUpdateTimeoutMs()).
+    static constexpr int NETWORK_LOOK_MILLIS = 100;
 
     ofLinkState getLinkState() const;
     // Raised with the new state at every change of getLinkState(), after
@@ -342,11 +398,25 @@ public:
     std::uint64_t getBytesReceived() const;
     // Joining another event loop: poll getFileDescriptor() for reading (and
     // for writing while hasQueuedOutput()), and call update() when it is
-    // ready, or at once while hasBufferedInput(). -1 while the link is
-    // closed, and on a network name until a board is on the line (call
-    // update() on a timer meanwhile). The descriptor belongs to the link:
-    // read or write it only through the client. examples/poll.cpp shows it.
+    // ready, when getNextUpdateTimeoutMs() has passed, or at once while
+    // hasBufferedInput(). -1 whenever the link is not open on a line that
+    // works: closed (before connect(), after disconnect() or a failed
+    // connect() or reconnect()), lost (the line hung up: its descriptor
+    // would poll ready for ever), and on a network name until a board is on
+    // the line. The descriptor belongs to the link: read or write it only
+    // through the client. examples/poll.cpp shows it.
     int getFileDescriptor() const;
+    // The longest an event loop may wait before it calls update() again,
+    // in milliseconds: 0 while hasBufferedInput(); otherwise until the next
+    // thing that moves only inside update(): the handshake's next question,
+    // the moment a quiet board counts as silent, a new connection to a
+    // silent network board, the end of the settle delay (isReady()), the
+    // next look at a network line with no board on it yet. -1 when nothing
+    // but a readable (or, with hasQueuedOutput(), writable) descriptor needs
+    // update(), and when the link is closed or lost (nothing moves; a
+    // program that waits for the board to come back calls reconnect() on a
+    // timer of its own).
+    int getNextUpdateTimeoutMs() const;
     // Bytes of commands the line has not taken yet: update() hands them on.
     bool hasQueuedOutput() const;
     // Bytes already read from the line that update() has not parsed yet
@@ -511,34 +581,34 @@ public:
     void beginSysEx();  // F0
     void endSysEx();    // F7
     // F0, command, data unchanged, F7.
-    void writeSysEx(unsigned char command, const std::vector<unsigned char>& data);
+    bool writeSysEx(unsigned char command, const std::vector<unsigned char>& data);
     // F0 71, per character x (as a signed byte): lo7(x) then 0x7F if its top
     // bit is set, 0x00 if not; F7.
-    void writeString(const std::string& text);
-    void requestFirmware();         // F0 79 F7
-    void requestProtocolVersion();  // F9
-    void requestCapabilities();     // F0 6B F7
-    void requestAnalogMapping();    // F0 69 F7
-    void requestPinState(int pin);  // F0 6D pin F7 (pin as one byte)
-    void resetBoard();              // FF; changes no table
+    bool writeString(const std::string& text);
+    bool requestFirmware();         // F0 79 F7
+    bool requestProtocolVersion();  // F9
+    bool requestCapabilities();     // F0 6B F7
+    bool requestAnalogMapping();    // F0 69 F7
+    bool requestPinState(int pin);  // F0 6D pin F7 (pin as one byte)
+    bool resetBoard();              // FF; changes no table
 
     // F4 pin mode; then pinModes[pin] = mode. MODE_INPUT and MODE_PULLUP: the
     // pin reports and its port is switched on (D0|port 01), every time. Any
     // other mode: the
     // pin stops reporting, and its port is switched off (D0|port 00, even if
     // already off) unless another pin of the port still reports.
-    void setPinMode(int pin, int mode);
+    bool setPinMode(int pin, int mode);
     // C0|analogPin value; then analogReporting[analogPin] = value.
-    void setAnalogReporting(int analogPin, int value);
+    bool setAnalogReporting(int analogPin, int value);
     // D0|port value; then portReporting[port] = value.
-    void setPortReporting(int port, int value);
+    bool setPortReporting(int port, int value);
     // pinReporting[pin] = value; REPORT_ON switches the port on, REPORT_OFF
     // switches it off under the rule of setPinMode, other values send nothing.
-    void setPinReporting(int pin, int value);
+    bool setPinReporting(int pin, int value);
     // Input or output mode only; unless forced, only a value that differs
     // from the last one written. Stores the value, sets (1) or clears (0) the
     // pin's bit of its port, then sends 90|port with the whole port's bits.
-    void writeDigital(int pin, int value, bool force = false);
+    bool writeDigital(int pin, int value, bool force = false);
     // The whole port at once, for a caller that knows the levels the board
     // holds (say from its pin state replies) better than this client's table
     // does: a one-shot program that must not disturb what another one left
@@ -548,7 +618,7 @@ public:
     // each level as the last value written of the port's pins that are
     // OUTPUT in this client's table, then sends 90|port lo7 hi7 of the
     // levels. The board sets only the pins it has in OUTPUT mode.
-    void writeDigitalPort(int port, int levels);
+    bool writeDigitalPort(int port, int levels);
     // PWM mode (value kept for readPwm) or servo mode (kept for readServo)
     // only; unless forced, only a changed value. Pins 0..15: sends
     // E0|(pin & 0x0F) lo7 hi7, then stores the value. Pins 16 and up, which
@@ -558,7 +628,7 @@ public:
     // outside 0..EXTENDED_ANALOG_VALUE_MAX or a pin beyond the tables sends
     // and stores nothing. This is the way to drive PWM and servos on every
     // pin of the standard firmware.
-    void writeAnalog(int pin, int value, bool force = false);
+    bool writeAnalog(int pin, int value, bool force = false);
     // The old servo commands (sysex 00, 01, 02). Only firmware that
     // implements these sysex commands itself understands them (such as the
     // simulated board run with --legacy-servo). The standard firmware does
@@ -567,12 +637,12 @@ public:
     // writeAnalog() in servo mode, which reaches every pin.
     // Servo mode only; unless forced, only a changed value. Sends
     // F0 02 pin lo7 hi7 F7, then stores the value.
-    void writeServo(int pin, int value, bool force = false);
+    bool writeServo(int pin, int value, bool force = false);
     // F0 00 pin lo7(min) hi7(min) lo7(max) hi7(max) F7; then servo mode
     // (no SET_PIN_MODE message, reporting tables untouched).
-    void attachServo(int pin, int minPulse, int maxPulse);
+    bool attachServo(int pin, int minPulse, int maxPulse);
     // F0 01 pin F7; then output mode.
-    void detachServo(int pin);
+    bool detachServo(int pin);
 
     // Attaches a servo with a pulse range in microseconds (the firmware's
     // default is 544..2400): F0 70 pin lo7(min) hi7(min) lo7(max) hi7(max)
@@ -581,12 +651,12 @@ public:
     // (nothing more is sent: the port's switch and servoValues stay).
     // Pin 0..119 and 0 <= minPulse < maxPulse <= 16383, else nothing is sent
     // and nothing changes.
-    void servoConfig(int pin, int minPulse, int maxPulse);
+    bool servoConfig(int pin, int minPulse, int maxPulse);
     // How often (ms) the board sends every reporting analog input and makes
     // every continuous read: F0 7A lo7(ms) hi7(ms) F7, then kept for
     // getSamplingInterval(). SAMPLING_INTERVAL_MIN..SAMPLING_INTERVAL_MAX,
     // else nothing is sent and nothing changes.
-    void setSamplingInterval(int ms);
+    bool setSamplingInterval(int ms);
     // The last interval setSamplingInterval() sent; the firmware's default,
     // 19 ms, before any. Like every table, what this client sent: a board
     // reset or a new connect() does not change it.
@@ -602,7 +672,7 @@ public:
     // Each call checks its arguments before anything goes out: an address
     // outside 0..127 (0..1023 with I2C_10BIT_ADDRESS in `flags`), a register
     // outside 0..255, a count outside 1..I2C_READ_MAX, more than
-    // I2C_WRITE_MAX bytes, a delay outside 0..16383, or flags other than
+    // I2C_WRITE_MAX bytes (or none), a delay outside 0..16383, or flags other than
     // I2C_10BIT_ADDRESS and I2C_REPEATED_START are refused: nothing is sent,
     // nothing changes, and one warning line in the log says what and why.
     // (The standard firmware refuses 10-bit addresses itself, with the text
@@ -613,18 +683,28 @@ public:
     // `delayMicros` between writing a register and reading it. The pins the
     // capability table lists with I2C then have MODE_I2C in getPinMode(),
     // as on the board.
-    void i2cConfig(int delayMicros);
-    // Writes `bytes` (for most devices the register first, then its values).
-    void i2cWrite(int address, const std::vector<unsigned char>& bytes, int flags = 0);
+    bool i2cConfig(int delayMicros);
+    // Writes `bytes` (for most devices the register first, then its values);
+    // at least one byte.
+    bool i2cWrite(int address, const std::vector<unsigned char>& bytes, int flags = 0);
     // Reads `count` bytes once, from register `reg` on (reg < 0: no register
     // is written first, the device answers from where it stands). The reply
     // comes as i2cReplyEvent.
-    void i2cRead(int address, int reg, int count, int flags = 0);
+    bool i2cRead(int address, int reg, int count, int flags = 0);
     // The same read, made by the board once every sampling interval until
     // i2cStopReading(address) (the standard firmware keeps at most
     // I2C_CONTINUOUS_READS_MAX of them).
-    void i2cReadContinuous(int address, int reg, int count, int flags = 0);
-    void i2cStopReading(int address, int flags = 0);
+    bool i2cReadContinuous(int address, int reg, int count, int flags = 0);
+    // Stops every continuous read this client started on `address` (with
+    // the same I2C_10BIT_ADDRESS flag) since its board last restarted: one
+    // stop message for each (the firmware removes one read per stop), all
+    // in one write; one stop when it started none there. Reads that another
+    // program (or this one before a new client) left running cannot be
+    // seen: a stop for an address they use removes one of them, and a stop
+    // for an address no read uses removes the first read the firmware
+    // holds, whatever its address. (A system reset, resetBoard(), ends
+    // them all.)
+    bool i2cStopReading(int address, int flags = 0);
     // The last reply taken for `address`: a copy, with empty data and reg
     // -1 before any (and for an address outside 0..1023).
     ofI2CReply getLastI2CReply(int address) const;
@@ -653,10 +733,14 @@ public:
     ofEvent<const int> protocolVersionReceivedEvent;
     ofEvent<const int> firmwareReceivedEvent;
     ofEvent<const int> initializedEvent;
+    ofEvent<const int> boardRestartedEvent;
     ofEvent<const std::string> stringReceivedEvent;
     ofEvent<const int> capabilitiesReceivedEvent;
     ofEvent<const int> analogMappingReceivedEvent;
     ofEvent<const int> pinStateReceivedEvent;
+    // A reply to a pin query that the client did not take into its tables
+    // (see "What the board says its pins can do" above).
+    ofEvent<const PinReplyRefusal> pinReplyRefusedEvent;
     // Raised for each I2C reply taken in, after handleSysEx() as the pin
     // tables' events are: a reply cut short, with an odd number of bytes or
     // cut into by another message is not taken (ofI2C.h tells why). The
@@ -693,15 +777,42 @@ private:
     void applyCapabilities(const std::vector<unsigned char>& message);
     void applyAnalogMapping(const std::vector<unsigned char>& message);
     void applyPinState(const std::vector<unsigned char>& message);
+    // Raises pinReplyRefusedEvent.
+    void refusePinReply(int command, ReplyProblem problem, std::string why);
     // After handleSysEx(): an I2C reply into the table of replies.
     void applyI2CReply(const std::vector<unsigned char>& message);
     // An I2C request whose arguments the caller has checked.
-    void sendI2CRequest(int address, int modeAndFlags, const std::vector<int>& values);
+    bool sendI2CRequest(int address, int modeAndFlags, const std::vector<int>& values);
+    // The I2C argument checks: false, with the refusal said, when bad.
+    bool i2cAddressOk(const char* call, int address, int flags) const;
+    bool i2cReadOk(const char* call, int reg, int count) const;
+    // One warning line about the link's device, "ofQuorbel: CALL: WHY;
+    // nothing sent"; answers false, for the command to return.
+    bool refuse(const char* call, const std::string& why) const;
+    // At the end of a command: its bytes go out (the outermost batch writes
+    // them now); whether they were handed to the line.
+    bool handedOn();
     // The port-off rule: switch port q's reporting off unless one of its
     // pins still reports.
     void switchPortOffUnlessReporting(int port);
-    // The board restarted: no output value is known to be on it any more.
+    // The board restarted: no output value is known to be on it any more,
+    // and nothing reports.
     void forgetSentValues();
+    void forgetReporting();
+
+    // The questions asked since the link opened and not answered yet, in
+    // the order asked (see "Answers are not restarts"): for each open
+    // firmware question, oldest first, the version questions asked just
+    // before it (since the firmware question before); and the version
+    // questions asked after the newest one.
+    enum class Question : unsigned char { version, firmware };
+    static constexpr std::size_t QUESTIONS_KEPT = 64;
+    void announcementQuestionAsked(Question question);
+    // An answer of that kind arrived: whether it answers an open question.
+    bool announcementQuestionAnswered(Question question);
+    void forgetAnnouncementQuestions();
+    std::deque<int> firmwareQuestions;
+    int versionQuestionsAfter = 0;
     // F0 6F pin v0 v1 [v2] F7; false (nothing sent) when the pin or value
     // cannot be carried.
     bool sendExtendedAnalog(int pin, int value);
@@ -759,6 +870,10 @@ private:
 
     // The last I2C reply of each address that answered.
     std::map<int, ofI2CReply> i2cReplies;
+    // The continuous reads this client started, per address (10-bit ones
+    // keyed apart), and their sum.
+    std::map<int, int> continuousReads;
+    int continuousReadCount = 0;
 
     // Liveness (ofQuorbelLiveness.cpp).
     void setLinkState(ofLinkState state);
@@ -804,7 +919,7 @@ private:
 
     // Whole messages (ofQuorbelOutbound.cpp): every command is a batch of
     // its own, so the bytes of the outermost one go out with one write.
-    void sendCollected();
+    bool sendCollected();
     std::vector<unsigned char> outgoing;
     int batchDepth = 0;
 };

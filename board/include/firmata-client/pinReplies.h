@@ -4,10 +4,11 @@
 //
 // The board client decodes every reply it receives with these functions
 // into its own tables (ofQuorbel.h: getSupportedModes() and the rest). They
-// are public for callers that want to know why the client refused a reply:
-// a sysExReceivedEvent listener runs before the client decodes the message,
-// so it can pass the reply to the same decoder, with the same
-// getCapabilityPinCount(), and gets the client's verdict and its reason.
+// are public for other readers of the protocol (the capture decoder, the
+// simulated board's tests). A program that wants to know why the client
+// refused a reply listens on the client's pinReplyRefusedEvent, which
+// carries the verdict and the reason (PinReplyRefusal, below): it decodes
+// nothing itself.
 //
 // Each decoder takes one sysex message as the client hands it out: command
 // byte first, without the framing F0 and F7. The client passes every byte
@@ -17,6 +18,7 @@
 // wrong, and the decoded output is unspecified; on success `why` is left
 // alone.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,14 @@ enum class ReplyProblem {
                     // byte, names a pin beyond 119 or has a state too wide
 };
 
+// A reply the client did not take into its tables, as its
+// pinReplyRefusedEvent hands it out (ofQuorbel.h).
+struct PinReplyRefusal {
+    int command = 0;  // CAPABILITY_RESPONSE, ANALOG_MAPPING_RESPONSE or PIN_STATE_RESPONSE
+    ReplyProblem problem = ReplyProblem::None;
+    std::string why;  // one sentence, no capital, no full stop
+};
+
 // A capability reply (first byte CAPABILITY_RESPONSE): pins[p] = the modes of
 // pin p, in the reply's order (empty for a pin that lists none).
 ReplyProblem decodeCapabilities(const std::vector<unsigned char>& message,
@@ -55,6 +65,11 @@ ReplyProblem decodeCapabilities(const std::vector<unsigned char>& message,
 // share a channel.
 ReplyProblem decodeAnalogMapping(const std::vector<unsigned char>& message, int pinCount,
                                  std::vector<int>& channels, std::string& why);
+
+// The reason decodeAnalogMapping() gives for a mapping of `entries` entries
+// against a capability reply of `pinCount` pins: "the analog mapping reply
+// has 3 entries for the 2 pins of the capability reply".
+std::string analogMappingMismatch(std::size_t entries, int pinCount);
 
 // A pin state reply (first byte PIN_STATE_RESPONSE): the pin (0..119), its
 // mode and its state from one to eight 7-bit groups, least significant

@@ -47,6 +47,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -79,6 +80,10 @@ public:
     // exactly as it would if it had taken its copy of the list first.
     bool mayHaveListeners() const { return listening_.load(std::memory_order_acquire); }
 
+    // Expires when the event is destroyed: a listener handle looks here
+    // before it removes its listener.
+    std::weak_ptr<ofEvent*> lifetime() const { return self_; }
+
 private:
     // Applies one change to the list and sets the flag from the result.
     // Changes are serialised among themselves so that the flag always
@@ -92,13 +97,20 @@ private:
 
     std::mutex changing_;
     std::atomic<bool> listening_{false};
+    // Owned by the event alone, so it dies with it; never copied or moved
+    // with the event (which is neither copyable nor movable).
+    const std::shared_ptr<ofEvent*> self_ = std::make_shared<ofEvent*>(this);
 };
 
 // ofEventListener: the registration of a callable (ofAddListener below).
 // Destroying the handle, or reset(), removes the listener; moving it moves
-// the registration. A default-constructed or reset handle holds none. The
-// event must outlive the handle, or the handle be reset first: it removes
-// the listener from the event it was registered on.
+// the registration. A default-constructed or reset handle holds none. A
+// handle may outlive its event (a member declared before the client it
+// listens to): once the event is gone there is nothing to remove, and
+// destroying or resetting the handle does nothing. (The event and the
+// handle on one thread, or the program's own order between them: an event
+// being destroyed on one thread while a handle is reset on another is
+// not guarded.)
 class ofEventListener {
 public:
     ofEventListener() = default;
@@ -171,7 +183,10 @@ template <typename T, typename Callable,
           typename = std::enable_if_t<std::is_invocable_v<std::decay_t<Callable>&, const std::remove_const_t<T>&>>>
 [[nodiscard]] ofEventListener ofAddListener(ofEvent<T>& event, Callable&& callable) {
     const auto handle = event.add(ofCallableDelegate<T, std::decay_t<Callable>>(std::forward<Callable>(callable)));
-    return ofEventListener([&event, handle] { event.remove(handle); });
+    // The event may be gone by the time the handle lets go.
+    return ofEventListener([lifetime = event.lifetime(), handle] {
+        if (const std::shared_ptr<ofEvent<T>*> alive = lifetime.lock()) (*alive)->remove(handle);
+    });
 }
 
 // Registers `method` of `listener` on `event`.

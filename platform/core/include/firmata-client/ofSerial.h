@@ -98,7 +98,9 @@
 // Other descriptors on the device, which take no lock, are not affected.
 //
 // Log lines, all through ofLog (OF_ERROR lines appear at the default
-// warning threshold, the verbose one does not):
+// warning threshold, the verbose one does not), each about the device
+// named to the last setup() or reopen() (deviceName(): what a log sink of
+// three arguments gets as the device, ofLog.h):
 //   error    "ofSerial: unable to open port"                   open failed
 //            (missing, or refused by the system)
 //   error    "ofSerial: unable to open port: <path>: REASON"   a directory
@@ -180,7 +182,9 @@ public:
     // setup() for a caller that waits for a device to come back, quietly:
     // false, with no log line, while it is not there. A serial device is
     // there when ofSerialDevicePresent() says so, and is then opened as by
-    // setup() (logging why it cannot be opened). A network board is looked
+    // setup() (logging why it cannot be opened); while it is not, the port
+    // is closed (a descriptor left from a line that went away is released,
+    // and fileDescriptor() answers -1). A network board is looked
     // for by the handle itself, which keeps what it made between calls
     // while the port is closed: for tcp:// one connect attempt, started by a
     // call and checked by the next ones (a failed one is started again at
@@ -195,6 +199,13 @@ public:
     void close();
 
     bool isInitialized() const { return fd_ >= 0 || networkOpen_; }
+
+    // Open on a network name (tcp://, tcp-listen://).
+    bool isNetwork() const { return networkOpen_; }
+
+    // The name given to the last setup() or reopen(), as given ("" before
+    // any); kept after close(). The device of the port's log lines.
+    const std::string& deviceName() const { return device_; }
 
     // How network names are resolved: the system's resolver unless replaced
     // (tests give one that never asks the name server).
@@ -315,7 +326,7 @@ private:
     // The line: the device, or the connected socket (owned by net_).
     int fd_ = -1;
     bool networkOpen_ = false;  // the port is open on a network name
-    std::string device_;        // that name, for the log lines
+    std::string device_;        // the name last opened, for the log lines
     ofNetworkLink net_;         // also the look of reopen() while closed
     ofResolver resolver_ = ofResolveWithSystem;
     bool settingsSaved_ = false;

@@ -1,0 +1,62 @@
+#pragma once
+// ConfigurableFeatures: what the simulated board does beyond the standard
+// firmware when it plays the configurable one (--firmware configurable):
+// the capability table of its 2560 build, its start (the boot text about
+// 2 s after a power-up) and its features' messages, each in its own class:
+//   OneWire (sysex 0x73)           OneWirePins.h
+//   DHT sensors (sysex 0x74)       DhtSensor.h
+//   system variables (sysex 0x66)  SystemVariables.h
+// BoardModel hands it the sysex commands that are the features' and tells
+// it of pin mode changes, resets and power-ups; the simulator asks it for
+// what it sends on its own (tick()).
+
+#include <vector>
+
+#include "BoardPins.h"
+#include "DhtSensor.h"
+#include "OneWirePins.h"
+#include "SensorStep.h"
+
+class ConfigurableFeatures {
+public:
+    // The modes pin lists on the 70-pin 2560 build, in mode order with
+    // their resolutions: pins 0 and 1 nothing; 2..69 INPUT, OUTPUT,
+    // ONEWIRE, STEPPER, PULLUP and DHT; ANALOG on 54..69, PWM on 2..13 and
+    // 44..46, SERVO on 2..49, I2C on 20 and 21, ENCODER and FREQUENCY on
+    // the interrupt pins 2, 3 and 18..21, SERIAL on 14..19 (the resolution
+    // the pin's role: pin 14 TX3 = 7 ... pin 19 RX1 = 2), SPI on 50..53.
+    static std::vector<PinCapability> capabilities(int pin);
+
+    // Whether the sysex command is one of the features'.
+    static bool handles(int command);
+
+    OneWirePins& oneWire() { return oneWire_; }
+    DhtSensor& dht() { return dht_; }
+
+    // A feature's sysex message. `buffer` is the firmware's sysex buffer
+    // after the message went in: past d.size() it holds what earlier,
+    // longer messages left there.
+    BoardOutcome sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer, BoardClock::time_point now,
+                       BoardPins& pins);
+
+    // A SET_PIN_MODE the board took; notes for its line are appended.
+    void pinModeSet(int pin, int mode, std::vector<std::string>& notes);
+    // A script's change to a sensor; the line to print.
+    std::string sensorStep(const SensorStep& step, BoardClock::time_point now);
+    // A system reset.
+    void reset();
+    // A power-up at `now`: the sensors as they start, the boot text due
+    // 2 s later.
+    void powerUp(BoardClock::time_point now);
+
+    // What the board sends on its own by now (the boot text, ...), each
+    // with its line.
+    void tick(BoardClock::time_point now, std::vector<BoardOutcome>& out);
+    // When tick() has something next (time_point::max() for nothing).
+    BoardClock::time_point nextDue() const;
+
+private:
+    OneWirePins oneWire_;
+    DhtSensor dht_;
+    BoardClock::time_point bootTextAt_ = BoardClock::time_point::max();
+};

@@ -1,0 +1,457 @@
+#include "Bridge.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofCaptureWriter.h>
+#include <firmata-client/ofFormat.h>
+#include <firmata-client/ofNetworkLink.h>
+#include <firmata-client/ofTime.h>
+
+#include "CommandCheck.h"
+
+namespace {
+
+bool has(const std::vector<int>& pins, int pin) { return std::find(pins.begin(), pins.end(), pin) != pins.end(); }
+
+std::string modeList(const std::vector<PinCapability>& modes) {
+    std::string text;
+    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
+    return text;
+}
+
+// Retained states go out at QoS 0: a new connection publishes them all again.
+constexpr int STATE_QOS = 0;
+constexpr int DESCRIPTION_QOS = 1;
+
+}  // namespace
+
+Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log)
+    : options_(options), board_(board), publish_(std::move(publish)), log_(std::move(log)),
+      topics_(options.prefix, options.name) {
+    listeners_.push_back(ofAddListener(board_.capabilitiesReceivedEvent, [this](const int&) { ++capabilityReplies_; }));
+    listeners_.push_back(ofAddListener(board_.analogMappingReceivedEvent, [this](const int&) { ++mappingReplies_; }));
+    listeners_.push_back(ofAddListener(board_.pinStateReceivedEvent, [this](const int& pin) { statesSeen_.insert(pin); }));
+    listeners_.push_back(ofAddListener(board_.firmwareReceivedEvent, [this](const int&) {
+        // While the pins are set up, a firmware report means the board
+        // started again (nothing asks for one while it answers).
+        if (phase_ == Phase::Ready) announcedAgain_ = true;
+    }));
+    listeners_.push_back(ofAddListener(board_.questionGivenUpEvent, [this](const ofQuestion&) { ++givenUp_; }));
+    listeners_.push_back(ofAddListener(board_.analogPinChangedEvent, [this](const int& input) { onAnalog(input); }));
+    listeners_.push_back(ofAddListener(board_.digitalPinChangedEvent, [this](const int& pin) { onDigital(pin); }));
+}
+
+double Bridge::now() const { return ofGetElapsedTimeMillis() / 1000.0; }
+
+bool Bridge::open(std::string& why) {
+    if (!options_.record.empty()) {
+        auto capture = std::make_unique<ofCaptureWriter>();
+        if (!capture->open(options_.record, why)) return false;
+        board_.setLinkCapture(std::move(capture));
+    }
+    board_.setUseSettleDelay(false);
+    const bool opened = board_.connect(options_.device, options_.baud);
+    const std::string path = ofSerialDevicePath(options_.device);
+    if (!opened && ofParseNetworkName(options_.device).kind != ofNetworkName::SERIAL) {
+        why = "cannot open " + options_.device + " (the line above says why)";
+        return false;
+    }
+    switch (board_.getLinkOpenProblem()) {
+    case ofSerialOpenProblem::none: break;
+    case ofSerialOpenProblem::missing: why = "cannot open " + path + ": no such device"; return false;
+    case ofSerialOpenProblem::inUse: why = path + " is in use by another program"; return false;
+    case ofSerialOpenProblem::notSerialPort: why = path + " is not a serial port"; return false;
+    case ofSerialOpenProblem::refused:
+        why = "cannot open " + path + ": permission denied (join the group that owns it, often dialout)";
+        return false;
+    case ofSerialOpenProblem::speedRefused:
+        why = path + " cannot take " + ofToString(options_.baud) + " baud (try another --baud)";
+        return false;
+    case ofSerialOpenProblem::unusableName: why = "cannot use " + path + ": the line above names the problem"; return false;
+    }
+    if (!opened) {
+        why = "cannot open " + path;
+        return false;
+    }
+    board_.startHandshake();
+    setStatus("offline");
+    return true;
+}
+
+bool Bridge::failed(std::string& message) const {
+    message = fatal_;
+    return !fatal_.empty();
+}
+
+void Bridge::setStatus(const std::string& status) {
+    if (status == status_) return;
+    status_ = status;
+    publish_(topics_.status(), status, true, DESCRIPTION_QOS);
+    log_("status " + status);
+}
+
+void Bridge::finish() {
+    // Said again even when it is offline already: the last word on the
+    // topic is this one.
+    if (status_ != "offline") log_("status offline");
+    status_ = "offline";
+    publish_(topics_.status(), status_, true, DESCRIPTION_QOS);
+}
+
+void Bridge::tick() {
+    followLink();
+    switch (phase_) {
+    case Phase::Waiting: break;
+    case Phase::Asking: checkSurvey(); break;
+    case Phase::Querying: askStates(); break;
+    case Phase::Ready:
+        if (announcedAgain_) {
+            log_("the board started again: setting its pins up again");
+            startSurvey();
+        }
+        flushAnalog();
+        break;
+    }
+}
+
+void Bridge::followLink() {
+    const ofLinkState state = board_.getLinkState();
+    if (state == ofLinkState::lost || state == ofLinkState::closed) {
+        setStatus("offline");
+        phase_ = Phase::Waiting;
+        if (now() - lastReopen_ >= REOPEN_SECONDS) {
+            lastReopen_ = now();
+            board_.reconnect(options_.device, options_.baud);
+        }
+        return;
+    }
+    if (state == ofLinkState::silent) {
+        setStatus("silent");
+        phase_ = Phase::Waiting;
+        return;
+    }
+    if (state == ofLinkState::opened) {
+        if (phase_ != Phase::Waiting) phase_ = Phase::Waiting;
+        return;
+    }
+    // Answering.
+    if (phase_ == Phase::Waiting && now() >= waitUntil_ && fatal_.empty()) startSurvey();
+}
+
+void Bridge::startSurvey() {
+    announcedAgain_ = false;
+    phase_ = Phase::Asking;
+    phaseSince_ = now();
+    askPins();
+}
+
+void Bridge::askPins() {
+    capabilityMark_ = capabilityReplies_;
+    mappingMark_ = mappingReplies_;
+    givenUpMark_ = givenUp_;
+    board_.askCapabilities();
+    board_.askAnalogMapping();
+}
+
+std::string Bridge::pinsProblem() const {
+    const int pins = board_.getCapabilityPinCount();
+    struct Role {
+        const std::vector<int>* pins;
+        int mode;
+    };
+    const Role roles[] = {{&options_.roles.outputs, MODE_OUTPUT},
+                          {&options_.roles.inputs, MODE_INPUT},
+                          {&options_.roles.pwm, MODE_PWM},
+                          {&options_.roles.servos, MODE_SERVO}};
+    for (const Role& role : roles)
+        for (int pin : *role.pins) {
+            if (pin >= pins)
+                return "the board has no pin " + ofToString(pin) + " (its pins are 0 to " + ofToString(pins - 1) + ")";
+            const std::vector<PinCapability>& modes = board_.getSupportedModes(pin);
+            if (modes.empty()) return "pin " + ofToString(pin) + " lists no mode: firmata-mqtt sends it nothing";
+            if (board_.isPinOffLimits(pin))
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes) +
+                       " only (a serial port pin, which may carry this very line)";
+            if (!board_.supportsMode(pin, role.mode))
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes);
+        }
+    for (int input : options_.roles.analog)
+        if (board_.getPinForAnalogChannel(input) < 0) {
+            const int inputs = board_.getAnalogChannelCount();
+            return "the board has no analog input " + ofToString(input) +
+                   (inputs > 0 ? " (its analog inputs are 0 to " + ofToString(inputs - 1) + ")"
+                               : " (it lists no analog input)");
+        }
+    return "";
+}
+
+void Bridge::checkSurvey() {
+    if (capabilityReplies_ == capabilityMark_ || mappingReplies_ == mappingMark_) {
+        // The client asks each question again itself; one it gave up on
+        // starts the survey again, a little later.
+        if (givenUp_ != givenUpMark_) surveyAgainLater("the board does not answer the pin queries");
+        return;
+    }
+    const std::string problem = pinsProblem();
+    if (!problem.empty()) {
+        if (!everReady_) {
+            fatal_ = problem;
+            return;
+        }
+        log_("the board that answers now cannot take the pins' roles: " + problem);
+        setStatus("offline");
+        phase_ = Phase::Waiting;
+        waitUntil_ = now() + 5.0;
+        return;
+    }
+    // The pins whose states decide the first levels: every pin of an
+    // output's port (a digital message writes the whole port), and the PWM
+    // and servo pins.
+    std::set<int> pins;
+    for (int pin : options_.roles.outputs)
+        for (int p = pin & ~7; p < (pin & ~7) + 8 && p < board_.getCapabilityPinCount(); ++p)
+            if (!board_.isPinOffLimits(p)) pins.insert(p);
+    for (int pin : options_.roles.pwm) pins.insert(pin);
+    for (int pin : options_.roles.servos) pins.insert(pin);
+    statePins_.assign(pins.begin(), pins.end());
+    statesSeen_.clear();
+    givenUpMark_ = givenUp_;
+    phase_ = Phase::Querying;
+    // The client paces them: never more in flight than the board's
+    // receive buffer holds.
+    for (int pin : statePins_) board_.askPinState(pin);
+    askStates();
+}
+
+void Bridge::askStates() {
+    for (int pin : statePins_)
+        if (!statesSeen_.count(pin)) {
+            if (givenUp_ != givenUpMark_) surveyAgainLater("the board does not answer the pin state queries");
+            return;
+        }
+    setUp();
+}
+
+void Bridge::surveyAgainLater(const std::string& why) {
+    log_(why + ": asking again in " + ofToString(int(SURVEY_AGAIN_SECONDS)) + " s");
+    phase_ = Phase::Waiting;
+    waitUntil_ = now() + SURVEY_AGAIN_SECONDS;
+}
+
+int Bridge::pwmMaximum(int pin) const {
+    for (const PinCapability& c : board_.getSupportedModes(pin))
+        if (c.mode == MODE_PWM && c.resolution > 0 && c.resolution < 31) return (1 << c.resolution) - 1;
+    return 255;
+}
+
+void Bridge::setUp() {
+    // The first time, the levels the board holds; after that, what was
+    // last commanded (or held from the first time).
+    for (int pin : options_.roles.outputs)
+        if (!held_.count(pin)) {
+            const int mode = board_.getReportedPinMode(pin);
+            const long long state = board_.getReportedPinState(pin);
+            held_[pin] = (mode == MODE_OUTPUT || mode == MODE_INPUT || mode == MODE_PULLUP) && state >= 0 ? int(state & 1) : 0;
+        }
+    for (int pin : options_.roles.pwm)
+        if (!held_.count(pin)) {
+            const long long state = board_.getReportedPinState(pin);
+            held_[pin] = board_.getReportedPinMode(pin) == MODE_PWM && state >= 0
+                             ? int(std::min<long long>(state, pwmMaximum(pin)))
+                             : 0;
+        }
+    for (int pin : options_.roles.servos)
+        if (!held_.count(pin)) {
+            const long long state = board_.getReportedPinState(pin);
+            if (board_.getReportedPinMode(pin) == MODE_SERVO && state >= 0 && state <= SERVO_ANGLE_MAX)
+                held_[pin] = int(state);
+        }
+    {
+        ofQuorbel::OutputBatch batch(board_);
+        if (options_.samplingMs > 0) board_.setSamplingInterval(options_.samplingMs);
+        for (int pin : options_.roles.inputs) board_.setPinMode(pin, MODE_INPUT);
+        for (int pin : options_.roles.outputs) board_.setPinMode(pin, MODE_OUTPUT);
+        // One digital message per port: the bridge's outputs at their held
+        // levels, the port's other outputs at the levels the board reported.
+        std::set<int> ports;
+        for (int pin : options_.roles.outputs) ports.insert(pin >> 3);
+        for (int port : ports) {
+            int levels = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int pin = port * 8 + bit;
+                int level = 0;
+                if (has(options_.roles.outputs, pin))
+                    level = held_[pin];
+                else if (board_.getReportedPinMode(pin) == MODE_OUTPUT && board_.getReportedPinState(pin) > 0)
+                    level = int(board_.getReportedPinState(pin) & 1);
+                levels |= level << bit;
+            }
+            board_.writeDigitalPort(port, levels);
+        }
+        for (int pin : options_.roles.pwm) {
+            board_.setPinMode(pin, MODE_PWM);
+            board_.writeAnalog(pin, held_[pin], true);
+        }
+        for (int pin : options_.roles.servos) {
+            board_.setPinMode(pin, MODE_SERVO);
+            if (held_.count(pin)) board_.writeAnalog(pin, held_[pin], true);
+        }
+        for (int input : options_.roles.analog) {
+            board_.setPinMode(board_.getPinForAnalogChannel(input), MODE_ANALOG);
+            board_.setAnalogReporting(input, REPORT_ON);
+        }
+    }
+    phase_ = Phase::Ready;
+    const bool first = !everReady_;
+    everReady_ = true;
+    digitalPublished_.clear();
+    for (auto& entry : analog_) entry.second = Analog{};
+    log_(first ? "the board answers: " + board_.getFirmwareName() + " " + ofToString(board_.getFirmwareMajor()) + "." +
+                     ofToString(board_.getFirmwareMinor()) + ", pins set up"
+               : "pins set up again");
+    setStatus("online");
+    publish_(topics_.board(), boardJson(identity(), options_.roles), true, DESCRIPTION_QOS);
+    if (first) publishDiscovery();
+    publishStates();
+}
+
+BoardIdentity Bridge::identity() const {
+    BoardIdentity b;
+    b.device = options_.device;
+    b.firmwareName = board_.getFirmwareName();
+    b.firmwareMajor = board_.getFirmwareMajor();
+    b.firmwareMinor = board_.getFirmwareMinor();
+    b.protocolMajor = board_.getProtocolMajor();
+    b.protocolMinor = board_.getProtocolMinor();
+    b.pinCount = board_.getCapabilityPinCount();
+    return b;
+}
+
+void Bridge::publishDigital(int pin, int value) {
+    digitalPublished_[pin] = value;
+    publish_(topics_.digital(pin), ofToString(value), true, STATE_QOS);
+}
+
+void Bridge::publishAnalog(int input, int value) {
+    Analog& a = analog_[input];
+    a.published = value;
+    a.publishedAt = now();
+    a.pending = false;
+    publish_(topics_.analog(input), ofToString(value), true, STATE_QOS);
+}
+
+void Bridge::publishStates() {
+    if (phase_ != Phase::Ready) return;
+    for (int pin : options_.roles.outputs) publishDigital(pin, held_[pin]);
+    for (int pin : options_.roles.inputs) {
+        const int value = board_.readDigital(pin);
+        if (value >= 0) publishDigital(pin, value);
+    }
+    for (int pin : options_.roles.pwm) publish_(topics_.pwm(pin), ofToString(held_[pin]), true, STATE_QOS);
+    for (int pin : options_.roles.servos)
+        if (held_.count(pin)) publish_(topics_.servo(pin), ofToString(held_[pin]), true, STATE_QOS);
+    for (int input : options_.roles.analog) {
+        const int value = board_.readAnalog(input);
+        if (value >= 0) publishAnalog(input, value);
+    }
+}
+
+void Bridge::onDigital(int pin) {
+    if (phase_ != Phase::Ready || !has(options_.roles.inputs, pin)) return;
+    const int value = board_.readDigital(pin);
+    if (value >= 0) publishDigital(pin, value);
+}
+
+void Bridge::onAnalog(int input) {
+    if (phase_ != Phase::Ready || !has(options_.roles.analog, input)) return;
+    const int value = board_.readAnalog(input);
+    Analog& a = analog_[input];
+    if (a.published >= 0 && std::abs(value - a.published) < options_.deadband) return;
+    if (now() - a.publishedAt >= options_.minIntervalMs / 1000.0)
+        publishAnalog(input, value);
+    else
+        a.pending = true;
+}
+
+void Bridge::flushAnalog() {
+    for (int input : options_.roles.analog) {
+        Analog& a = analog_[input];
+        const int value = board_.readAnalog(input);
+        if (value < 0) continue;
+        // The first reading raises no event: it is published here.
+        if (a.published < 0 || (a.pending && now() - a.publishedAt >= options_.minIntervalMs / 1000.0)) {
+            if (a.published < 0 || std::abs(value - a.published) >= options_.deadband)
+                publishAnalog(input, value);
+            else
+                a.pending = false;
+        }
+    }
+    for (int pin : options_.roles.inputs)
+        if (!digitalPublished_.count(pin) && board_.readDigital(pin) >= 0) publishDigital(pin, board_.readDigital(pin));
+}
+
+void Bridge::publishAll() {
+    if (!status_.empty()) publish_(topics_.status(), status_, true, DESCRIPTION_QOS);
+    if (!everReady_) return;
+    publish_(topics_.board(), boardJson(identity(), options_.roles), true, DESCRIPTION_QOS);
+    publishDiscovery();
+    publishStates();
+}
+
+void Bridge::publishDiscovery() {
+    if (!options_.discovery || !everReady_) return;
+    std::vector<std::pair<int, int>> maxima;
+    for (int pin : options_.roles.pwm) maxima.emplace_back(pin, pwmMaximum(pin));
+    for (const RetainedMessage& m :
+         discoveryConfigs(options_.discoveryPrefix, options_.name, topics_, identity(), options_.roles, maxima))
+        publish_(m.topic, m.payload, true, DESCRIPTION_QOS);
+}
+
+void Bridge::refuse(const std::string& topic, const std::string& payload, const std::string& why) {
+    // The payload as received, cut short and with control characters
+    // shown as '?', so the line stays one line.
+    std::string shown = payload.substr(0, 64);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (payload.size() > 64) shown += "...";
+    const std::string line = topic + " \"" + shown + "\": refused: " + why;
+    publish_(topics_.error(), line, false, STATE_QOS);
+    log_(line);
+}
+
+void Bridge::command(const std::string& topic, const std::string& payload) {
+    Topics::Command parsed;
+    std::string why;
+    if (!topics_.parseCommand(topic, parsed, why)) {
+        refuse(topic, payload, why);
+        return;
+    }
+    const CheckedCommand checked =
+        checkCommand(parsed, payload, options_.roles, [this](int pin) { return pwmMaximum(pin); });
+    if (!checked.ok) {
+        refuse(topic, payload, checked.why);
+        return;
+    }
+    if (phase_ != Phase::Ready) {
+        refuse(topic, payload, "the board is not online (" + (status_.empty() ? std::string("offline") : status_) + ")");
+        return;
+    }
+    held_[parsed.pin] = checked.value;
+    switch (parsed.kind) {
+    case Topics::Kind::Digital:
+        board_.writeDigital(parsed.pin, checked.value, true);
+        publishDigital(parsed.pin, checked.value);
+        break;
+    case Topics::Kind::Pwm:
+        board_.writeAnalog(parsed.pin, checked.value, true);
+        publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS);
+        break;
+    case Topics::Kind::Servo:
+        board_.writeAnalog(parsed.pin, checked.value, true);
+        publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS);
+        break;
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Bridge: one board and what the broker hears of it and says to it.
+//
+// The board side, driven by tick() after every pump of the client:
+//   1. Waiting: until the client's link state is answering (the handshake
+//      asks a board that announced nothing). A lost link is opened again
+//      once a second.
+//   2. Asking: the capability and analog mapping replies. Every pin of the
+//      options is checked against them before anything is set; the first
+//      time, a pin that cannot take its role is fatal (failed()); after a
+//      board came back as another board, the bridge says so and waits.
+//   3. Querying: the pin states of the output pins' ports and of the PWM
+//      and servo pins.
+//   Both ask through the client's paced questions (never more in flight
+//   than the board's receive buffer holds, asked again when an answer does
+//   not come); a question the client gives up on starts the survey again
+//   SURVEY_AGAIN_SECONDS later.
+//   4. Ready: the pins are set up, the outputs written with the levels the
+//      board reported the first time (so a restarted bridge switches
+//      nothing off) and with the last commanded ones after that; status is
+//      online. Every change of an input and every reading then goes out.
+// A board that goes silent is `silent`, a lost link `offline`; a board that
+// answers again, or announces itself again (it restarted), goes through
+// steps 2 to 4 again.
+//
+// The broker side: publishAll() publishes status, board, the discovery
+// configs and every state held (after each new broker connection), and
+// command() checks a set topic's payload (CommandCheck.h) and drives the
+// pin, or refuses it on the error topic and in the log.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <firmata-client/ofEvent.h>
+#include <firmata-client/ofQuorbel.h>
+
+#include "Discovery.h"
+#include "MqttOptions.h"
+#include "Topics.h"
+
+class Bridge {
+public:
+    using Publish = std::function<void(const std::string& topic, const std::string& payload, bool retain, int qos)>;
+    using Log = std::function<void(const std::string& line)>;
+
+    // Seconds before a survey that got no answer starts again.
+    static constexpr double SURVEY_AGAIN_SECONDS = 2.0;
+    // Seconds between two attempts to open a lost link again.
+    static constexpr double REOPEN_SECONDS = 1.0;
+
+    Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log);
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    // Opens the device (and the capture file of --record). False with `why`
+    // set: exit status MQTT_NO_DEVICE.
+    bool open(std::string& why);
+
+    void tick();
+    void command(const std::string& topic, const std::string& payload);
+    void publishAll();
+    void publishDiscovery();
+
+    // The board cannot take the pins' roles (found at the first survey):
+    // the program ends with MQTT_CANNOT and this message.
+    bool failed(std::string& message) const;
+
+    // The status published last: online, silent or offline.
+    const std::string& status() const { return status_; }
+    // Says offline (the program is ending).
+    void finish();
+
+    const Topics& topics() const { return topics_; }
+
+private:
+    enum class Phase { Waiting, Asking, Querying, Ready };
+
+    double now() const;
+    void followLink();
+    void startSurvey();
+    void askPins();
+    void checkSurvey();
+    // The modes of the roles, against the capability reply: "" when they fit.
+    std::string pinsProblem() const;
+    void askStates();
+    void surveyAgainLater(const std::string& why);
+    void setUp();
+    void publishStates();
+    void setStatus(const std::string& status);
+    void publishDigital(int pin, int value);
+    void publishAnalog(int input, int value);
+    void onAnalog(int input);
+    void onDigital(int pin);
+    void flushAnalog();
+    int pwmMaximum(int pin) const;
+    BoardIdentity identity() const;
+    void refuse(const std::string& topic, const std::string& payload, const std::string& why);
+
+    const MqttOptions& options_;
+    ofQuorbel& board_;
+    Publish publish_;
+    Log log_;
+    Topics topics_;
+
+    Phase phase_ = Phase::Waiting;
+    bool everReady_ = false;
+    std::string fatal_;
+    std::string status_;
+    double phaseSince_ = 0;
+    double lastReopen_ = 0;
+    double waitUntil_ = 0;  // after a survey that did not fit: wait before the next
+    int capabilityReplies_ = 0;
+    int mappingReplies_ = 0;
+    int capabilityMark_ = 0;
+    int mappingMark_ = 0;
+    int givenUp_ = 0;      // questions the client gave up on
+    int givenUpMark_ = 0;
+    bool announcedAgain_ = false;
+    std::vector<int> statePins_;       // the pins whose states the survey asks
+    std::set<int> statesSeen_;
+    std::map<int, int> held_;          // output, PWM and servo pins: the value to hold
+    std::map<int, int> digitalPublished_;  // pin -> value last published
+    struct Analog {
+        int published = -1;
+        double publishedAt = -1e9;
+        bool pending = false;
+    };
+    std::map<int, Analog> analog_;
+    std::vector<ofEventListener> listeners_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// LinkOptions: the options every program that opens a board shares, parsed
+// in one place with one set of rules and messages:
+//
+//   --baud N       the line speed: a whole number 1 to 4000000 as the kit's
+//                  ofFromString() takes it (no sign, no blanks: " 57600" is
+//                  refused), and one the system has a speed for (9600,
+//                  57600, 115200, ...; ofSerialBaudSupported())
+//   --timeout S    seconds, more than 0 and at most a day ("0.5"; "5x" is
+//                  refused)
+//   --record FILE  a capture file (ofCaptureWriter.h); the name not empty
+//   --json         JSON on standard output
+//
+// A program takes those it has (a mask of LinkOption bits) and leaves every
+// other word to its own parser. The messages (one line, without the
+// program's name):
+//   --baud needs a value                     (also --timeout; the value
+//                                             missing or empty)
+//   --record needs a file name
+//   bad value for --baud: " 57600" (a positive whole number)
+//   bad value for --timeout: "5x" (seconds, more than 0)
+//   --baud 57601: the system offers no such line speed (9600, 57600 and 115200 are)
+
+#include <string>
+
+enum LinkOption : unsigned {
+    LINK_BAUD = 1u << 0,
+    LINK_TIMEOUT = 1u << 1,
+    LINK_RECORD = 1u << 2,
+    LINK_JSON = 1u << 3,
+    LINK_ALL = LINK_BAUD | LINK_TIMEOUT | LINK_RECORD | LINK_JSON,
+};
+
+struct LinkOptions {
+    int baud = 57600;
+    double timeoutSeconds = 5.0;
+    std::string record;  // "": no capture
+    bool json = false;
+};
+
+enum class OptionTaken {
+    No,     // argv[i] is none of the options in the mask
+    Yes,    // taken, with its value (i then points at the value)
+    Error,  // one of them, but its value is missing or bad: `error` says so
+};
+
+// Looks at argv[i]; takes it, and its value, when it is one of `which`. A
+// refused value leaves `options` as it was.
+OptionTaken takeLinkOption(int argc, const char* const* argv, int& i, unsigned which, LinkOptions& options,
+                           std::string& error);
+
+// Seconds as --timeout takes them (above); false for anything else.
+bool parseOptionSeconds(const std::string& text, double& out);
