@@ -49,7 +49,7 @@ while [ $# -ge 3 ]; do
   # One example per paragraph: a program's name starts its line, or follows
   # a pipe or && / || of the same command line, never the end of another.
   joined=$(awk '/^EXAMPLES$/ { on = 1; next } /^[A-Z][A-Z ]+$/ { on = 0 }
-    on { for (i = 2; i <= NF; i++) if ($i ~ /^firmata/ && $(i - 1) !~ /^(\||&&|\|\|)$/) { print; break } }' <<<"$text")
+    on { for (i = 2; i <= NF; i++) if ($i ~ /^firmata[^\/]/ && $(i - 1) !~ /^(\||&&|\|\|)$/) { print; break } }' <<<"$text")
   [ -z "$joined" ] || fail "$name: examples run together in one paragraph: $joined"
   if [ "$sections" != - ]; then
     [ -f "$sections" ] || fail "$name: no sections file $sections"
