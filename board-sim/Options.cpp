@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "LinkOptions.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -52,6 +54,18 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
+        {
+            // --quiet and --version, as every program takes them.
+            LinkOptions shared;
+            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
+            if (taken == OptionTaken::Error) return false;
+            if (taken == OptionTaken::Yes) {
+                options.quiet = options.quiet || shared.quiet;
+                options.version = options.version || shared.version;
+                continue;
+            }
+        }
+
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }
         if (arg == "--legacy-servo") { options.legacyServo = true; continue; }
@@ -336,6 +350,8 @@ Options:
   --dht PIN:CELSIUS:HUMIDITY
                   with the configurable firmware: a DHT22 on PIN reading so
                   (-40..80 C, 0..100 %), repeatable
+  --quiet         no line of the kit's log: the simulator's own lines alone
+  --version       print the version and exit
   -h, --help      this text
 
 Script format: one step per line, "MS HEX HEX ...": a time in milliseconds

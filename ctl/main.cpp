@@ -114,6 +114,11 @@ int main(int argc, char** argv) {
         std::fputs(ctlUsage().c_str(), stdout);
         return CTL_DONE;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-ctl").c_str(), stdout);
+        return CTL_DONE;
+    }
+    if (options.quiet) quietKit();
     // Everything is checked before the device is opened.
     Command command;
     if (!parseCommand(options.command, CommandSource::CommandLine, command, error)) return usageError(error);
