@@ -1,7 +1,7 @@
 #pragma once
 // LineReader: the lines a child prints, each stamped with the moment it
 // arrived, read by a thread of its own so that the stamp is taken as soon as
-// the line is there and not when the probe gets round to it.
+// the line is there and not when the meter gets round to it.
 
 #include <chrono>
 #include <condition_variable>

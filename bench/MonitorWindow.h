@@ -1,5 +1,5 @@
 #pragma once
-// MonitorWindow: the monitor's window as the probe sees it on the X server:
+// MonitorWindow: the monitor's window as the meter sees it on the X server:
 // found by its size (it has no title), clicked with XTest (the request that
 // xdotool sends, made here without starting a process per click so its
 // start-up is not counted), and read back pixel by pixel.

@@ -1,6 +1,6 @@
 #pragma once
 // Simulator: firmata-board-sim on a pty of its own, linked at a device name
-// (e.g. /dev/COM2, which needs root), for the whole-program probes; or, with
+// (e.g. /dev/COM2, which needs root), for the whole-program meters; or, with
 // `listenOn`, as a board that listens on the network (--tcp-listen).
 //
 // The constructor returns once the simulator waits for a host; its pty path

@@ -55,7 +55,7 @@ private:
 // percent of one core each; throws if one of them ends meanwhile.
 std::vector<double> cpuPercentOver(const std::vector<StampedProgram*>& programs, std::chrono::seconds span);
 
-// Programs named on a probe's command line as PATH or LABEL=PATH, from
+// Programs named on a meter's command line as PATH or LABEL=PATH, from
 // argv[first] on; a bare PATH is labelled `label`. Label first, path second.
 std::vector<std::pair<std::string, std::string>> labelledPrograms(int argc, char** argv, int first,
                                                                   const std::string& label);

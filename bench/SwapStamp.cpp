@@ -6,7 +6,7 @@
 // the function up with glXGetProcAddressARB, so that lookup is answered here
 // too). After the real call it writes the CLOCK_MONOTONIC time in
 // nanoseconds (8 bytes, host order) to the descriptor named by
-// SWAP_STAMP_FD. The whole-program probe reads these stamps: the first is
+// SWAP_STAMP_FD. The whole-program meter reads these stamps: the first is
 // the first frame on screen, the gaps between them are the frame periods.
 // The cost is one write() per frame.
 
@@ -31,7 +31,7 @@ void stamp() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::int64_t ns = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
     if (write(fd, &ns, sizeof ns) < 0) {
-        // The probe has gone; the program goes on unmarked.
+        // The meter has gone; the program goes on unmarked.
     }
 }
 

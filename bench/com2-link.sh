@@ -3,7 +3,7 @@
 #
 # Needs root (creating the name under /dev) and the name free: if it exists
 # (another run or a test holds it) this waits up to two minutes for it to go.
-# The probes append each simulator's pty path to $ptys; at exit a link still
+# The meters append each simulator's pty path to $ptys; at exit a link still
 # pointing at one of them is ours and is removed (the simulator removes it
 # itself unless it was killed).
 

@@ -77,7 +77,7 @@ void BoardModel::powerUp(BoardClock::time_point now) {
 }
 
 void BoardModel::tick(BoardClock::time_point now, std::vector<Outcome>& out) {
-    if (firmware_ == Firmware::Configurable) features_.tick(now, out);
+    if (firmware_ == Firmware::Configurable) features_.tick(now, samplingInterval_, out);
 }
 
 std::string BoardModel::sensorStep(const SensorStep& step, BoardClock::time_point now) {
@@ -86,7 +86,7 @@ std::string BoardModel::sensorStep(const SensorStep& step, BoardClock::time_poin
 }
 
 BoardClock::time_point BoardModel::nextDue() const {
-    return firmware_ == Firmware::Configurable ? features_.nextDue() : BoardClock::time_point::max();
+    return firmware_ == Firmware::Configurable ? features_.nextDue(samplingInterval_) : BoardClock::time_point::max();
 }
 
 void BoardModel::takePin(int pin, int mode) {

@@ -1,5 +1,6 @@
 #include "ConfigurableFeatures.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
@@ -47,12 +48,16 @@ std::vector<PinCapability> ConfigurableFeatures::capabilities(int pin) {
 
 bool ConfigurableFeatures::handles(int command) {
     return command == configurable::kOneWireData || command == configurable::kDhtData ||
-           command == configurable::kSystemVariable;
+           command == configurable::kSystemVariable || command == configurable::kSerialData ||
+           command == configurable::kEncoderData || command == configurable::kStepperData;
 }
 
-BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& /*buffer*/,
+BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer,
                                          BoardClock::time_point now, BoardPins& pins) {
     switch (d[0]) {
+    case configurable::kSerialData: return serial_.message(d, now, pins);
+    case configurable::kEncoderData: return encoders_.message(d, pins);
+    case configurable::kStepperData: return steppers_.message(d, buffer, now, pins);
     case configurable::kOneWireData: return oneWire_.message(d, now, pins);
     case configurable::kDhtData: return dht_.message(d, pins);
     case configurable::kSystemVariable: return systemVariableMessage(d);
@@ -80,25 +85,34 @@ std::string ConfigurableFeatures::sensorStep(const SensorStep& step, BoardClock:
         return text;
     case SensorStep::Kind::Encoder: break;
     }
-    std::snprintf(text, sizeof text, "encoder on pins %d and %d turned %ld steps", step.pin, step.pinB, step.steps);
-    return std::string(text) + " ignored: not wired yet";
+    return encoders_.turn(step.pin, step.pinB, step.steps);
 }
 
-void ConfigurableFeatures::reset() { dht_.reset(); }
+void ConfigurableFeatures::reset() {
+    dht_.reset();
+    serial_.reset();
+    steppers_.reset();
+}
 
 void ConfigurableFeatures::powerUp(BoardClock::time_point now) {
     reset();
     oneWire_.powerUp();
+    encoders_.powerUp(now);
     bootTextAt_ = now + std::chrono::milliseconds(configurable::kBootTextMs);
 }
 
-void ConfigurableFeatures::tick(BoardClock::time_point now, std::vector<BoardOutcome>& out) {
+void ConfigurableFeatures::tick(BoardClock::time_point now, int samplingMs, std::vector<BoardOutcome>& out) {
     if (now >= bootTextAt_) {
         bootTextAt_ = BoardClock::time_point::max();
         std::vector<uint8_t> text;
         appendStringData(text, configurable::kBootText);
         out.push_back({std::string("sent the text \"") + configurable::kBootText + "\"", text});
     }
+    serial_.tick(now, out);
+    steppers_.tick(now, out);
+    encoders_.tick(now, samplingMs, out);
 }
 
-BoardClock::time_point ConfigurableFeatures::nextDue() const { return bootTextAt_; }
+BoardClock::time_point ConfigurableFeatures::nextDue(int samplingMs) const {
+    return std::min({bootTextAt_, serial_.nextDue(), steppers_.nextDue(), encoders_.nextDue(samplingMs)});
+}

@@ -3,9 +3,15 @@
 // firmware when it plays the configurable one (--firmware configurable):
 // the capability table of its 2560 build, its start (the boot text about
 // 2 s after a power-up) and its features' messages, each in its own class:
+//   serial ports (sysex 0x60)      SerialPorts.h
+//   encoders (sysex 0x61)          Encoders.h
+//   steppers (sysex 0x62)          Steppers.h
+//   system variables (sysex 0x66)  SystemVariables.h
 //   OneWire (sysex 0x73)           OneWirePins.h
 //   DHT sensors (sysex 0x74)       DhtSensor.h
-//   system variables (sysex 0x66)  SystemVariables.h
+// A system reset ends the serial ports' reading and closes them, forgets the
+// steppers and lets the DHT sensor go; it keeps the encoders (the board
+// keeps them across programs), which only a power-up detaches.
 // BoardModel hands it the sysex commands that are the features' and tells
 // it of pin mode changes, resets and power-ups; the simulator asks it for
 // what it sends on its own (tick()).
@@ -14,7 +20,10 @@
 
 #include "BoardPins.h"
 #include "DhtSensor.h"
+#include "Encoders.h"
 #include "OneWirePins.h"
+#include "SerialPorts.h"
+#include "Steppers.h"
 #include "SensorStep.h"
 
 class ConfigurableFeatures {
@@ -32,6 +41,7 @@ public:
 
     OneWirePins& oneWire() { return oneWire_; }
     DhtSensor& dht() { return dht_; }
+    SerialPorts& serial() { return serial_; }
 
     // A feature's sysex message. `buffer` is the firmware's sysex buffer
     // after the message went in: past d.size() it holds what earlier,
@@ -49,14 +59,18 @@ public:
     // 2 s later.
     void powerUp(BoardClock::time_point now);
 
-    // What the board sends on its own by now (the boot text, ...), each
+    // What the board sends on its own by now (the boot text, the ends of
+    // moves, encoder reports every samplingMs, serial bytes read), each
     // with its line.
-    void tick(BoardClock::time_point now, std::vector<BoardOutcome>& out);
+    void tick(BoardClock::time_point now, int samplingMs, std::vector<BoardOutcome>& out);
     // When tick() has something next (time_point::max() for nothing).
-    BoardClock::time_point nextDue() const;
+    BoardClock::time_point nextDue(int samplingMs) const;
 
 private:
     OneWirePins oneWire_;
     DhtSensor dht_;
+    SerialPorts serial_;
+    Steppers steppers_;
+    Encoders encoders_;
     BoardClock::time_point bootTextAt_ = BoardClock::time_point::max();
 };

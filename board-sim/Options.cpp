@@ -74,7 +74,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         bool takesValue = arg == "--link" || arg == "--script" || arg == "--interval" || arg == "--toggle" ||
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
                           arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
-                          arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht";
+                          arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht" ||
+                          arg == "--serial-loop";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -128,6 +129,22 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.dhtSensors.push_back(sensor);
             continue;
         }
+        if (arg == "--serial-loop") {
+            const bool shaped = value.size() == 3 && value[1] == ':' && value[0] >= '1' && value[0] <= '3' &&
+                                value[2] >= '1' && value[2] <= '3';
+            if (!shaped) {
+                error = "bad value for --serial-loop: " + value + " (A:B, ports 1..3)";
+                return false;
+            }
+            const int a = value[0] - '0', b = value[2] - '0';
+            for (const auto& [x, y] : options.serialLoops)
+                if (x == a || y == a || x == b || y == b) {
+                    error = "a serial port in two --serial-loop pairs: " + value;
+                    return false;
+                }
+            options.serialLoops.push_back({a, b});
+            continue;
+        }
         if (arg == "--firmware" && (value == "standard" || value == "configurable")) options.configurable = value == "configurable";
         else if (arg == "--link") options.link = value;
         else if (arg == "--live-script") options.liveScript = value;
@@ -161,8 +178,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 (options.script.empty() ? "--replay" : "--script");
         return false;
     }
-    if (!options.configurable && (!options.oneWireSensors.empty() || !options.dhtSensors.empty())) {
-        error = std::string(options.oneWireSensors.empty() ? "--dht" : "--onewire") + " needs --firmware configurable";
+    if (!options.configurable && (!options.oneWireSensors.empty() || !options.dhtSensors.empty() || !options.serialLoops.empty())) {
+        error = std::string(!options.oneWireSensors.empty() ? "--onewire" : !options.dhtSensors.empty() ? "--dht" : "--serial-loop") +
+                " needs --firmware configurable";
         return false;
     }
     if (options.configurable && options.board != largeBoardLayout().name) {
@@ -265,9 +283,18 @@ conversion, TH/TL alarms); the DHT request (F0 74) with the DHT22 sensors of
 --dht (humidity cut to whole percent; 0 and 0 where no sensor is, or for a
 DHT11 request; any SET_PIN_MODE drops the firmware's sensor, a request on
 another pin moves it); the system variables (F0 66: 0 answers 1, 1 and 2
-64, others status 4). What lies past a message's end is read from the
-firmware's sysex buffer, left over from earlier messages, as the firmware
-reads it.
+64, others status 4); steppers (F0 62, up to 10 and groups of them) that
+move at their speed and acceleration and send their end (F0 62 0A) when it
+is due, a stop answering the position and keeping the speed; encoders
+(F0 61, up to 5, on the interrupt pins) turned by script steps, the attach
+answered at once, a second attach of the same number dropped, changes
+reported automatically from the start; serial ports 1..3 (F0 60: open,
+write, continuous reading, close), each on a pty of its own, printed at
+the start ("serial 1: pty /dev/pts/N"), or wired to each other with
+--serial-loop; bytes reach a port at its speed. What lies past a message's
+end is read from the firmware's sysex buffer, left over from earlier
+messages, as the firmware reads it (a stepper config without its invert
+byte).
 
 Every message received is printed decoded on one line with a timestamp;
 malformed input is reported and skipped. When the host closes the line the
@@ -350,6 +377,10 @@ Options:
   --dht PIN:CELSIUS:HUMIDITY
                   with the configurable firmware: a DHT22 on PIN reading so
                   (-40..80 C, 0..100 %), repeatable
+  --serial-loop A:B
+                  with the configurable firmware: serial ports A and B
+                  (1..3) wired to each other, each one's TX to the other's
+                  RX, instead of a pty each; A:A loops a port to itself
   --quiet         no line of the kit's log: the simulator's own lines alone
   --version       print the version and exit
   -h, --help      this text
@@ -363,7 +394,9 @@ A step "MS i2c ADDR REG VALUE" (hex) sets register REG of the I2C device at
 ADDR to VALUE instead, as if something outside the board changed it.
 With the configurable firmware, "MS onewire PIN [ROM] CELSIUS" sets what
 the DS18B20 with ROM on PIN (each one on PIN without a ROM) feels, and
-"MS dht PIN CELSIUS HUMIDITY" the DHT sensor's reading (in --live-script).
+"MS dht PIN CELSIUS HUMIDITY" the DHT sensor's reading, and
+"MS encoder PINA PINB STEPS" turns the encoder wired to PINA and PINB
+(negative: backwards), in --live-script.
 Example:
   0    F9 02 05
   0    F0 79 02 05 41 00 F7

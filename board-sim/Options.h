@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FeatureOptions.h"
@@ -39,6 +40,8 @@ struct Options {
     // The configurable firmware's sensors: --onewire, --dht (repeatable)
     std::vector<OneWireSensorOption> oneWireSensors;
     std::vector<DhtSensorOption> dhtSensors;
+    // --serial-loop A:B (repeatable): serial ports wired to each other
+    std::vector<std::pair<int, int>> serialLoops;
 };
 
 // Parses argv. Returns false with error set on an unknown option, a bad or

@@ -43,6 +43,7 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
     for (const OneWireSensorOption& s : options.oneWireSensors)
         board_.features().oneWire().addSensor(s.pin, Ds18b20(s.rom, s.celsius));
     for (const DhtSensorOption& s : options.dhtSensors) board_.features().dht().addSensor(s.pin, {s.celsius, s.humidity});
+    if (options.configurable) serialLines_ = std::make_unique<SerialLines>(options.serialLoops);
 }
 
 int Simulator::run(StopSignals& signals) {
@@ -54,6 +55,7 @@ int Simulator::run(StopSignals& signals) {
         console_.line(std::string("firmware: ") + board_.identity().firmwareName);
         for (const std::string& line : board_.features().oneWire().describe()) console_.line(line);
         for (const std::string& line : board_.features().dht().describe()) console_.line(line);
+        for (const std::string& line : serialLines_->describe()) console_.line(line);
     }
     console_.line("waiting for a host");
     for (;;) {
@@ -70,15 +72,19 @@ int Simulator::run(StopSignals& signals) {
             }
             console_.line("host hung up, waiting for a new connection");
         }
+        if (serialLines_) serialLines_->shuttle(board_.features().serial(), now, console_);
         if (connected_) {
             produce(now);
             sender_.pump(now, link_);
         }
+        if (serialLines_) serialLines_->shuttle(board_.features().serial(), Clock::now(), console_);
 
         // While nobody holds the slave the master reports POLLHUP without
         // end, so it is left out of the poll set then and checked by timeout.
-        pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}};
-        ::poll(fds, connected_ ? 2 : 1, waitMs(Clock::now()));
+        std::vector<pollfd> fds = {{signals.fd(), POLLIN, 0}};
+        if (connected_) fds.push_back({link_.fd(), POLLIN, 0});
+        if (serialLines_) serialLines_->addPollFds(fds);
+        ::poll(fds.data(), nfds_t(fds.size()), waitMs(Clock::now()));
         if (signals.stopped()) {
             console_.line("stopping on " + signals.signalName());
             return expect_ ? verdict() : 0;

@@ -15,6 +15,7 @@
 // said.
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "BoardModel.h"
@@ -26,6 +27,7 @@
 #include "ReceiveBuffer.h"
 #include "BoardLink.h"
 #include "Script.h"
+#include "SerialLines.h"
 #include "StopSignals.h"
 #include "Waveform.h"
 
@@ -91,6 +93,8 @@ private:
     PacedSender sender_;
     ReceiveBuffer input_{PacedSender::kLineBytesPerSecond};
     Waveform waves_;
+    // The configurable firmware's serial ports' lines (null otherwise).
+    std::unique_ptr<SerialLines> serialLines_;
 
     // The sampling interval in use, and whether the line's being too slow
     // for it has been told since it was set.

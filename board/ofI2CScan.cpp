@@ -18,16 +18,12 @@ ofI2CScan::ofI2CScan(ofQuorbel& board, int first, int last, double timeoutSecond
       last_(validRange(first, last) ? last : I2C_SCAN_LAST),
       timeout_(std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(timeoutSeconds > 0.0 ? timeoutSeconds : DEFAULT_TIMEOUT_SECONDS))) {
-    ofAddListener(board_.capabilitiesReceivedEvent, this, &ofI2CScan::onCapabilities);
-    ofAddListener(board_.i2cReplyEvent, this, &ofI2CScan::onReply);
-    ofAddListener(board_.questionGivenUpEvent, this, &ofI2CScan::onGivenUp);
+    capabilitiesListener_ = ofAddListener(board_.capabilitiesReceivedEvent, [this](const int& pins) { onCapabilities(pins); });
+    replyListener_ = ofAddListener(board_.i2cReplyEvent, [this](const ofI2CReply& reply) { onReply(reply); });
+    givenUpListener_ = ofAddListener(board_.questionGivenUpEvent, [this](const ofQuestion& question) { onGivenUp(question); });
 }
 
-ofI2CScan::~ofI2CScan() {
-    ofRemoveListener(board_.capabilitiesReceivedEvent, this, &ofI2CScan::onCapabilities);
-    ofRemoveListener(board_.i2cReplyEvent, this, &ofI2CScan::onReply);
-    ofRemoveListener(board_.questionGivenUpEvent, this, &ofI2CScan::onGivenUp);
-}
+ofI2CScan::~ofI2CScan() = default;
 
 void ofI2CScan::start() {
     found_.clear();
@@ -62,11 +58,11 @@ bool ofI2CScan::update() {
     return running();
 }
 
-void ofI2CScan::onCapabilities(const void*, const int&) {
+void ofI2CScan::onCapabilities(int) {
     if (state_ == State::AskingPins) beginBus();
 }
 
-void ofI2CScan::onReply(const void*, const ofI2CReply& reply) {
+void ofI2CScan::onReply(const ofI2CReply& reply) {
     // Replies of other addresses (a continuous read elsewhere) are not ours.
     if (state_ != State::Scanning || reply.address != current_) return;
     ++answered_;
@@ -78,7 +74,7 @@ void ofI2CScan::onReply(const void*, const ofI2CReply& reply) {
     ask(current_ + 1);
 }
 
-void ofI2CScan::onGivenUp(const void*, const ofQuestion& question) {
+void ofI2CScan::onGivenUp(const ofQuestion& question) {
     const bool ours = (state_ == State::AskingPins && question.kind == ofQuestionKind::Capabilities) ||
                       (state_ == State::Scanning && question.kind == ofQuestionKind::I2CRead &&
                        question.subject == current_);

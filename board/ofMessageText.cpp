@@ -163,6 +163,14 @@ ofMessageDescription ofMessageDescriber::describeSysEx(const ofFirmataMessage& m
     case I2C_REQUEST:
     case I2C_CONFIG:
     case I2C_REPLY: return describeI2C(m);
+    case SERIAL_MESSAGE:
+    case ONEWIRE_DATA:
+    case STEPPER_DATA:
+    case ENCODER_DATA:
+    case DHT_DATA:
+    case SYSTEM_VARIABLE:
+    case SPI_DATA:
+    case FREQUENCY_COMMAND: return describeFeature(m, from);
     default: break;
     }
     std::string text = "SYSEX " + hexCommand(d[0]);

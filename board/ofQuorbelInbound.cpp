@@ -87,6 +87,7 @@ void ofQuorbel::parseByte(unsigned char byte) {
             // before, and the tables stay the client's own.
             applyPinReply(message);
             applyI2CReply(message);
+            applyFeatureReply(message);
         } else if (sysExBuffer.size() < SYSEX_BUFFER_MAX) {
             sysExBuffer.push_back(byte);
         } else {

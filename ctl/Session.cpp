@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <set>
 #include <utility>
 
-#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofPinTable.h>
 
@@ -103,14 +101,8 @@ Outcome Session::waitFailed(WaitEnd end, const std::string& what) const {
 }
 
 Outcome Session::open() {
-    if (!options_.record.empty()) {
-        auto capture = std::make_unique<ofCaptureWriter>();
-        std::string why;
-        if (!capture->open(options_.record, why)) return {CTL_NO_DEVICE, why};
-        board_.setLinkCapture(std::move(capture));
-    }
-    if (!board_.connect(options_.device, options_.baud))
-        return {CTL_NO_DEVICE, openFailureText(board_.getLinkOpenProblem(), options_.device, options_.baud)};
+    const LinkOpening opening = openBoardLink(board_, options_.device, options_);
+    if (!opening.opened) return {CTL_NO_DEVICE, opening.why};
     const WaitEnd end = wait_.untilAnswering(waitAfter(options_.timeoutSeconds));
     if (end == WaitEnd::TimedOut)
         return {CTL_NO_ANSWER, "nothing answers on " + devicePath() + " within " + secondsText(options_.timeoutSeconds) +

@@ -27,15 +27,6 @@ constexpr int ANALOG_INPUT = 0;
 constexpr uint64_t BLINK_MILLIS = 250;   // on 250 ms, off 250 ms
 constexpr uint64_t FRAME_MILLIS = 10;    // how often the received bytes are parsed
 
-// Listeners get the sender and the payload; this one is the analog input
-// number whose newest reading differs from the one before.
-struct AnalogPrinter {
-    ofQuorbel* board;
-    void onAnalogChanged(const void*, const int& input) {
-        if (input == ANALOG_INPUT) std::printf("analog %d: %d\n", input, board->readAnalog(input));
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +54,12 @@ int main(int argc, char** argv) {
     else
         std::printf("board ready (it did not announce itself)\n");
 
-    AnalogPrinter printer{&board};
-    ofAddListener(board.analogPinChangedEvent, &printer, &AnalogPrinter::onAnalogChanged);
+    // A listener gets the payload: here the analog input whose newest
+    // reading differs from the one before. It stays registered while its
+    // handle lives, so nothing has to remove it.
+    const ofEventListener printer = ofAddListener(board.analogPinChangedEvent, [&board](const int& input) {
+        if (input == ANALOG_INPUT) std::printf("analog %d: %d\n", input, board.readAnalog(input));
+    });
     board.setPinMode(LED_PIN, MODE_OUTPUT);
     board.setAnalogReporting(ANALOG_INPUT, REPORT_ON);
 
@@ -84,6 +79,5 @@ int main(int argc, char** argv) {
     // Leave the board quiet: reporting off, the LED off.
     board.setAnalogReporting(ANALOG_INPUT, REPORT_OFF);
     board.writeDigital(LED_PIN, 0);
-    ofRemoveListener(board.analogPinChangedEvent, &printer, &AnalogPrinter::onAnalogChanged);
     return 0;
 }

@@ -37,7 +37,7 @@ struct Reply {
     int address = -1;
     bool in = false;
     ofI2CReply reply;
-    void onReply(const void*, const ofI2CReply& r) {
+    void take(const ofI2CReply& r) {
         if (r.address != address) return;
         reply = r;
         in = true;
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     Reply reply;
     reply.address = argc > 2 ? int(std::strtol(argv[2], nullptr, 16)) : scan.found().empty() ? -1 : scan.found()[0];
     if (reply.address < 0) return 3;
-    ofAddListener(board.i2cReplyEvent, &reply, &Reply::onReply);
+    // Listening while the handle lives.
+    ofEventListener listening = ofAddListener(board.i2cReplyEvent, [&reply](const ofI2CReply& r) { reply.take(r); });
     // An address outside 0..127 is refused by the client, with a line.
     board.i2cRead(reply.address, 0, REGISTERS);
     const uint64_t deadline = ofGetElapsedTimeMillis() + ANSWER_MILLIS;
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         board.update();
         ofSleepMillis(FRAME_MILLIS);
     }
-    ofRemoveListener(board.i2cReplyEvent, &reply, &Reply::onReply);
+    listening.reset();
     if (!reply.in || reply.reply.data.empty()) {
         std::fprintf(stderr, "i2c: no device answers at 0x%02X\n", unsigned(reply.address));
         return 3;

@@ -34,9 +34,6 @@ constexpr uint64_t REASK_MILLIS = 1000;   // a query whose reply is missing goes
 struct Replies {
     bool capabilities = false, mapping = false;
     int states = 0;
-    void onCapabilities(const void*, const int&) { capabilities = true; }
-    void onMapping(const void*, const int&) { mapping = true; }
-    void onPinState(const void*, const int&) { ++states; }
 };
 
 }  // namespace
@@ -58,10 +55,13 @@ int main(int argc, char** argv) {
         ofSleepMillis(FRAME_MILLIS);
     }
 
+    // Each listener stays registered while its handle lives.
     Replies replies;
-    ofAddListener(board.capabilitiesReceivedEvent, &replies, &Replies::onCapabilities);
-    ofAddListener(board.analogMappingReceivedEvent, &replies, &Replies::onMapping);
-    ofAddListener(board.pinStateReceivedEvent, &replies, &Replies::onPinState);
+    const ofEventListener onCapabilities =
+        ofAddListener(board.capabilitiesReceivedEvent, [&replies](const int&) { replies.capabilities = true; });
+    const ofEventListener onMapping =
+        ofAddListener(board.analogMappingReceivedEvent, [&replies](const int&) { replies.mapping = true; });
+    const ofEventListener onPinState = ofAddListener(board.pinStateReceivedEvent, [&replies](const int&) { ++replies.states; });
 
     const uint64_t deadline = ofGetElapsedTimeMillis() + uint64_t(seconds * 1000);
     uint64_t nextAsk = 0;
@@ -84,9 +84,6 @@ int main(int argc, char** argv) {
         board.update();  // parses what arrived; raises the events above
         ofSleepMillis(FRAME_MILLIS);
     }
-    ofRemoveListener(board.capabilitiesReceivedEvent, &replies, &Replies::onCapabilities);
-    ofRemoveListener(board.analogMappingReceivedEvent, &replies, &Replies::onMapping);
-    ofRemoveListener(board.pinStateReceivedEvent, &replies, &Replies::onPinState);
 
     if (!replies.capabilities || !replies.mapping) {
         std::fprintf(stderr, "pins: %s did not answer the %s query within %g s\n", device.c_str(),

@@ -39,6 +39,7 @@
 //     getLastI2CReply() answers while its listener runs; the table changes
 //     only with an event, so a reply the client refused changed nothing,
 //     and an address no event named stays unknown.
+//   - The configurable firmware's replies: CheckedFeatures.h.
 //
 // The fuzzer reports every limit change and every step through the
 // operations below, so the checker knows which limit applied when.
@@ -69,6 +70,8 @@
 #include <vector>
 
 #include <firmata-client/ofQuorbel.h>
+
+#include "CheckedFeatures.h"
 
 class CheckedClient : public ofQuorbel {
 public:
@@ -161,4 +164,5 @@ private:
     PinTables acceptedTables_;  // a fresh client's, then each table event's
     bool i2cReplyCompleted_ = false;      // since the last look
     std::map<int, ofI2CReply> acceptedI2C_;  // what each reply event carried
+    CheckedFeatures features_{*this};        // the configurable firmware's replies
 };

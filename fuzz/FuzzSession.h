@@ -12,8 +12,8 @@
 //              pumped once, so long sysex messages reach the buffer's cap
 //              within a short input
 //   kind 4     an outbound command chosen and parametrised by the next bytes
-//              (the I2C commands among them, with arguments in and out of
-//              their ranges)
+//              (the I2C commands and the configurable firmware's among
+//              them, with arguments in and out of their ranges)
 //   kind 5     a history or log limit (arg % 4 picks which) set to the next
 //              byte as a signed value, so rejected limits are tried too
 //   kind 6     arg % 4 + 1 pumps
@@ -259,7 +259,10 @@ private:
             if (v & 0x80) i2cCommand(in, pin, v);
             else client_.requestProtocolVersion();
             break;
-        case 13: client_.resetBoard(); break;
+        case 13:
+            if (v & 0x80) featureCommand(in, pin, v);
+            else client_.resetBoard();
+            break;
         case 14: client_.putTwo7bitBytes(int(int16_t(in.next14() << 2))); break;
         default: client_.putByte(v); break;
         }
@@ -285,6 +288,97 @@ private:
         case 2: client_.i2cRead(address, reg, count, flags); break;
         case 3: client_.i2cReadContinuous(address, reg, count, flags); break;
         default: client_.i2cStopReading(address, flags); break;
+        }
+    }
+
+    // A command of the configurable firmware's features, with numbers
+    // (ports, motors, encoders, ...) just inside and outside their ranges.
+    // A command that sets modes changes pins other than `pin`: checkAll()
+    // looks at them at the end.
+    void featureCommand(FuzzScript& in, int pin, uint8_t v) {
+        const int number = int(in.next() % 13) - 1;  // -1..11
+        const int value = signed14(in.next14());
+        const int other = index(in.next(), TOTAL_PINS);
+        std::size_t n = 0;
+        const uint8_t* data = in.take(in.next() % 40, n);
+        const std::vector<unsigned char> bytes(data, data + n);
+        switch ((v >> 2) % 16) {
+        case 0: client_.serialOpen(number % 5, value * 8); break;
+        case 1: client_.serialWrite(number % 5, bytes); break;
+        case 2: client_.serialStartReading(number % 5); break;
+        case 3:
+            if (v & 1) client_.serialStopReading(number % 5);
+            else client_.serialClose(number % 5);
+            break;
+        case 4: client_.oneWireConfig(pin, v & 1); break;
+        case 5:
+            if (v & 1) client_.oneWireSearchAlarms(pin);
+            else client_.oneWireSearch(pin);
+            break;
+        case 6: {
+            ofOneWireTransaction t;
+            t.reset = v & 1;
+            t.skip = value & 1;
+            t.select = value & 2;
+            t.write = bytes;
+            t.readCount = (value >> 2) % 12;
+            t.correlationId = value + 1;
+            t.delayMs = std::uint32_t(number + 1);
+            client_.oneWireTransaction(pin, t);
+            break;
+        }
+        case 7: {
+            ofStepperConfig c;
+            c.wires = number % 6;
+            c.stepSize = value & 3;
+            c.invert = (value >> 2) & 0x3F;
+            for (std::size_t i = 0; i < n % 6; ++i) c.pins.push_back(index(data[i], TOTAL_PINS));
+            c.enablePin = (v & 1) ? other : -1;
+            client_.stepperConfig(number, c);
+            break;
+        }
+        case 8:
+            if (v & 1) client_.stepperMove(number, value * (1 << 15));
+            else client_.stepperTo(number, -value * (1 << 15));
+            break;
+        case 9:
+            switch (value & 3) {
+            case 0: client_.stepperZero(number); break;
+            case 1: client_.stepperEnable(number, v & 1); break;
+            case 2: client_.stepperStop(number); break;
+            default: client_.requestStepperPosition(number); break;
+            }
+            break;
+        case 10:
+            if (v & 1) client_.stepperSetSpeed(number, value * 0.37);
+            else client_.stepperSetAcceleration(number, value * 1e3);
+            break;
+        case 11: {
+            std::vector<int> devices;
+            std::vector<std::int32_t> positions;
+            for (std::size_t i = 0; i < n; ++i) {
+                devices.push_back(int(data[i] % 12) - 1);
+                positions.push_back(std::int32_t(data[i]) * 1000 - 50000);
+            }
+            if (v & 1) client_.stepperGroupConfig(number % 6, devices);
+            else if (value & 1) client_.stepperGroupTo(number % 6, positions);
+            else client_.stepperGroupStop(number % 6);
+            break;
+        }
+        case 12: client_.encoderAttach(number % 6, pin, other); break;
+        case 13:
+            switch (value & 3) {
+            case 0: client_.requestEncoderPosition(number % 6); break;
+            case 1: client_.requestEncoderPositions(); break;
+            case 2: client_.encoderReset(number % 6); break;
+            default:
+                if (v & 1) client_.setEncoderAutoReport(number % 4);
+                else client_.encoderDetach(number % 6);
+                break;
+            }
+            break;
+        case 14: client_.requestDHTReading(pin, number % 4); break;
+        default: client_.requestSystemVariable(value); break;
         }
     }
 

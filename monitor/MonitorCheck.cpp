@@ -1,6 +1,7 @@
 #include "MonitorCheck.h"
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofPinTable.h>
 
 namespace {
 
@@ -20,22 +21,14 @@ std::vector<DigitalPart> digitalParts(const MonitorSetup& setup) {
     return parts;
 }
 
-std::string modeList(const std::vector<PinCapability>& modes) {
-    std::string out;
-    for (const PinCapability& c : modes) {
-        if (!out.empty()) out += ", ";
-        out += pinModeName(c.mode);
-    }
-    return out;
-}
-
-// Why `pin` cannot be `mode`.
-std::string lacking(int pin, const std::vector<PinCapability>& modes, int mode) {
+// Why `pin`, which the board lists, cannot be `mode`.
+std::string lacking(const ofQuorbel& board, int pin, int mode) {
     const std::string name = "pin " + std::to_string(pin);
+    const std::vector<PinCapability>& modes = board.getSupportedModes(pin);
     if (modes.empty()) return "the board lists no mode at all for " + name;
-    std::string why = "the board lists " + name + " as " + modeList(modes) + ", not " + pinModeName(mode);
-    if (modes.size() == 1 && modes.front().mode == MODE_SERIAL)
-        why += " (it is a serial port pin, which may carry this very line)";
+    std::string why = "the board lists " + name + " as " + pinModeList(modes) + ", not " + pinModeName(mode);
+    // Listed with SERIAL alone: the client keeps off it (ofQuorbel.h).
+    if (board.isPinOffLimits(pin)) why += " (it is a serial port pin, which may carry this very line)";
     return why;
 }
 
@@ -52,7 +45,7 @@ MonitorPart checkDigital(const ofQuorbel* board, const DigitalPart& want) {
         part.why = "the board has no pin " + std::to_string(want.pin) + " (it lists pins 0 to " +
                    std::to_string(pins - 1) + ")";
     } else if (!board->supportsMode(want.pin, want.mode)) {
-        part.why = lacking(want.pin, board->getSupportedModes(want.pin), want.mode);
+        part.why = lacking(*board, want.pin, want.mode);
     } else {
         part.ok = true;
         return part;

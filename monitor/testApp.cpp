@@ -50,19 +50,15 @@ void testApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
-    ofAddListener(board.boardRestartedEvent, this, &testApp::onRestarted);
     if (check) {
-        ofAddListener(board.capabilitiesReceivedEvent, this, &testApp::onCapabilities);
-        ofAddListener(board.analogMappingReceivedEvent, this, &testApp::onAnalogMapping);
+        capabilitiesListener = ofAddListener(board.capabilitiesReceivedEvent, [this](const int&) { capabilitiesAnswered = true; });
+        mappingListener = ofAddListener(board.analogMappingReceivedEvent, [this](const int&) { mappingAnswered = true; });
     }
 
     // A link that fails to open shows as a board that never becomes ready;
     // the serial port logs why. A device that is not there yet (a board
     // plugged in after the start) is looked for like one that went away.
-    if (!board.connect(device, baud) && board.getLinkOpenProblem() == ofSerialOpenProblem::missing) {
-        deviceAwaited = true;
-        nextLookAt = ofGetElapsedTimef() + RECONNECT_INTERVAL_S;
-    }
+    link.open(device, baud);
 
     configured = false;
     outputX = 20;
@@ -77,17 +73,14 @@ void testApp::onSetup() {
 }
 
 void testApp::onUpdate() {
-    if (deviceAwaited) {
+    if (link.phase() == LinkWatch::Phase::Missing) {
         // Nothing has been opened yet: as before any board is ready, nothing
         // moves until it has appeared and settled.
-        if (deviceOpened()) {
-            deviceAwaited = false;
-            printStatus(ofSerialDevicePath(device) + " has appeared; configuring the board after the settle delay");
-        }
+        followLink();
         return;
     }
-    if (boardGone) {
-        lookForBoard();
+    if (link.phase() == LinkWatch::Phase::Gone) {
+        followLink();
         advanceSweep();
         return;
     }
@@ -108,8 +101,8 @@ void testApp::onUpdate() {
             configureBoard(monitorParts(setup));
         }
         configured = true;
-        configuredAt = ofGetElapsedTimef();
-        silenceChecked = false;
+        // Nothing at all from the board by then is said once.
+        link.expectAnswer(SILENCE_S);
     }
     exchangeWithBoard();
 }
@@ -168,17 +161,12 @@ bool testApp::checkBoard() {
     return true;
 }
 
-void testApp::onCapabilities(const void*, const int&) { capabilitiesAnswered = true; }
-
-void testApp::onAnalogMapping(const void*, const int&) { mappingAnswered = true; }
-
 void testApp::exchangeWithBoard() {
     // Parse what has arrived first, so the read below reflects it.
     if (!pumpBoard()) {
         advanceSweep();
         return;
     }
-    reportSilence();
     // A board that answered again after a silence is set up again from the
     // next frame on.
     if (!configured) {
@@ -218,138 +206,52 @@ void testApp::advanceSweep() {
     if (servoAngle > 180.0) servoAngle = 0.0f;
 }
 
-void testApp::reportIdentity() {
-    if (identified || !board.isInitialized()) return;
-    identified = true;
-    printStatus("board identified: firmware " + board.getFirmwareName() + " " +
-                ofToString(board.getFirmwareMajor()) + "." + ofToString(board.getFirmwareMinor()) +
-                ", protocol " + ofToString(board.getProtocolMajor()) + "." +
-                ofToString(board.getProtocolMinor()));
-}
-
-void testApp::reportSilence() {
-    if (silenceChecked || ofGetElapsedTimef() - configuredAt < SILENCE_S) return;
-    silenceChecked = true;
-    if (board.getBytesReceived() > 0) return;
-    const std::string path = ofSerialDevicePath(device);
-    // The baud rate does not apply to a board on the network.
-    if (ofParseNetworkName(device).kind != ofNetworkName::SERIAL) {
-        printStatus("nothing answers on " + path + ": check that the board runs Firmata, and what `firmata-probe " +
-                    path + "` says");
-        return;
-    }
-    const std::string probe = "firmata-probe " + path + (baud == 57600 ? "" : " --baud " + ofToString(baud));
-    printStatus("nothing answers on " + path + ": check the baud rate (" + ofToString(baud) +
-                "), that the board runs Firmata, and what `" + probe + "` says");
-}
-
 bool testApp::pumpBoard() {
-    board.update();
-    if (board.isLinkLost()) {
-        boardWentAway();
-        return false;
-    }
-    reportLiveness();
-    reportIdentity();
-    if (boardRestarted) {
-        boardRestarted = false;
-        // Already being set up again (back after a silence, settling): that
-        // set-up is the one a restarted board needs.
-        if (configured) {
-            configured = false;
-            checkAsked = false;
-            resendOutputs = true;
-            printStatus("the board on " + ofSerialDevicePath(device) + " has restarted; configuring it again");
-        }
-    }
-    return true;
+    followLink();
+    return link.phase() == LinkWatch::Phase::Open;
 }
 
-void testApp::onRestarted(const void*, const int&) {
-    // The board announced itself again on the same line: it restarted, and
-    // has forgotten its set-up (it reports nothing until told again).
-    boardRestarted = true;
-}
-
-void testApp::reportLiveness() {
-    const std::string onDevice = "the board on " + ofSerialDevicePath(device);
-    const ofLinkState state = board.getLinkState();
-    if (state == ofLinkState::answering) {
-        const bool wasSilent = silentSaid;
-        boardAnswered = true;
-        silentSaid = false;
-        goneSaid = false;
-        if (!awaitingAnswer) return;
-        awaitingAnswer = false;
-        if (wasSilent) {
+void testApp::followLink() {
+    for (const LinkWatch::News news : link.update()) {
+        switch (news) {
+        case LinkWatch::News::Appeared:
+            printStatus(link.text(news) + "; configuring the board after the settle delay");
+            break;
+        case LinkWatch::News::Reopened:
+            // Set up from scratch once it has settled, the outputs forced:
+            // a board resets when its port opens, and forgets.
+            setUpAgain();
+            break;
+        case LinkWatch::News::Resumed:
             // As after a replug: the board may have been reset and forgotten
             // its set-up. The link is open and the board talks, so the next
             // frame sets it up.
-            configured = false;
-            checkAsked = false;
-            resendOutputs = true;
-            printStatus(onDevice + " is back; configuring it again");
-        } else if (!board.isReady()) {
-            printStatus(onDevice + " is back; configuring it after the settle delay");
-        } else {
-            printStatus(onDevice + " is back");
+            setUpAgain();
+            printStatus(link.text(news) + "; configuring it again");
+            break;
+        case LinkWatch::News::Back:
+            printStatus(link.text(news) + (board.isReady() ? "" : "; configuring it after the settle delay"));
+            break;
+        case LinkWatch::News::Restarted:
+            // Already being set up again (back after a silence, settling):
+            // that set-up is the one a restarted board needs.
+            if (!configured) break;
+            setUpAgain();
+            printStatus(link.text(news) + "; configuring it again");
+            break;
+        case LinkWatch::News::Answering: break;
+        case LinkWatch::News::Silent:
+        case LinkWatch::News::Gone:
+        case LinkWatch::News::Identified:
+        case LinkWatch::News::NothingAnswers: printStatus(link.text(news)); break;
         }
-        return;
-    }
-    // Silent is said of a board that answered on this line; one that never
-    // did is said by reportSilence().
-    if (state == ofLinkState::silent && boardAnswered && !silentSaid) {
-        silentSaid = true;
-        awaitingAnswer = true;
-        printStatus(onDevice + " is silent; " + silentWhatNext());
     }
 }
 
-std::string testApp::silentWhatNext() const {
-    const std::string every = ofToString(ofQuorbel::NETWORK_RENEW_SECONDS, 0) + " s";
-    switch (ofParseNetworkName(device).kind) {
-    case ofNetworkName::CONNECT: return "connecting to it again every " + every + " until it answers";
-    case ofNetworkName::LISTEN: return "dropping its connection every " + every + " until it answers on a new one";
-    case ofNetworkName::SERIAL: break;
-    }
-    return "waiting for it to answer";
-}
-
-void testApp::boardWentAway() {
-    // Closing at once also frees the device for the system to hand out
-    // again under the same name when the board is plugged back in.
-    board.disconnect();
-    boardGone = true;
-    awaitingAnswer = true;
-    silentSaid = false;
-    nextLookAt = ofGetElapsedTimef() + RECONNECT_INTERVAL_S;
-    // Once per loss: a line that opens and fails again before the board has
-    // answered (a server with no board behind it) is the same loss.
-    if (goneSaid) return;
-    goneSaid = true;
-    printStatus("the board on " + ofSerialDevicePath(device) + " is gone; waiting for it to come back");
-}
-
-bool testApp::deviceOpened() {
-    const double now = ofGetElapsedTimef();
-    if (now < nextLookAt) return false;
-    nextLookAt = now + RECONNECT_INTERVAL_S;
-    // Quiet while the device is not there; a device that is there but
-    // cannot be opened is logged by the port.
-    return board.reconnect(device, baud);
-}
-
-void testApp::lookForBoard() {
-    if (!deviceOpened()) return;
-    boardGone = false;
+void testApp::setUpAgain() {
     configured = false;
     checkAsked = false;
     resendOutputs = true;
-    identified = false;
-    // Not "back" yet: a device or a connection that opens is not a board.
-    // It is said when the board answers (reportLiveness()).
-    boardAnswered = false;
-    boardRestarted = false;
 }
 
 void testApp::printStatus(const std::string& line) {

@@ -60,6 +60,10 @@
 // the console says once what to check. Nothing is sent to ask: the line
 // carries only what the monitor always sends.
 //
+// The looks for a missing or gone device, the liveness below and the
+// console lines about them are LinkWatch's (session/LinkWatch.h), in the
+// monitor's words; what to set up again is the monitor's.
+//
 // Liveness, from the client's link state (ofQuorbel.h), which the monitor
 // learns only from what the board sends (its announcement, then the
 // reports its configuration switches on); it never asks. A board that
@@ -98,9 +102,11 @@
 #include <string>
 #include <vector>
 
+#include "LinkWatch.h"
 #include "MonitorCheck.h"
 #include "MonitorSetup.h"
 #include "ofBaseApp.h"
+#include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
 
 class testApp : public ofBaseApp {
@@ -153,7 +159,7 @@ public:
     static int windowHeight(const MonitorSetup& setup);
 
     // Seconds between looks for a device that is missing or has gone away.
-    static constexpr double RECONNECT_INTERVAL_S = 1.0;
+    static constexpr double RECONNECT_INTERVAL_S = LinkWatch::RETRY_SECONDS;
     // Seconds after the configuration before a board that has sent nothing
     // is said to be silent.
     static constexpr double SILENCE_S = 5.0;
@@ -168,24 +174,21 @@ private:
     void exchangeWithBoard();
     void writeServoAngle();
     void advanceSweep();
-    void reportIdentity();
-    void reportSilence();
-    // Pumps the client and says what its link state tells; false when the
-    // line was lost (the board is then gone).
+    // Pumps the client and says what the link's life brought; false when
+    // the line was lost (the board is then gone).
     bool pumpBoard();
-    void reportLiveness();
-    // What the monitor does while the board is silent, for the console.
-    std::string silentWhatNext() const;
-    void boardWentAway();
-    // About once a second: whether the device is there now and opened again.
-    bool deviceOpened();
-    void lookForBoard();
+    // One step of the link's life (LinkWatch: looks for a missing or gone
+    // device, or pumps an open link), and what the monitor does and says
+    // about each news.
+    void followLink();
+    // The board is to be configured again, the outputs forced.
+    void setUpAgain();
     void printStatus(const std::string& line);
 
-    bool boardGone = false;      // the line was lost; waiting for the device
+    // The link's life: missing, gone, silent, back, restarted; the looks
+    // once a second, and each line said once.
+    LinkWatch link{board};
     bool resendOutputs = false;  // opened again: the next exchange forces the outputs
-    bool identified = false;     // the board's announcement has been reported
-    bool deviceAwaited = false;  // missing at the start; not opened yet
     bool outputSetUp = false;    // the configuration set the output pin up
     bool servoSetUp = false;     // ... and the servo pin
     bool checkAsked = false;     // the check's queries went out for this configuration
@@ -194,17 +197,8 @@ private:
     // they hold may describe the board that was there before.
     bool capabilitiesAnswered = false;
     bool mappingAnswered = false;
-    void onCapabilities(const void* sender, const int& pins);
-    void onAnalogMapping(const void* sender, const int& channels);
+    ofEventListener capabilitiesListener;
+    ofEventListener mappingListener;
     double checkUntil = 0.0;     // elapsed seconds when the check stops waiting
     std::set<std::string> saidLeftOut;  // parts left out, said on the console
-    double nextLookAt = 0.0;     // elapsed seconds of the next look for the device
-    double configuredAt = 0.0;   // elapsed seconds of the last configuration
-    bool silenceChecked = false; // the silence after it has been looked at
-    bool boardAnswered = false;  // the board has answered on this line
-    bool awaitingAnswer = false; // gone or silent: its next answer is said as "back"
-    bool goneSaid = false;       // "gone" said, and the board has not answered since
-    bool silentSaid = false;     // "silent" said, and the board has not answered since
-    bool boardRestarted = false;   // the client said the board restarted
-    void onRestarted(const void* sender, const int& firmwareMajor);
 };

@@ -7,10 +7,10 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofFormat.h>
-#include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofTime.h>
 
 #include "CommandCheck.h"
+#include "OpenFailure.h"
 
 namespace {
 
@@ -30,15 +30,8 @@ constexpr int DESCRIPTION_QOS = 1;
 
 Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log)
     : options_(options), board_(board), publish_(std::move(publish)), log_(std::move(log)),
-      topics_(options.prefix, options.name) {
-    listeners_.push_back(ofAddListener(board_.capabilitiesReceivedEvent, [this](const int&) { ++capabilityReplies_; }));
-    listeners_.push_back(ofAddListener(board_.analogMappingReceivedEvent, [this](const int&) { ++mappingReplies_; }));
+      topics_(options.prefix, options.name), link_(board_), survey_(board_, BoardSurvey::Scope::Tables) {
     listeners_.push_back(ofAddListener(board_.pinStateReceivedEvent, [this](const int& pin) { statesSeen_.insert(pin); }));
-    listeners_.push_back(ofAddListener(board_.firmwareReceivedEvent, [this](const int&) {
-        // While the pins are set up, a firmware report means the board
-        // started again (nothing asks for one while it answers).
-        if (phase_ == Phase::Ready) announcedAgain_ = true;
-    }));
     listeners_.push_back(ofAddListener(board_.questionGivenUpEvent, [this](const ofQuestion&) { ++givenUp_; }));
     listeners_.push_back(ofAddListener(board_.analogPinChangedEvent, [this](const int& input) { onAnalog(input); }));
     listeners_.push_back(ofAddListener(board_.digitalPinChangedEvent, [this](const int& pin) { onDigital(pin); }));
@@ -47,36 +40,22 @@ Bridge::Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Lo
 double Bridge::now() const { return ofGetElapsedTimeMillis() / 1000.0; }
 
 bool Bridge::open(std::string& why) {
-    if (!options_.record.empty()) {
+    // The capture first, so that it holds the whole session, as every
+    // program opens (openBoardLink()); the link itself through the watch,
+    // which follows it from there.
+    if (!options_.link.record.empty()) {
         auto capture = std::make_unique<ofCaptureWriter>();
-        if (!capture->open(options_.record, why)) return false;
+        if (!capture->open(options_.link.record, why)) return false;
         board_.setLinkCapture(std::move(capture));
     }
     board_.setUseSettleDelay(false);
-    const bool opened = board_.connect(options_.device, options_.baud);
-    const std::string path = ofSerialDevicePath(options_.device);
-    if (!opened && ofParseNetworkName(options_.device).kind != ofNetworkName::SERIAL) {
-        why = "cannot open " + options_.device + " (the line above says why)";
-        return false;
-    }
-    switch (board_.getLinkOpenProblem()) {
-    case ofSerialOpenProblem::none: break;
-    case ofSerialOpenProblem::missing: why = "cannot open " + path + ": no such device"; return false;
-    case ofSerialOpenProblem::inUse: why = path + " is in use by another program"; return false;
-    case ofSerialOpenProblem::notSerialPort: why = path + " is not a serial port"; return false;
-    case ofSerialOpenProblem::refused:
-        why = "cannot open " + path + ": permission denied (join the group that owns it, often dialout)";
-        return false;
-    case ofSerialOpenProblem::speedRefused:
-        why = path + " cannot take " + ofToString(options_.baud) + " baud (try another --baud)";
-        return false;
-    case ofSerialOpenProblem::unusableName: why = "cannot use " + path + ": the line above names the problem"; return false;
-    }
-    if (!opened) {
-        why = "cannot open " + path;
+    if (!link_.open(options_.device, options_.link.baud)) {
+        why = openFailureText(board_.getLinkOpenProblem(), options_.device, options_.link.baud);
         return false;
     }
     board_.startHandshake();
+    // The handshake asks at once: a line where nothing answers is said.
+    link_.expectAnswer(NOTHING_ANSWERS_SECONDS);
     setStatus("offline");
     return true;
 }
@@ -107,53 +86,45 @@ void Bridge::tick() {
     case Phase::Waiting: break;
     case Phase::Asking: checkSurvey(); break;
     case Phase::Querying: askStates(); break;
-    case Phase::Ready:
-        if (announcedAgain_) {
-            log_("the board started again: setting its pins up again");
-            startSurvey();
-        }
-        flushAnalog();
-        break;
+    case Phase::Ready: flushAnalog(); break;
     }
 }
 
 void Bridge::followLink() {
-    const ofLinkState state = board_.getLinkState();
-    if (state == ofLinkState::lost || state == ofLinkState::closed) {
-        setStatus("offline");
-        phase_ = Phase::Waiting;
-        if (now() - lastReopen_ >= REOPEN_SECONDS) {
-            lastReopen_ = now();
-            board_.reconnect(options_.device, options_.baud);
+    for (const LinkWatch::News news : link_.update()) {
+        // Before the first set-up a restart changes nothing (and the
+        // board's announcement crossing the handshake's first question
+        // looks like one to the client).
+        if (news == LinkWatch::News::Restarted && !everReady_) continue;
+        const std::string line = link_.text(news);
+        if (!line.empty()) log_(line);
+        switch (news) {
+        case LinkWatch::News::Gone:
+            setStatus("offline");
+            phase_ = Phase::Waiting;
+            break;
+        case LinkWatch::News::Silent:
+            setStatus("silent");
+            phase_ = Phase::Waiting;
+            break;
+        case LinkWatch::News::Restarted:
+            // It forgot its set-up: set up again at once.
+            phase_ = Phase::Waiting;
+            waitUntil_ = 0;
+            break;
+        default: break;
         }
-        return;
     }
-    if (state == ofLinkState::silent) {
-        setStatus("silent");
-        phase_ = Phase::Waiting;
-        return;
-    }
-    if (state == ofLinkState::opened) {
-        if (phase_ != Phase::Waiting) phase_ = Phase::Waiting;
-        return;
-    }
-    // Answering.
-    if (phase_ == Phase::Waiting && now() >= waitUntil_ && fatal_.empty()) startSurvey();
+    // A board that answers and is waited for is set up (again): at the
+    // start, when it is back or answers again, after a restart.
+    if (phase_ == Phase::Waiting && link_.phase() == LinkWatch::Phase::Open &&
+        board_.getLinkState() == ofLinkState::answering && now() >= waitUntil_ && fatal_.empty())
+        startSurvey();
 }
 
 void Bridge::startSurvey() {
-    announcedAgain_ = false;
     phase_ = Phase::Asking;
-    phaseSince_ = now();
-    askPins();
-}
-
-void Bridge::askPins() {
-    capabilityMark_ = capabilityReplies_;
-    mappingMark_ = mappingReplies_;
-    givenUpMark_ = givenUp_;
-    board_.askCapabilities();
-    board_.askAnalogMapping();
+    survey_.start();
 }
 
 std::string Bridge::pinsProblem() const {
@@ -189,10 +160,9 @@ std::string Bridge::pinsProblem() const {
 }
 
 void Bridge::checkSurvey() {
-    if (capabilityReplies_ == capabilityMark_ || mappingReplies_ == mappingMark_) {
-        // The client asks each question again itself; one it gave up on
-        // starts the survey again, a little later.
-        if (givenUp_ != givenUpMark_) surveyAgainLater("the board does not answer the pin queries");
+    if (survey_.update()) return;
+    if (survey_.state() != BoardSurvey::State::Done) {
+        surveyAgainLater(survey_.problem());
         return;
     }
     const std::string problem = pinsProblem();
@@ -439,19 +409,20 @@ void Bridge::command(const std::string& topic, const std::string& payload) {
         refuse(topic, payload, "the board is not online (" + (status_.empty() ? std::string("offline") : status_) + ")");
         return;
     }
+    // Forced: a command always reaches the line, also one that repeats the
+    // last value (the board may have been changed by hand since).
+    const bool sent = parsed.kind == Topics::Kind::Digital ? board_.writeDigital(parsed.pin, checked.value, true)
+                                                           : board_.writeAnalog(parsed.pin, checked.value, true);
+    if (!sent) {
+        // The line took nothing (stalled, or lost this very moment): the
+        // state stays what it was.
+        refuse(topic, payload, "the board's line did not take it");
+        return;
+    }
     held_[parsed.pin] = checked.value;
     switch (parsed.kind) {
-    case Topics::Kind::Digital:
-        board_.writeDigital(parsed.pin, checked.value, true);
-        publishDigital(parsed.pin, checked.value);
-        break;
-    case Topics::Kind::Pwm:
-        board_.writeAnalog(parsed.pin, checked.value, true);
-        publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS);
-        break;
-    case Topics::Kind::Servo:
-        board_.writeAnalog(parsed.pin, checked.value, true);
-        publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS);
-        break;
+    case Topics::Kind::Digital: publishDigital(parsed.pin, checked.value); break;
+    case Topics::Kind::Pwm: publish_(topics_.pwm(parsed.pin), ofToString(checked.value), true, STATE_QOS); break;
+    case Topics::Kind::Servo: publish_(topics_.servo(parsed.pin), ofToString(checked.value), true, STATE_QOS); break;
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Bridge: one board and what the broker hears of it and says to it.
 //
-// The board side, driven by tick() after every pump of the client:
+// The board side, driven by tick(), which pumps the client through its
+// LinkWatch (session/: the link's life, and the words for it in the log):
 //   1. Waiting: until the client's link state is answering (the handshake
-//      asks a board that announced nothing). A lost link is opened again
-//      once a second.
-//   2. Asking: the capability and analog mapping replies. Every pin of the
+//      asks a board that announced nothing). A lost link is closed and
+//      opened again once a second.
+//   2. Asking: the capability and analog mapping replies (BoardSurvey, in
+//      session/). Every pin of the
 //      options is checked against them before anything is set; the first
 //      time, a pin that cannot take its role is fatal (failed()); after a
 //      board came back as another board, the bridge says so and waits.
@@ -13,15 +15,16 @@
 //      and servo pins.
 //   Both ask through the client's paced questions (never more in flight
 //   than the board's receive buffer holds, asked again when an answer does
-//   not come); a question the client gives up on starts the survey again
+//   not come); a survey that does not complete (no answer in time, a reply
+//   the client refuses, a question it gives up on) starts again
 //   SURVEY_AGAIN_SECONDS later.
 //   4. Ready: the pins are set up, the outputs written with the levels the
 //      board reported the first time (so a restarted bridge switches
 //      nothing off) and with the last commanded ones after that; status is
 //      online. Every change of an input and every reading then goes out.
 // A board that goes silent is `silent`, a lost link `offline`; a board that
-// answers again, or announces itself again (it restarted), goes through
-// steps 2 to 4 again.
+// answers again, or that the client finds restarted, goes through steps 2
+// to 4 again.
 //
 // The broker side: publishAll() publishes status, board, the discovery
 // configs and every state held (after each new broker connection), and
@@ -37,7 +40,9 @@
 #include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
 
+#include "BoardSurvey.h"
 #include "Discovery.h"
+#include "LinkWatch.h"
 #include "MqttOptions.h"
 #include "Topics.h"
 
@@ -48,8 +53,9 @@ public:
 
     // Seconds before a survey that got no answer starts again.
     static constexpr double SURVEY_AGAIN_SECONDS = 2.0;
-    // Seconds between two attempts to open a lost link again.
-    static constexpr double REOPEN_SECONDS = 1.0;
+    // Seconds after the start without a byte from the board before the
+    // log says that nothing answers (a wrong --baud, no Firmata).
+    static constexpr double NOTHING_ANSWERS_SECONDS = 5.0;
 
     Bridge(const MqttOptions& options, ofQuorbel& board, Publish publish, Log log);
     Bridge(const Bridge&) = delete;
@@ -81,7 +87,6 @@ private:
     double now() const;
     void followLink();
     void startSurvey();
-    void askPins();
     void checkSurvey();
     // The modes of the roles, against the capability reply: "" when they fit.
     std::string pinsProblem() const;
@@ -104,21 +109,17 @@ private:
     Publish publish_;
     Log log_;
     Topics topics_;
+    LinkWatch link_;
+    BoardSurvey survey_;
 
     Phase phase_ = Phase::Waiting;
     bool everReady_ = false;
     std::string fatal_;
     std::string status_;
     double phaseSince_ = 0;
-    double lastReopen_ = 0;
     double waitUntil_ = 0;  // after a survey that did not fit: wait before the next
-    int capabilityReplies_ = 0;
-    int mappingReplies_ = 0;
-    int capabilityMark_ = 0;
-    int mappingMark_ = 0;
     int givenUp_ = 0;      // questions the client gave up on
     int givenUpMark_ = 0;
-    bool announcedAgain_ = false;
     std::vector<int> statePins_;       // the pins whose states the survey asks
     std::set<int> statesSeen_;
     std::map<int, int> held_;          // output, PWM and servo pins: the value to hold

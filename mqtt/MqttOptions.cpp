@@ -5,7 +5,6 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofNetworkLink.h>
-#include <firmata-client/ofSerial.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
@@ -23,8 +22,7 @@ const char* valueNeeded(const std::string& option) {
     if (option == "--analog") return "analog input numbers";
     if (option == "--sampling" || option == "--min-interval") return "milliseconds";
     if (option == "--deadband") return "a number";
-    if (option == "--credentials" || option == "--cafile" || option == "--record") return "a file name";
-    if (option == "--baud") return "a value";
+    if (option == "--credentials" || option == "--cafile") return "a file name";
     return nullptr;
 }
 
@@ -124,6 +122,10 @@ bool parseMqttOptions(int argc, const char* const* argv, MqttOptions& options, s
             noDiscovery = true;
             continue;
         }
+        // --baud and --record as every program takes them.
+        const OptionTaken link = takeLinkOption(argc, argv, i, LINK_BAUD | LINK_RECORD, options.link, error);
+        if (link == OptionTaken::Error) return false;
+        if (link == OptionTaken::Yes) continue;
         const char* needed = valueNeeded(arg);
         if (needed) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -169,16 +171,6 @@ bool parseMqttOptions(int argc, const char* const* argv, MqttOptions& options, s
                 options.credentials = value;
             } else if (arg == "--cafile") {
                 options.cafile = value;
-            } else if (arg == "--record") {
-                options.record = value;
-            } else if (arg == "--baud") {
-                if (!ofFromString(value, 1, 4000000, options.baud)) return bad("a positive whole number");
-                // The port would keep the line's old speed and talk at a
-                // rate nobody chose.
-                if (!ofSerialBaudSupported(options.baud)) {
-                    error = "--baud " + value + ": the system offers no such line speed (9600, 57600 and 115200 are)";
-                    return false;
-                }
             }
             continue;
         }

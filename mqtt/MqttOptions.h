@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "LinkOptions.h"
 #include "PinRoles.h"
 
 // Where the broker is: mqtt://HOST[:PORT] (1883) or mqtts://HOST[:PORT]
@@ -53,8 +54,7 @@ struct MqttOptions {
     std::string discoveryPrefix = "homeassistant"; // --discovery
     std::string credentials;                       // --credentials FILE ("": none)
     std::string cafile;                            // --cafile FILE ("": none)
-    int baud = 57600;                              // --baud
-    std::string record;                            // --record FILE ("": none)
+    LinkOptions link;                              // --baud, --record FILE (LinkOptions.h)
     bool help = false;                             // -h, --help
 };
 

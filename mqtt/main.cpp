@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         return MQTT_NO_DEVICE;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    StopSignals stop;
+    // SIGHUP too: a bridge started from a terminal that closes ends cleanly.
+    StopSignals stop(StopSignals::HangUp::Stops);
     LogToStderr logToStderr;
     ofQuorbel board;
 
@@ -111,17 +112,15 @@ int main(int argc, char** argv) {
     say("serving " + options.device + " as " + topics.base() + " on " + options.brokerText);
 
     int status = MQTT_DONE;
-    while (!stop.arrived()) {
+    while (!stop.stopped()) {
         pollfd fds[3] = {};
         fds[0] = {stop.fd(), POLLIN, 0};
         int n = 1;
-        int boardSlot = -1;
         int brokerSlot = -1;
+        // The board's line: the bridge's tick below reads and writes it
+        // whatever woke the poll.
         const int boardFd = board.getFileDescriptor();
-        if (boardFd >= 0) {
-            boardSlot = n;
-            fds[n++] = {boardFd, short(POLLIN | (board.hasQueuedOutput() ? POLLOUT : 0)), 0};
-        }
+        if (boardFd >= 0) fds[n++] = {boardFd, short(POLLIN | (board.hasQueuedOutput() ? POLLOUT : 0)), 0};
         const int brokerFd = broker.socket();
         if (brokerFd >= 0) {
             brokerSlot = n;
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
         int timeout = board.hasBufferedInput() ? 0 : TICK_MS;
         timeout = std::min(timeout, int(broker.secondsUntilDue() * 1000) + 1);
         ::poll(fds, nfds_t(n), timeout);
-        board.update();
+        // Pumps the board's line too.
         bridge.tick();
         std::string fatal;
         if (bridge.failed(fatal)) {
@@ -141,7 +140,6 @@ int main(int argc, char** argv) {
         const bool readable = brokerSlot >= 0 && (fds[brokerSlot].revents & (POLLIN | POLLERR | POLLHUP));
         const bool writable = brokerSlot >= 0 && (fds[brokerSlot].revents & POLLOUT);
         broker.service(readable, writable);
-        (void)boardSlot;
     }
     bridge.finish();
     broker.finish(2.0);

@@ -86,6 +86,15 @@ void PanelApp::follow(PanelLink::Change change) {
         startAfresh();
         break;
     case PanelLink::Change::OpenFailed: problem = link.problem(); break;
+    case PanelLink::Change::Restarted:
+        // Before the panel has set the board up there is nothing to set up
+        // again: the survey under way asks what the board is now. (An
+        // announcement that crosses the handshake's first questions makes
+        // their answers look like one more.)
+        if (!ready()) break;
+        sayOnConsole("the board on " + ofSerialDevicePath(link.device()) +
+                     " has restarted; asking it for its pins again");
+        [[fallthrough]];
     case PanelLink::Change::Resumed:
         startAfresh();
         view.menu().close();

@@ -17,8 +17,10 @@
 //
 // A frame. Without a device the picker is refreshed. Otherwise the link is
 // opened or looked for, or, once open, pumped; the frame's commands then go
-// out with one write. A link opened (again), or a board that resumed after
-// a silence, is a board to set up from scratch: the pin queries start over
+// out with one write. A link opened (again), a board that resumed after a
+// silence, or one that restarted under the link after the panel had set it
+// up (said once on the console, "has restarted"), is a board to set up from
+// scratch: the pin queries start over
 // and every reading pin is taken over anew. When the queries are answered
 // the panel builds one row per pin the board listed, sends the user's
 // settings again (the sampling interval, the modes and values chosen in

@@ -1,7 +1,7 @@
 #pragma once
 // The panel's console lines: one line each on standard output,
 // "firmata-panel: ..." (identification, the board's pins, no answer,
-// silent, gone, back, open failures). The parts that say something take a
+// silent, gone, back, restarted, open failures). The parts that say something take a
 // PanelSay, so that they need no console of their own.
 
 #include <functional>

@@ -32,7 +32,8 @@ PanelLink::PanelLink(ofQuorbel& board, std::string device, int baud, PanelSay sa
       device_(std::move(device)),
       baud_(baud),
       say_(std::move(say)),
-      state_(device_.empty() ? State::Picking : State::Starting) {}
+      state_(device_.empty() ? State::Picking : State::Starting),
+      restarts_(ofAddListener(board.boardRestartedEvent, [this](const int&) { restarted_ = true; })) {}
 
 PanelLink::Change PanelLink::open(const std::string& device) {
     device_ = device;
@@ -81,6 +82,7 @@ PanelLink::Change PanelLink::update(double now, bool firstFrameShown) {
     case State::Gone: return lookForDevice(now);
     case State::Open: break;
     }
+    restarted_ = false;
     board_.update();
     if (board_.isLinkLost()) {
         board_.disconnect();
@@ -94,8 +96,9 @@ PanelLink::Change PanelLink::update(double now, bool firstFrameShown) {
         goneSaid_ = true;
         return Change::Lost;
     }
-    const Change change = follow();
+    Change change = follow();
     sayIdentity();
+    if (restarted_ && change == Change::None) change = Change::Restarted;
     return change;
 }
 

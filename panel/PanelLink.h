@@ -21,6 +21,10 @@
 // (behind a network server), so the panel sets it up again, and the board
 // is "back".
 //
+// A board that restarts under the link (it announces itself again,
+// unasked: the client's boardRestartedEvent) has forgotten its set-up: the
+// update says so (Restarted), for the panel to set it up again.
+//
 // The board going away. A lost line (unplugged, far end hung up) is said
 // once per loss ("gone"; a line that opens again and is lost before the
 // board answered, as a network server with no board behind it does, is the
@@ -36,6 +40,7 @@
 #include <string>
 
 #include "PanelConsole.h"
+#include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
 
 class PanelLink {
@@ -57,6 +62,7 @@ public:
         OpenFailed,  // the first failed open of a series: problem() says why
         Lost,        // the line is gone and closed
         Resumed,     // the board answers again after a silence: set it up again
+        Restarted,   // the board restarted under the link: set it up again
     };
 
     // `device` empty: picking. Lines are said through `say`.
@@ -103,6 +109,8 @@ private:
     bool goneSaid_ = false;  // since the board last answered
     bool returning_ = false;
     bool identified_ = false;
+    bool restarted_ = false;  // boardRestartedEvent since the last update
     double nextLookAt_ = 0;
     std::string problem_;
+    ofEventListener restarts_;
 };

@@ -7,7 +7,6 @@
 #include <list>
 #include <memory>
 
-#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofI2CScan.h>
 #include <firmata-client/ofNetworkLink.h>
 #include <firmata-client/ofPinTable.h>
@@ -262,23 +261,17 @@ int runProbe(const ProbeOptions& o, ProbeReport& report, StopSignals& stop) {
         return status;
     };
     ofQuorbel board;
-    if (!o.record.empty()) {
-        auto capture = std::make_unique<ofCaptureWriter>();
-        std::string error;
-        if (!capture->open(o.record, error)) {
-            std::fprintf(stderr, "firmata-probe: %s\n", error.c_str());
-            return fail(PROBE_NO_CAPTURE, error);
-        }
-        board.setLinkCapture(std::move(capture));
-    }
     board.setUseSettleDelay(o.settle);
     // What is no serial port at all (a file, /dev/null) does not open: nothing
     // there would ever answer.
-    if (!board.connect(o.device, o.baud)) {
-        const ofSerialOpenProblem problem = board.getLinkOpenProblem();
-        const std::string why = openFailureText(problem, o.device, o.baud);
-        explainNoPort(o, problem, why);
-        return fail(PROBE_NO_PORT, why);
+    const LinkOpening opening = openBoardLink(board, o.device, o);
+    if (opening.captureRefused) {
+        std::fprintf(stderr, "firmata-probe: %s\n", opening.why.c_str());
+        return fail(PROBE_NO_CAPTURE, opening.why);
+    }
+    if (!opening.opened) {
+        explainNoPort(o, opening.problem, opening.why);
+        return fail(PROBE_NO_PORT, opening.why);
     }
     // The baud rate does not apply to a board on the network.
     if (ofParseNetworkName(report.device).kind == ofNetworkName::SERIAL)

@@ -21,7 +21,8 @@ BUILD_PACKAGES=(
 # groff for the manual pages' check, XTest for the whole-program benchmark,
 # lintian and desktop-file-validate for the packages' checks, and ser2net for
 # the monitor's test through a serial-to-network server, and the MQTT broker
-# and its command-line clients for firmata-mqtt's tests and benchmarks.
+# and its command-line clients for firmata-mqtt's tests and benchmarks (openssl
+# makes the certificates of the TLS test).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
@@ -30,7 +31,7 @@ TEST_PACKAGES=(
   procps psmisc
   lintian desktop-file-utils
   ser2net
-  mosquitto mosquitto-clients
+  mosquitto mosquitto-clients openssl
 )
 
 # ensure_packages PKG...: installs the missing ones with apt-get when root,

@@ -32,7 +32,7 @@
 //      query for every pin the capability reply listed; a pin state the
 //      client refuses stays missing (the client asks it again);
 //   4. Done when everything asked for is in. At the deadline (the time-out
-//      after start()): a missing capability or mapping reply is NoAnswer;
+//      after start(), on the kit's clock, ofTime.h): a missing capability or mapping reply is NoAnswer;
 //      missing pin states are not a problem: Done, those pins listed in
 //      missingStates() with stateKnown false.
 // The first start() keeps what arrived since construction; start() again
@@ -85,7 +85,8 @@ public:
     ReplyProblem replyProblem() const { return state_ == State::BadReply ? refusal_.problem : ReplyProblem::None; }
 
     // After Done: every pin the capability reply listed, with its modes and
-    // analog channel and, where its reply came, its reported mode and state.
+    // analog channel and, where its reply came, its reported mode and state,
+    // read from the client's tables now.
     std::vector<PinInfo> pins() const;
     // After Done with states: the pins whose state did not arrive, in order.
     std::vector<int> missingStates() const;

@@ -54,3 +54,11 @@ WaitEnd BoardWait::untilAnswering(WaitTime deadline) {
     board_.stopHandshake();
     return end;
 }
+
+WaitEnd BoardWait::untilConfirmed(double timeoutSeconds) {
+    if (!board_.startConfirm(timeoutSeconds)) return board_.isLinkLost() ? WaitEnd::LinkLost : WaitEnd::TimedOut;
+    const WaitEnd end = until([&] { return board_.getConfirmState() != ofConfirmState::waiting; }, WAIT_FOREVER);
+    if (end != WaitEnd::Done) return end;
+    if (board_.getConfirmState() == ofConfirmState::confirmed) return WaitEnd::Done;
+    return board_.isLinkLost() ? WaitEnd::LinkLost : WaitEnd::TimedOut;
+}

@@ -74,6 +74,14 @@ public:
     // 2 s); one that was already running answers the first question at once.
     WaitEnd untilAnswering(WaitTime deadline);
 
+    // A confirmed write that a stop signal can end: the client's
+    // startConfirm(timeoutSeconds) (ofQuorbel.h, "Confirmed writes"), then
+    // the pump until its state is decided. Done when the board confirmed;
+    // TimedOut when it did not in time (or the link would not take the
+    // question); LinkLost, Stopped. A program that stops on signals uses
+    // this, not the client's blocking confirm(), which no signal ends.
+    WaitEnd untilConfirmed(double timeoutSeconds = ofQuorbel::CONFIRM_TIMEOUT_SECONDS);
+
     ofQuorbel& board() { return board_; }
     StopSignals& stopSignals() { return stop_; }
 

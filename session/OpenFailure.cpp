@@ -1,5 +1,8 @@
 #include "OpenFailure.h"
 
+#include <memory>
+
+#include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofNetworkLink.h>
 
 std::string deviceShownAs(const std::string& device) {
@@ -26,4 +29,21 @@ std::string openFailureText(ofSerialOpenProblem problem, const std::string& devi
     case ofSerialOpenProblem::unusableName: break;
     }
     return "cannot open " + path;
+}
+
+LinkOpening openBoardLink(ofQuorbel& board, const std::string& device, const LinkOptions& options) {
+    LinkOpening result;
+    if (!options.record.empty()) {
+        auto capture = std::make_unique<ofCaptureWriter>();
+        if (!capture->open(options.record, result.why)) {
+            result.captureRefused = true;
+            return result;
+        }
+        board.setLinkCapture(std::move(capture));
+    }
+    result.opened = board.connect(device, options.baud);
+    if (result.opened) return result;
+    result.problem = board.getLinkOpenProblem();
+    result.why = openFailureText(result.problem, device, options.baud);
+    return result;
 }

@@ -24,10 +24,18 @@
 //
 // A serial device is named by the path it leads to (ofSerialDevicePath():
 // COM2 is /dev/COM2), a network name as given.
+//
+// openBoardLink() is the opening itself, as every console program does it:
+// the capture file first (--record, so that it holds the whole session),
+// then the client's connect() (the device listing, and the port's own log
+// line when it fails), and the sentence above when it did not open.
 
 #include <string>
 
+#include <firmata-client/ofQuorbel.h>
 #include <firmata-client/ofSerial.h>
+
+#include "LinkOptions.h"
 
 // One sentence, no capital, no full stop.
 std::string openFailureText(ofSerialOpenProblem problem, const std::string& device, int baud);
@@ -35,3 +43,15 @@ std::string openFailureText(ofSerialOpenProblem problem, const std::string& devi
 // The name a program uses for `device` in its messages: the path of a
 // serial device, a network name as it is.
 std::string deviceShownAs(const std::string& device);
+
+// What opening a board's link came to.
+struct LinkOpening {
+    bool opened = false;
+    bool captureRefused = false;  // the capture file could not be made (nothing was opened)
+    ofSerialOpenProblem problem = ofSerialOpenProblem::none;
+    std::string why;  // when not opened: one sentence, no capital, no full stop
+};
+
+// Records to options.record (when given), then connects `board` to `device`
+// at options.baud.
+LinkOpening openBoardLink(ofQuorbel& board, const std::string& device, const LinkOptions& options);

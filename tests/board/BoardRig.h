@@ -4,7 +4,7 @@
 //
 // feed() sends bytes and waits until all of them are readable on the
 // client's side before it pumps, so one update() sees exactly what was sent.
-// (A pty hands written bytes to the other side asynchronously; a probe on
+// (A pty hands written bytes to the other side asynchronously; a view on
 // the slave tells how many are waiting.) sent() runs a command
 // and returns exactly the bytes it wrote: it follows the command with a
 // marker byte that no command of these tests sends and reads up to it, so
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "PtyPair.h"
-#include "SlaveProbe.h"
+#include "SlaveView.h"
 #include <firmata-client/ofQuorbel.h>
 
 using Bytes = std::vector<uint8_t>;
@@ -36,12 +36,12 @@ public:
     BoardRig(const BoardRig&) = delete;
     BoardRig& operator=(const BoardRig&) = delete;
 
-    bool ready() const { return connected_ && probe.valid() && board.isReady(); }
+    bool ready() const { return connected_ && view.valid() && board.isReady(); }
 
     // Sends `bytes` as the board and waits until the client can read them all.
     void send(const Bytes& bytes) {
         pty.send(bytes);
-        if (!probe.waitFor(bytes.size(), 5000)) ADD_FAILURE() << "sent bytes did not arrive";
+        if (!view.waitFor(bytes.size(), 5000)) ADD_FAILURE() << "sent bytes did not arrive";
     }
 
     // Sends `bytes` and pumps the client once.
@@ -60,7 +60,7 @@ public:
     }
 
     PtyPair pty;
-    SlaveProbe probe{pty.slavePath()};  // what the client can read
+    SlaveView view{pty.slavePath()};  // what the client can read
     Client board;
 
 private:

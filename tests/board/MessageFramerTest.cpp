@@ -190,14 +190,12 @@ TEST(MessageFramer, OnRandomBytesTheBoardsMessagesAreTheClientsOwn) {
         client.setAnalogHistoryMax(100000);
         client.setSysExLogMax(100000);
         int versions = 0;
-        struct Count {
-            int& n;
-            void onVersion(const void*, const int&) { ++n; }
-        } count{versions};
-        ofAddListener(client.protocolVersionReceivedEvent, &count, &Count::onVersion);
-        ofMemorySource source(bytes);
-        while (source.waiting() > 0) client.update(source);
-        ofRemoveListener(client.protocolVersionReceivedEvent, &count, &Count::onVersion);
+        {
+            const ofEventListener counting =
+                ofAddListener(client.protocolVersionReceivedEvent, [&versions](const int&) { ++versions; });
+            ofMemorySource source(bytes);
+            while (source.waiting() > 0) client.update(source);
+        }
 
         std::vector<ofFirmataMessage> framed;
         decode(ofLinkEnd::Board, bytes, &framed);

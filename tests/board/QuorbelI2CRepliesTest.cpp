@@ -24,24 +24,22 @@ void feed(ofQuorbel& board, const Bytes& bytes) {
 
 // Records each event with what the client's table said while it ran.
 struct Events {
-    explicit Events(ofQuorbel& b) : board(b) {
-        ofAddListener(b.sysExReceivedEvent, this, &Events::onSysEx);
-        ofAddListener(b.i2cReplyEvent, this, &Events::onReply);
-    }
-    ~Events() {
-        ofRemoveListener(board.sysExReceivedEvent, this, &Events::onSysEx);
-        ofRemoveListener(board.i2cReplyEvent, this, &Events::onReply);
-    }
-    void onSysEx(const void*, const std::vector<unsigned char>&) {
+    explicit Events(ofQuorbel& b)
+        : board(b),
+          onSysExListener(ofAddListener(b.sysExReceivedEvent, [this](const std::vector<unsigned char>& m) { onSysEx(m); })),
+          onReplyListener(ofAddListener(b.i2cReplyEvent, [this](const ofI2CReply& r) { onReply(r); })) {}
+    void onSysEx(const std::vector<unsigned char>&) {
         log.push_back("sysex, table has " + std::to_string(board.getLastI2CReply(0x50).data.size()));
     }
-    void onReply(const void*, const ofI2CReply& r) {
+    void onReply(const ofI2CReply& r) {
         replies.push_back(r);
         log.push_back("reply, table has " + std::to_string(board.getLastI2CReply(r.address).data.size()));
     }
     ofQuorbel& board;
     std::vector<std::string> log;
     std::vector<ofI2CReply> replies;
+    ofEventListener onSysExListener;
+    ofEventListener onReplyListener;
 };
 
 TEST(QuorbelI2CReplies, AReplyEntersTheTableAfterTheSysExHandling) {

@@ -194,18 +194,17 @@ TEST(QuorbelInbound, PullUpInputsTakePortReportsLikeInputs) {
         b.setPinMode(9, MODE_PULLUP);
         b.setPinMode(10, MODE_OUTPUT);
     });
-    struct Changes {
-        std::vector<int> pins;
-        void on(const void*, const int& pin) { pins.push_back(pin); }
-    } changes;
-    ofAddListener(rig.board.digitalPinChangedEvent, &changes, &Changes::on);
-    rig.feed({0x91, 0x07, 0x00, 0x91, 0x05, 0x00});
-    ofRemoveListener(rig.board.digitalPinChangedEvent, &changes, &Changes::on);
+    std::vector<int> changed;
+    {
+        const ofEventListener listening =
+            ofAddListener(rig.board.digitalPinChangedEvent, [&changed](const int& pin) { changed.push_back(pin); });
+        rig.feed({0x91, 0x07, 0x00, 0x91, 0x05, 0x00});
+    }
     EXPECT_EQ(history(rig.board, 8), (std::list<int>{1, 1}));
     EXPECT_EQ(history(rig.board, 9), (std::list<int>{0, 1}));
     EXPECT_TRUE(history(rig.board, 10).empty());
     EXPECT_EQ(rig.board.readDigital(9), 0);
-    EXPECT_EQ(changes.pins, std::vector<int>{9});
+    EXPECT_EQ(changed, std::vector<int>{9});
 }
 
 namespace {

@@ -27,10 +27,9 @@ const Bytes ASK_VERSION = {0xF9};
 // Every state change the client raises, in order.
 class StateLog {
 public:
-    explicit StateLog(ofQuorbel& board) : board_(board) {
-        ofAddListener(board_.linkStateChangedEvent, this, &StateLog::onChange);
-    }
-    ~StateLog() { ofRemoveListener(board_.linkStateChangedEvent, this, &StateLog::onChange); }
+    explicit StateLog(ofQuorbel& board)
+        : board_(board),
+          listening_(ofAddListener(board_.linkStateChangedEvent, [this](const ofLinkState& state) { onChange(state); })) {}
     StateLog(const StateLog&) = delete;
     StateLog& operator=(const StateLog&) = delete;
 
@@ -42,7 +41,7 @@ public:
     }
 
 private:
-    void onChange(const void*, const ofLinkState& state) {
+    void onChange(const ofLinkState& state) {
         // The event comes after the change.
         EXPECT_EQ(state, board_.getLinkState());
         if (!said_.empty()) said_ += " ";
@@ -51,6 +50,7 @@ private:
 
     ofQuorbel& board_;
     std::string said_;
+    ofEventListener listening_;  // last: removed before the rest goes
 };
 
 // Pumps with standard output captured (a lost line logs); answers it.

@@ -112,23 +112,16 @@ struct Tables {
 // Records the client's events in order, with what the tables said then.
 struct EventLog {
     explicit EventLog(ofQuorbel& b) : board(b) {
-        ofAddListener(b.sysExReceivedEvent, this, &EventLog::onSysEx);
-        ofAddListener(b.capabilitiesReceivedEvent, this, &EventLog::onCapabilities);
-        ofAddListener(b.analogMappingReceivedEvent, this, &EventLog::onMapping);
-        ofAddListener(b.pinStateReceivedEvent, this, &EventLog::onPinState);
+        listeners.push_back(ofAddListener(b.sysExReceivedEvent, [this](const std::vector<unsigned char>& m) {
+            add("sysex " + std::to_string(m.front()) + " logged " + std::to_string(board.getSysExLog()->size()));
+        }));
+        listeners.push_back(
+            ofAddListener(b.capabilitiesReceivedEvent, [this](const int& n) { add("capabilities " + std::to_string(n)); }));
+        listeners.push_back(
+            ofAddListener(b.analogMappingReceivedEvent, [this](const int& n) { add("mapping " + std::to_string(n)); }));
+        listeners.push_back(
+            ofAddListener(b.pinStateReceivedEvent, [this](const int& pin) { add("pin state " + std::to_string(pin)); }));
     }
-    ~EventLog() {
-        ofRemoveListener(board.sysExReceivedEvent, this, &EventLog::onSysEx);
-        ofRemoveListener(board.capabilitiesReceivedEvent, this, &EventLog::onCapabilities);
-        ofRemoveListener(board.analogMappingReceivedEvent, this, &EventLog::onMapping);
-        ofRemoveListener(board.pinStateReceivedEvent, this, &EventLog::onPinState);
-    }
-    void onSysEx(const void*, const std::vector<unsigned char>& m) {
-        add("sysex " + std::to_string(m.front()) + " logged " + std::to_string(board.getSysExLog()->size()));
-    }
-    void onCapabilities(const void*, const int& n) { add("capabilities " + std::to_string(n)); }
-    void onMapping(const void*, const int& n) { add("mapping " + std::to_string(n)); }
-    void onPinState(const void*, const int& pin) { add("pin state " + std::to_string(pin)); }
     // Each entry with the tables as a listener sees them.
     void add(const std::string& what) {
         entries.push_back(what + " | pins " + std::to_string(board.getCapabilityPinCount()) + " channels " +
@@ -137,6 +130,7 @@ struct EventLog {
     }
     ofQuorbel& board;
     std::vector<std::string> entries;
+    std::vector<ofEventListener> listeners;
 };
 
 struct BoardCase {
@@ -381,15 +375,22 @@ TEST(QuorbelPinTables, BrokenRepliesLeaveTheTablesAsTheyWere) {
 }
 
 TEST(QuorbelPinTables, ModeNames) {
-    const char* const names[] = {"INPUT", "OUTPUT", "ANALOG",  "PWM",     "SERVO",  "SHIFT",
-                                 "I2C",   "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP"};
-    for (int mode = 0; mode < 12; ++mode) {
+    const char* const names[] = {"INPUT",   "OUTPUT",  "ANALOG",  "PWM",     "SERVO",  "SHIFT",
+                                 "I2C",     "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP",
+                                 "SPI",     "SONAR",   "TONE",    "DHT",     "FREQUENCY"};
+    for (int mode = 0; mode < 17; ++mode) {
         EXPECT_EQ(pinModeName(mode), names[mode]);
         EXPECT_TRUE(isNamedPinMode(mode));
     }
     EXPECT_EQ(pinModeName(MODE_PULLUP), "PULLUP");
-    EXPECT_EQ(pinModeName(12), "12");
+    EXPECT_EQ(pinModeName(MODE_DHT), "DHT");
+    EXPECT_EQ(pinModeName(0x11), "17");
     EXPECT_EQ(pinModeName(127), "127");
-    EXPECT_FALSE(isNamedPinMode(12));
+    EXPECT_FALSE(isNamedPinMode(0x11));
     EXPECT_FALSE(isNamedPinMode(-1));
+    // A SERIAL pin's resolution is its role.
+    EXPECT_EQ(serialPinRole(0), "RX0");
+    EXPECT_EQ(serialPinRole(3), "TX1");
+    EXPECT_EQ(serialPinRole(6), "RX3");
+    EXPECT_EQ(serialPinRole(7), "TX3");
 }

@@ -44,15 +44,16 @@ TEST(QuorbelRestart, ASecondAnnouncementForgetsTheValuesSentBeforeIt) {
     struct Seen {
         const ofQuorbel* board;
         int digital = 0, servo = 0, pwm = 0;
-        void on(const void*, const int&) {
+        void on() {
             digital = board->readDigital(13);
             servo = board->readServo(9);
             pwm = board->readPwm(10);
         }
     } seen{&rig.board};
-    ofAddListener(rig.board.initializedEvent, &seen, &Seen::on);
-    rig.feed(announcement);
-    ofRemoveListener(rig.board.initializedEvent, &seen, &Seen::on);
+    {
+        const ofEventListener listening = ofAddListener(rig.board.initializedEvent, [&seen](const int&) { seen.on(); });
+        rig.feed(announcement);
+    }
     EXPECT_EQ(seen.digital, -1) << "forgotten before the events";
     EXPECT_EQ(seen.servo, -1);
     EXPECT_EQ(seen.pwm, -1);

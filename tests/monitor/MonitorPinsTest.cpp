@@ -3,8 +3,9 @@
 // shows, the configuration on the wire (as the simulator decodes it, with
 // the raw bytes of each message), and a click that toggles the output pin.
 // Then --check against the simulated 70-pin board, with all 16 analog
-// inputs in a taller window. The monitor's device is a symlink of the
-// test's own, in a private temporary directory, to the simulator's pty.
+// inputs in a taller window, on the standard and on the configurable
+// firmware. The monitor's device is a symlink of the test's own, in a
+// private temporary directory, to the simulator's pty.
 
 #include <gtest/gtest.h>
 
@@ -168,10 +169,12 @@ TEST_F(MonitorOnUno, WithoutServoOrAnalogInputsTheColumnHoldsTheInputAlone) {
 
 // --check on the 70-pin board: the two pin queries go out first, then the
 // set-up without what the board cannot do (a servo on pin 0, its serial
-// line), said once on the console with the reason; no servo write follows.
-// All 16 analog inputs are set up and shown, in a window of 380 pixels.
-TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
-    SimProcess sim({"--trace-bytes"});
+// line), said once on the console with the reason (`leftOut`); no servo
+// write follows. All 16 analog inputs are set up and shown, in a window of
+// 380 pixels. `simArgs` pick the board's firmware.
+void checkOnLargeBoard(std::vector<std::string> simArgs, const std::string& leftOut) {
+    simArgs.push_back("--trace-bytes");
+    SimProcess sim(simArgs);
     DeviceLink device(sim.slavePath());
     MonitorWindow window(380);
     MonitorProcess monitor(FIRMATA_MONITOR, {device.path(), "--check", "--analog", "16"});
@@ -204,17 +207,28 @@ TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
     }
 
     const std::string console = monitor.output();
-    const std::string leftOut =
-        "firmata-monitor: left out pin 0 SERVO: the board lists pin 0 as SERIAL, not SERVO (it is a serial port "
-        "pin, which may carry this very line), so the monitor's servo sweep moves nothing\n";
     const size_t at = console.find(leftOut);
     ASSERT_NE(at, std::string::npos) << console;
     EXPECT_EQ(console.find("left out", at + leftOut.size()), std::string::npos) << "said once, and nothing else left out:\n" << console;
 
     ASSERT_TRUE(window.pressEscape());
     EXPECT_EQ(monitor.finish(10s), 0);
-    if (HasFailure()) {
+    if (::testing::Test::HasFailure()) {
         std::printf("monitor console:\n%s\nsimulator console:\n", console.c_str());
         for (const std::string& line : sim.lines()) std::printf("%s\n", line.c_str());
     }
+}
+
+TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
+    checkOnLargeBoard({}, "firmata-monitor: left out pin 0 SERVO: the board lists pin 0 as SERIAL, not SERVO (it is a "
+                          "serial port pin, which may carry this very line), so the monitor's servo sweep moves nothing\n");
+}
+
+// The configurable firmware (protocol 2.8, more modes, pins 0 and 1 listing
+// nothing, a text 2 s after its start): the monitor runs on it as on the
+// standard one, with the same bytes on the wire.
+TEST(MonitorCheck, RunsOnTheConfigurableFirmwareAsOnTheStandardOne) {
+    checkOnLargeBoard({"--firmware", "configurable"},
+                      "firmata-monitor: left out pin 0 SERVO: the board lists no mode at all for pin 0, so the "
+                      "monitor's servo sweep moves nothing\n");
 }

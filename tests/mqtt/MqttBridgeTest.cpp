@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include "LoopbackSocket.h"
 #include "MqttHarness.h"
 #include "SimHarness.h"
+#include "TempFile.h"
 
 namespace {
 
@@ -231,6 +234,54 @@ TEST_F(MqttBridge, RestartedBrokerGetsEverythingAgain) {
     EXPECT_TRUE(lateRetained("homeassistant/number/bench/servo_20/config", ""));
 }
 
+TEST_F(MqttBridge, HomeAssistantStartingAgainGetsTheConfigsAgain) {
+    const size_t from = watch->count();
+    watch->publish("homeassistant/status", "online");
+    EXPECT_TRUE(watch->waitFor("homeassistant/switch/bench/digital_13/config", "", 5000, from));
+    EXPECT_TRUE(watch->waitFor("homeassistant/sensor/bench/analog_0/config", "", 5000, from));
+}
+
+// While the broker is away the readings go on: what reaches it after is the
+// newest state, not a backlog of everything it missed.
+TEST_F(MqttBridge, ReadingsWhileTheBrokerIsAwayAreNotQueued) {
+    watch.reset();
+    broker.stop();
+    // About 100 readings of analog input 0 at the board's 19 ms.
+    ::usleep(2000000);
+    broker.start();
+    // Subscribed before the bridge is back (it tries again 1 s after the
+    // loss at the earliest, then 2 s later).
+    MqttWatch back(broker.port(), BASE + "/analog/0");
+    const auto first = back.waitFor(BASE + "/analog/0", "", 10000);
+    ASSERT_TRUE(first);
+    back.pump(100);
+    size_t burst = 0;
+    for (const auto& m : back.messages())
+        if (m.at - first->at <= std::chrono::milliseconds(100)) ++burst;
+    // The newest state and the readings of 100 ms (about 5): far from 100.
+    EXPECT_LE(burst, 20u);
+}
+
+// --deadband and --min-interval thin out the readings.
+TEST(MqttBridgeReadings, DeadbandAndMinimumInterval) {
+    Broker broker;
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), BASE + "/analog/0");
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--name", "bench", "--analog", "0",
+                          "--deadband", "40", "--min-interval", "200"});
+    ASSERT_TRUE(watch.waitFor(BASE + "/analog/0", "", 10000)) << bridge.log();
+    watch.pump(2500);
+    std::vector<MqttWatch::Message> live;
+    for (const auto& m : watch.messages())
+        if (!m.retained) live.push_back(m);
+    ASSERT_GE(live.size(), 4u);  // the wave moves by far more than 40 in 2.5 s
+    for (size_t i = 1; i < live.size(); ++i) {
+        EXPECT_GE(std::abs(std::stoi(live[i].payload) - std::stoi(live[i - 1].payload)), 40);
+        // The bridge's clock counts whole milliseconds.
+        EXPECT_GE(msBetween(live[i - 1].at, live[i].at), 190.0);
+    }
+}
+
 // A board that goes away and comes back on the same path: offline, then
 // set up again with the output it was last told.
 TEST(MqttBridgeBoard, UnpluggedBoardIsOfflineAndSetUpAgainOnReturn) {
@@ -249,6 +300,24 @@ TEST(MqttBridgeBoard, UnpluggedBoardIsOfflineAndSetUpAgainOnReturn) {
     EXPECT_TRUE(watch.waitFor(BASE + "/status", "online", 10000, from)) << bridge.log();
     // The new board starts with every output low: the bridge writes 13 high.
     EXPECT_FALSE(again.waitLine("(pin 13 high)").empty());
+}
+
+// A board that announces itself again, unasked, has restarted: its pins
+// are set up again and the commanded output written again.
+TEST(MqttBridgeBoard, RestartedBoardIsSetUpAgain) {
+    Broker broker;
+    // Two seconds into the session the board announces itself as after a
+    // reset (version and firmware report).
+    TempFile script("2000 F9 02 05\n2000 F0 79 02 05 41 00 F7\n");
+    SimProcess sim({"--live-script", script.path});
+    MqttWatch watch(broker.port());
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--name", "bench", "--output", "13"});
+    ASSERT_TRUE(watch.waitFor(BASE + "/status", "online", 10000)) << bridge.log();
+    watch.publish(BASE + "/digital/13/set", "1");
+    ASSERT_FALSE(sim.waitLine("(pin 13 high)").empty());
+    EXPECT_FALSE(sim.waitLine("(pin 13 high)", 5000).empty()) << bridge.log();
+    EXPECT_NE(bridge.log().find("has restarted"), std::string::npos) << bridge.log();
+    EXPECT_NE(bridge.log().find("pins set up again"), std::string::npos) << bridge.log();
 }
 
 // A bridge started again keeps the level the board holds.
@@ -311,7 +380,7 @@ void writeFile(const std::string& path, const std::string& text, mode_t mode) {
 }
 
 TEST(MqttBridgeCredentials, FileReadableByOthersIsRefused) {
-    Broker broker("bridge", "s3cret-word");
+    Broker broker({"bridge", "s3cret-word"});
     const std::string file = broker.folder() + "/credentials";
     writeFile(file, "bridge\ns3cret-word\n", 0644);
     BridgeProcess bridge({"/dev/null", "--broker", broker.url(), "--credentials", file});
@@ -321,7 +390,7 @@ TEST(MqttBridgeCredentials, FileReadableByOthersIsRefused) {
 }
 
 TEST(MqttBridgeCredentials, PrivateFileLetsTheBridgeIn) {
-    Broker broker("bridge", "s3cret-word");
+    Broker broker({"bridge", "s3cret-word"});
     const std::string file = broker.folder() + "/credentials";
     writeFile(file, "bridge\ns3cret-word\n", 0600);
     SimProcess sim({});
@@ -333,6 +402,38 @@ TEST(MqttBridgeCredentials, PrivateFileLetsTheBridgeIn) {
     EXPECT_NE(bridge.log().find("connected to the broker"), std::string::npos) << bridge.log();
     EXPECT_EQ(bridge.log().find("refused"), std::string::npos) << bridge.log();
     EXPECT_EQ(bridge.log().find("s3cret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// TLS: the broker's certificate checked against --cafile; a CA that did
+// not sign it keeps the bridge out.
+TEST(MqttBridgeTls, CertificateCheckedAgainstTheCaFile) {
+    Broker::Options tls;
+    tls.tls = true;
+    Broker broker(tls);
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), "#", broker.caFile());
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--cafile", broker.caFile(), "--name", "bench",
+                          "--output", "13"});
+    ASSERT_TRUE(watch.waitFor(BASE + "/status", "online", 10000)) << bridge.log();
+    watch.publish(BASE + "/digital/13/set", "ON");
+    EXPECT_FALSE(sim.waitLine("(pin 13 high)").empty());
+}
+
+TEST(MqttBridgeTls, AnotherCaIsRefused) {
+    Broker::Options tls;
+    tls.tls = true;
+    Broker broker(tls);
+    Broker other(tls);  // its CA signed another certificate
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), "#", broker.caFile());
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--cafile", other.caFile(), "--name", "bench"});
+    // Long enough for its first attempts (1 s, then 2 s later).
+    EXPECT_FALSE(watch.waitFor(BASE + "/status", "", 2500));
+    EXPECT_EQ(bridge.log().find("connected to the broker"), std::string::npos) << bridge.log();
 }
 
 }  // namespace

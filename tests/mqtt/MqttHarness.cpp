@@ -44,7 +44,9 @@ int run(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-Broker::Broker(const std::string& passwordUser, const std::string& passwordText) {
+Broker::Broker() : Broker(Options{}) {}
+
+Broker::Broker(const Options& options) : tls_(options.tls) {
     char name[] = "/tmp/firmata-mqtt-test-XXXXXX";
     if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
     folder_ = name;
@@ -54,14 +56,30 @@ Broker::Broker(const std::string& passwordUser, const std::string& passwordText)
     conf << "listener " << port_ << " 127.0.0.1\n"
          << "persistence false\n"
          << "log_dest none\n";
+    if (tls_) {
+        // A CA, and the broker's key and certificate for 127.0.0.1 signed by it.
+        const std::string f = folder_ + "/";
+        const std::vector<std::vector<std::string>> steps = {
+            {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=test CA",
+             "-keyout", f + "ca.key", "-out", f + "ca.crt"},
+            {"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+             f + "server.key", "-out", f + "server.csr"},
+            {"/usr/bin/openssl", "x509", "-req", "-in", f + "server.csr", "-CA", f + "ca.crt", "-CAkey", f + "ca.key",
+             "-CAcreateserial", "-days", "2", "-extfile", f + "san.cnf", "-out", f + "server.crt"},
+        };
+        std::ofstream(f + "san.cnf") << "subjectAltName=IP:127.0.0.1\n";
+        for (const auto& step : steps)
+            if (run(step) != 0) throw std::runtime_error("openssl failed: " + step[1]);
+        conf << "cafile " << f << "ca.crt\ncertfile " << f << "server.crt\nkeyfile " << f << "server.key\n";
+    }
     // Started as root, the broker would drop to the user mosquitto, who
-    // cannot read a password file in our folder.
+    // cannot read the files in our folder.
     if (::geteuid() == 0) conf << "user root\n";
-    if (passwordUser.empty()) {
+    if (options.user.empty()) {
         conf << "allow_anonymous true\n";
     } else {
         const std::string file = folder_ + "/passwords";
-        if (run({"/usr/bin/mosquitto_passwd", "-c", "-b", file, passwordUser, passwordText}) != 0)
+        if (run({"/usr/bin/mosquitto_passwd", "-c", "-b", file, options.user, options.password}) != 0)
             throw std::runtime_error("mosquitto_passwd failed");
         conf << "allow_anonymous false\npassword_file " << file << "\n";
     }
@@ -94,11 +112,12 @@ void Broker::start() {
     }
 }
 
-MqttWatch::MqttWatch(int port, const std::string& pattern) {
+MqttWatch::MqttWatch(int port, const std::string& pattern, const std::string& caFile) {
     mosquitto_lib_init();
     mosq_ = mosquitto_new(nullptr, true, this);
     if (!mosq_) throw std::runtime_error("mosquitto_new failed");
     mosquitto_message_callback_set(mosq_, &MqttWatch::onMessage);
+    if (!caFile.empty()) mosquitto_tls_set(mosq_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
     mosquitto_subscribe_callback_set(mosq_, [](mosquitto*, void* self, int, int, const int*) {
         static_cast<MqttWatch*>(self)->subscribed_ = true;
     });
@@ -125,7 +144,7 @@ void MqttWatch::onMessage(mosquitto*, void* self, const mosquitto_message* messa
     auto* watch = static_cast<MqttWatch*>(self);
     watch->messages_.push_back({message->topic,
                                 std::string(static_cast<const char*>(message->payload), size_t(message->payloadlen)),
-                                message->retain});
+                                message->retain, Clock::now()});
 }
 
 void MqttWatch::pump(int ms) {

@@ -1,6 +1,6 @@
 #pragma once
-// Test harness for firmata-mqtt: a private broker, a watcher on it and the
-// bridge as a child process. Everything is stopped and removed by its
+// Test harness for firmata-mqtt (its tests and its benchmark): a private
+// broker, a watcher on it and the bridge as a child process. Everything is stopped and removed by its
 // destructor, so a failing test leaves no process and no file behind.
 //
 // Broker runs Debian's mosquitto on a free loopback port, from a
@@ -9,6 +9,7 @@
 // restart keeps nothing). MqttWatch is a client on libmosquitto that
 // subscribes to a pattern and collects what arrives, with the retain flag.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,15 +22,27 @@ struct mosquitto;
 
 class Broker {
 public:
-    // `passwordUser` / `passwordText`: a broker that asks for this user and
-    // password (and refuses anonymous clients). Starts it.
-    explicit Broker(const std::string& passwordUser = "", const std::string& passwordText = "");
+    struct Options {
+        // Not empty: a broker that asks for this user and password (and
+        // refuses anonymous clients).
+        std::string user;
+        std::string password;
+        // TLS only, with a certificate for 127.0.0.1 signed by a CA of its
+        // own (made with openssl in the folder: caFile()).
+        bool tls = false;
+    };
+
+    // Starts it.
+    Broker();
+    explicit Broker(const Options& options);
     ~Broker();
     Broker(const Broker&) = delete;
     Broker& operator=(const Broker&) = delete;
 
     int port() const { return port_; }
-    std::string url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return (tls_ ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
+    // The CA that signed a TLS broker's certificate.
+    std::string caFile() const { return folder_ + "/ca.crt"; }
     // The scratch folder, for a test's own files.
     const std::string& folder() const { return folder_; }
 
@@ -40,6 +53,7 @@ public:
 
 private:
     int port_ = 0;
+    bool tls_ = false;
     std::string folder_;
     std::string config_;
     std::unique_ptr<ChildProcess> process_;
@@ -51,12 +65,13 @@ public:
         std::string topic;
         std::string payload;
         bool retained = false;
+        std::chrono::steady_clock::time_point at;  // when it arrived here
     };
     using Match = std::function<bool(const Message&)>;
 
     // Connects to the broker on `port` and subscribes to `pattern`; throws
-    // if that is not done within 5 s.
-    explicit MqttWatch(int port, const std::string& pattern = "#");
+    // if that is not done within 5 s. With `caFile`, over TLS.
+    explicit MqttWatch(int port, const std::string& pattern = "#", const std::string& caFile = "");
     ~MqttWatch();
     MqttWatch(const MqttWatch&) = delete;
     MqttWatch& operator=(const MqttWatch&) = delete;

@@ -63,6 +63,9 @@ dev_files=(
   "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
   include/firmata-client/pinReplies.h include/firmata-client/ofI2C.h include/firmata-client/ofI2CScan.h
+  include/firmata-client/ofBoardSerial.h include/firmata-client/ofOneWire.h include/firmata-client/ofDS18B20.h
+  include/firmata-client/ofStepper.h include/firmata-client/ofEncoder.h include/firmata-client/ofDHT.h
+  include/firmata-client/ofSystemVariable.h
   include/firmata-client/ofByteSource.h include/firmata-client/ofMemorySource.h
   include/firmata-client/ofEvent.h include/firmata-client/ofSerial.h include/firmata-client/ofNetworkLink.h
   include/firmata-client/ofFormat.h include/firmata-client/ofLog.h

@@ -663,6 +663,32 @@ TEST_F(PanelTest, UnpluggedAndBackTheBoardGetsTheUsersModesAndValuesAgain) {
     EXPECT_EQ(count("firmata-panel: the board on " + device.path() + " is back"), 1u) << console;
 }
 
+// A board that restarts under the link announces itself again, unasked:
+// the panel says so once and sets it up afresh, as after a replug: the pin
+// queries again, the user's modes sent again, every pin's state asked.
+TEST_F(PanelTest, ABoardThatRestartsUnderTheLinkIsSetUpAgain) {
+    const TempFile script("4000 F9 02 05 F0 79 02 05 41 00 F7\n");
+    std::vector<std::string> args = {"--trace-bytes", "--live-script", script.path};
+    args.insert(args.end(), UNO.simArgs.begin(), UNO.simArgs.end());
+    sim = std::make_unique<SimProcess>(args);
+    ASSERT_FALSE(sim->slavePath().empty());
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
+    ASSERT_NO_FATAL_FAILURE(choose(7, "INPUT", {"INPUT", "OUTPUT", "SERVO", "PULLUP"}));
+    ASSERT_FALSE(sim->waitLine("pin 7 mode INPUT").empty());
+    ASSERT_FALSE(sim->waitLine("script done", 6000).empty()) << "the board did not announce itself again";
+    EXPECT_FALSE(sim->waitLine("capability query").empty());
+    EXPECT_FALSE(sim->waitLine("pin 7 mode INPUT").empty()) << "the user's mode not sent again";
+    EXPECT_FALSE(sim->waitLine("pin state query 19").empty());
+    EXPECT_TRUE(showsSoon([](const Picture& p) {
+        return linkOf(status(p)) == "ready" && status(p).find("firmware A 2.5") != std::string::npos;
+    })) << status(shot);
+    const std::string console = panel->output();
+    const std::string restarted = "firmata-panel: the board on " + sim->slavePath() + " has restarted; asking it for its pins again";
+    EXPECT_NE(console.find(restarted), std::string::npos) << console;
+    EXPECT_EQ(console.find(restarted), console.rfind(restarted)) << console;
+}
+
 // A board that identifies itself but never answers the pin queries (the
 // simulator plays only a script): said on screen and on the console after
 // 5 s, and the queries go out again about once a second meanwhile.

@@ -1,12 +1,12 @@
 // The frame's start sequence and its frame-rate cap, observed through the
-// probe's log of hook calls with their elapsed milliseconds and frame numbers.
+// app's log of hook calls with their elapsed milliseconds and frame numbers.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "ProbeProcess.h"
+#include "FrameAppProcess.h"
 
 namespace {
 struct Call {
@@ -15,12 +15,12 @@ struct Call {
     int frame = 0;
 };
 
-// Runs the probe until it has shown `frames` frames at a cap of `rate`.
-std::vector<Call> runProbe(int frames, int rate) {
-    ProbeProcess probe({"run", std::to_string(frames), std::to_string(rate)});
-    EXPECT_EQ(probe.finish(std::chrono::seconds(60)), 0);
+// Runs the app until it has shown `frames` frames at a cap of `rate`.
+std::vector<Call> runApp(int frames, int rate) {
+    FrameAppProcess app({"run", std::to_string(frames), std::to_string(rate)});
+    EXPECT_EQ(app.finish(std::chrono::seconds(60)), 0);
     std::vector<Call> calls;
-    for (const auto& line : probe.lines()) {
+    for (const auto& line : app.lines()) {
         std::istringstream in(line);
         Call c;
         in >> c.hook >> c.ms >> c.frame;
@@ -38,10 +38,10 @@ std::vector<Call> only(const std::vector<Call>& calls, const std::string& hook) 
 }  // namespace
 
 TEST(Frame, SetupThenUpdateBeforeTheFirstDrawThenExitPath) {
-    auto calls = runProbe(2, 0);
+    auto calls = runApp(2, 0);
     ASSERT_GE(calls.size(), 6u);
     EXPECT_EQ(calls[0].hook, "setup");
-    // The probe sleeps 300 ms between window set-up and run: the run resets
+    // The app sleeps 300 ms between window set-up and run: the run resets
     // the elapsed-time reference before onSetup.
     EXPECT_LT(calls[0].ms, 300);
     EXPECT_EQ(calls[1].hook, "update");
@@ -57,7 +57,7 @@ TEST(Frame, SetupThenUpdateBeforeTheFirstDrawThenExitPath) {
 }
 
 // Gaps between updates of idle steps that ran after a frame was shown. The
-// probe reads the clock right after the frame sets its mark, so a gap can be
+// app reads the clock right after the frame sets its mark, so a gap can be
 // 1 ms short of the period on the millisecond clock, never more.
 std::vector<long> shownGaps(const std::vector<Call>& updates) {
     std::vector<long> gaps;
@@ -67,13 +67,13 @@ std::vector<long> shownGaps(const std::vector<Call>& updates) {
 }
 
 TEST(Frame, CapOf60KeepsUpdatesAtLeast16msApart) {
-    auto gaps = shownGaps(only(runProbe(20, 60), "update"));
+    auto gaps = shownGaps(only(runApp(20, 60), "update"));
     ASSERT_GE(gaps.size(), 19u);
     for (long g : gaps) EXPECT_GE(g, 15);
 }
 
 TEST(Frame, CapOf0DoesNotWait) {
-    auto gaps = shownGaps(only(runProbe(40, 0), "update"));
+    auto gaps = shownGaps(only(runApp(40, 0), "update"));
     ASSERT_GE(gaps.size(), 39u);
     // Without a cap nothing sleeps; even a loaded machine turns some frames
     // round far faster than the 16 ms a cap of 60 would impose.

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "ProbeProcess.h"
+#include "FrameAppProcess.h"
 
 namespace {
 struct DisplayCloser {
@@ -16,10 +16,10 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-// Starts the input probe and returns its X window id (as text), or "" if the
-// probe did not report one.
-std::string startInputProbe(ProbeProcess& probe) {
-    auto line = probe.waitFor("window");
+// Starts the input app and returns its X window id (as text), or "" if the
+// app did not report one.
+std::string startInputApp(FrameAppProcess& app) {
+    auto line = app.waitFor("window");
     return line ? line->substr(7) : "";
 }
 
@@ -88,16 +88,16 @@ void requestClose(unsigned long window) {
 TEST(Input, DeliveryTableAndEscape) {
     KeysymBinding eacute(XK_eacute);
     ASSERT_TRUE(eacute.bound());
-    ProbeProcess probe({"input"});
-    const std::string win = startInputProbe(probe);
+    FrameAppProcess app({"input"});
+    const std::string win = startInputApp(app);
     ASSERT_FALSE(win.empty());
     // Before the first frame: a right-button press and a drag, both dropped;
     // the button stays down.
     ASSERT_TRUE(xdo("mousemove --sync --window " + win + " 30 40"));
     ASSERT_TRUE(xdo("mousedown 3"));
     ASSERT_TRUE(xdo("mousemove --sync --window " + win + " 35 45"));
-    probe.send("go");
-    ASSERT_TRUE(probe.waitFor("shown"));
+    app.send("go");
+    ASSERT_TRUE(app.waitFor("shown"));
 
     ASSERT_TRUE(xdo("mousemove --sync --window " + win + " 50 60"));  // drag, no button event seen yet
     ASSERT_TRUE(xdo("mouseup 3"));
@@ -109,7 +109,7 @@ TEST(Input, DeliveryTableAndEscape) {
     ASSERT_TRUE(xdo("key Left"));
     ASSERT_TRUE(xdo("key eacute"));
     ASSERT_TRUE(xdo("key Escape"));
-    EXPECT_EQ(probe.finish(), 0);
+    EXPECT_EQ(app.finish(), 0);
 
     const std::vector<std::string> expected{
         "shown",
@@ -132,24 +132,24 @@ TEST(Input, DeliveryTableAndEscape) {
         "exit",
         "destroyed",
     };
-    EXPECT_EQ(hookLines(probe.lines()), expected);
+    EXPECT_EQ(hookLines(app.lines()), expected);
 }
 
 // An application that keeps escape (ofSetEscapeQuits(false)) gets it as any
 // other key, and the run goes on until the application ends it (ofExit),
 // through the exit path with status 0.
 TEST(Input, EscapeKeptByTheApplication) {
-    ProbeProcess probe({"keys"});
-    const std::string win = startInputProbe(probe);
+    FrameAppProcess app({"keys"});
+    const std::string win = startInputApp(app);
     ASSERT_FALSE(win.empty());
-    probe.send("go");
-    ASSERT_TRUE(probe.waitFor("shown"));
+    app.send("go");
+    ASSERT_TRUE(app.waitFor("shown"));
     ASSERT_TRUE(xdo("mousemove --sync --window " + win + " 30 40"));
     ASSERT_TRUE(xdo("key Escape"));
-    ASSERT_TRUE(probe.waitFor("keyReleased 27"));
+    ASSERT_TRUE(app.waitFor("keyReleased 27"));
     ASSERT_TRUE(xdo("key q"));
-    EXPECT_EQ(probe.finish(), 0);
-    EXPECT_EQ(hookLines(probe.lines()),
+    EXPECT_EQ(app.finish(), 0);
+    EXPECT_EQ(hookLines(app.lines()),
               (std::vector<std::string>{"shown", "mouseMoved 30 40", "keyPressed 27", "keyReleased 27",
                                         "keyPressed 113", "exit", "destroyed"}));
 }
@@ -164,14 +164,14 @@ struct Ending {
 class ExitFromOutside : public testing::TestWithParam<Ending> {};
 
 TEST_P(ExitFromOutside, RunsExitPathWithStatus0) {
-    ProbeProcess probe({"input"});
-    const std::string win = startInputProbe(probe);
+    FrameAppProcess app({"input"});
+    const std::string win = startInputApp(app);
     ASSERT_FALSE(win.empty());
-    probe.send("go");
-    ASSERT_TRUE(probe.waitFor("shown"));
+    app.send("go");
+    ASSERT_TRUE(app.waitFor("shown"));
     GetParam().act(std::stoul(win));
-    EXPECT_EQ(probe.finish(), 0);
-    EXPECT_EQ(hookLines(probe.lines()), (std::vector<std::string>{"shown", "exit", "destroyed"}));
+    EXPECT_EQ(app.finish(), 0);
+    EXPECT_EQ(hookLines(app.lines()), (std::vector<std::string>{"shown", "exit", "destroyed"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
 // The drawing services and the bitmap font, checked pixel by pixel on a
-// screenshot of the probe's scene: every pixel of the window must be what the
+// screenshot of the app's scene: every pixel of the window must be what the
 // documented pixel coverage of each shape says.
 
 // GoogleTest before Xlib, whose macros (None, Bool) clash with it.
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProbeProcess.h"
+#include "FrameAppProcess.h"
 #include "ofBitmapFont.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct ImageDestroyer {
     void operator()(XImage* i) const { XDestroyImage(i); }
 };
 
-// What the probe's scene must look like (see frame-probe-app.cpp).
+// What the app's scene must look like (see frame-test-app.cpp).
 std::vector<Rgb> expectedScene() {
     std::vector<Rgb> img(kWidth * kHeight, Rgb{120, 120, 120});
     auto set = [&](int x, int y, Rgb c) { img[size_t(y * kWidth + x)] = c; };
@@ -86,29 +86,29 @@ std::vector<Rgb> grab(Display* display, Window window, int width, int height) {
     return pixels;
 }
 
-// The probe run with `args`, its window brought fully on screen and its
+// The app run with `args`, its window brought fully on screen and its
 // third frame shown (`window` is 0 when it did not get that far).
-struct ShownProbe {
-    explicit ShownProbe(const std::vector<std::string>& args) : display(XOpenDisplay(nullptr)), probe(args) {
+struct ShownApp {
+    explicit ShownApp(const std::vector<std::string>& args) : display(XOpenDisplay(nullptr)), app(args) {
         if (!display) return;
-        auto line = probe.waitFor("window");
+        auto line = app.waitFor("window");
         if (!line) return;
         const Window w = std::stoul(line->substr(7));
         // The window starts partly off screen; bring all of it on screen first.
         XMoveWindow(display.get(), w, 0, 0);
         XSync(display.get(), False);
-        probe.send("go");
-        if (probe.waitFor("shown")) window = w;
+        app.send("go");
+        if (app.waitFor("shown")) window = w;
     }
     std::unique_ptr<Display, DisplayCloser> display;
-    ProbeProcess probe;
+    FrameAppProcess app;
     Window window = 0;
 };
 
-// Runs the probe with `args`, lets it show its third frame and returns the
+// Runs the app with `args`, lets it show its third frame and returns the
 // window's pixels.
 std::vector<Rgb> shoot(const std::vector<std::string>& args) {
-    ShownProbe shown(args);
+    ShownApp shown(args);
     return shown.window ? grab(shown.display.get(), shown.window, kWidth, kHeight) : std::vector<Rgb>{};
 }
 
@@ -131,7 +131,7 @@ TEST(Screenshot, ShapesAndTextLandOnTheirPixels) {
     expectPixels(got, expectedScene(), kWidth);
 }
 
-// Kept frames: the probe draws its scene on whole frames only, and on kept
+// Kept frames: the app draws its scene on whole frames only, and on kept
 // frames clears and redraws just the coverage image, in magenta. The
 // screen must show the whole scene with the magenta image: kept frames keep
 // what they do not redraw and show what they do; when a window that covered
@@ -142,7 +142,7 @@ TEST(Screenshot, KeptFramesShowTheWholePictureThroughExposureAndResize) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             if ((x + y) % 3 == 0) want[size_t((150 + y) * kWidth + 500 + x)] = {255, 0, 255};
-    ShownProbe shown({"kept"});
+    ShownApp shown({"kept"});
     ASSERT_NE(shown.window, 0u);
     Display* display = shown.display.get();
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
@@ -172,7 +172,7 @@ TEST(Screenshot, KeptFramesShowTheWholePictureThroughExposureAndResize) {
     constexpr int wider = kWidth + 60, higher = kHeight + 20;
     XResizeWindow(display, shown.window, wider, higher);
     XSync(display, False);
-    ASSERT_TRUE(shown.probe.waitFor("whole " + std::to_string(wider) + " " + std::to_string(higher)));
+    ASSERT_TRUE(shown.app.waitFor("whole " + std::to_string(wider) + " " + std::to_string(higher)));
     settle();
     std::vector<Rgb> larger(size_t(wider * higher), Rgb{120, 120, 120});
     for (int y = 0; y < kHeight; ++y)
@@ -182,7 +182,7 @@ TEST(Screenshot, KeptFramesShowTheWholePictureThroughExposureAndResize) {
 }
 
 // The kit's text, with rectangles and lines over and under it, against the
-// same picture drawn by per-run reference quads (frame-probe-app's text
+// same picture drawn by per-run reference quads (frame-test-app's text
 // scene): every glyph, at whole and fractional positions, in several colours.
 TEST(Screenshot, TextMatchesPerRunQuadsAtAnyPositionAndColour) {
     struct Case {

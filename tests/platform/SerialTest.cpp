@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "PtyPair.h"
-#include "SlaveProbe.h"
+#include "SlaveView.h"
 #include <firmata-client/ofSerial.h>
 
 using Bytes = std::vector<uint8_t>;
@@ -84,9 +84,9 @@ TEST(Serial, BytesTravelUnchangedBothWaysAndAnEmptyLineAnswersMinusOneSilently) 
     EXPECT_EQ(pty.receive(all.size(), 5000), all);
 
     // Once all of them are waiting on the line, each read takes the next.
-    SlaveProbe probe(pty.slavePath());
+    SlaveView view(pty.slavePath());
     pty.send(all);
-    ASSERT_TRUE(probe.waitFor(all.size(), 5000)) << "sent bytes did not arrive";
+    ASSERT_TRUE(view.waitFor(all.size(), 5000)) << "sent bytes did not arrive";
     Bytes got;
     for (size_t i = 0; i < all.size(); ++i) {
         const int b = serial.readByte();
@@ -185,7 +185,7 @@ TEST(Serial, ASecondHandleOnALockedTerminalIsRefusedUntilTheFirstCloses) {
               "OF_ERROR: ofSerial: unable to open port: " + pty.slavePath() + " is in use by another program\n");
     EXPECT_FALSE(second.isInitialized());
     EXPECT_EQ(second.openProblem(), ofSerialOpenProblem::inUse);
-    SlaveProbe other(pty.slavePath());
+    SlaveView other(pty.slavePath());
     EXPECT_TRUE(other.valid());
 
     // The first still has the line, whole, and counts what it received.

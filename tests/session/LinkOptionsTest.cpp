@@ -101,3 +101,29 @@ TEST(OpenFailure, OneSentenceForEachProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The opening: a capture that cannot be made opens nothing; a device that
+// is not there is said in the one wording.
+TEST(OpenFailure, OpeningSaysWhyInTheSameWords) {
+    LinkOptions options;
+    options.record = "/nonexistent-dir/session.cap";
+    ofQuorbel board;
+    testing::internal::CaptureStdout();  // the device listing
+    LinkOpening opening = openBoardLink(board, "/nonexistent/tty-for-session-test", options);
+    EXPECT_TRUE(opening.captureRefused);
+    EXPECT_FALSE(opening.opened);
+    EXPECT_NE(opening.why.find("/nonexistent-dir/session.cap"), std::string::npos) << opening.why;
+    EXPECT_EQ(board.getLinkState(), ofLinkState::closed);
+
+    options.record.clear();
+    opening = openBoardLink(board, "/nonexistent/tty-for-session-test", options);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(opening.captureRefused);
+    EXPECT_FALSE(opening.opened);
+    EXPECT_EQ(opening.problem, ofSerialOpenProblem::missing);
+    EXPECT_EQ(opening.why, "cannot open /nonexistent/tty-for-session-test: no such device");
+}
+
+}  // namespace

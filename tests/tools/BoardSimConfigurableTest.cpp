@@ -12,59 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "ConfigurableSession.h"
 #include "RunProgram.h"
 #include "SimHarness.h"
 #include "TempFile.h"
 
+using namespace configurable_test;
+
 namespace {
-using Bytes = std::vector<uint8_t>;
-
-Bytes textMessage(const std::string& s) {
-    Bytes out = {0xF0, 0x71};
-    for (char c : s) out.insert(out.end(), {uint8_t(c), 0x00});
-    out.push_back(0xF7);
-    return out;
-}
-
-const Bytes kBootText = textMessage("Booting device. Stand by...");
-
-// `bytes` without the boot text, which comes about 2 s after the start in
-// the middle of whatever else is on the line.
-Bytes withoutBootText(Bytes bytes) {
-    auto at = std::search(bytes.begin(), bytes.end(), kBootText.begin(), kBootText.end());
-    if (at != bytes.end()) bytes.erase(at, at + long(kBootText.size()));
-    return bytes;
-}
-
-Bytes firmwareReport() {
-    Bytes out = {0xF0, 0x79, 0x03, 0x04};
-    for (char c : std::string("ConfigurableFirmata")) out.insert(out.end(), {uint8_t(c), 0x00});
-    out.push_back(0xF7);
-    return out;
-}
-
-std::vector<std::string> withFirmware(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--firmware", "configurable"});
-    return args;
-}
-
-// A simulator playing the configurable firmware, with a host connected that
-// has read the announcement.
-struct Session {
-    explicit Session(std::vector<std::string> args = {}) : sim(withFirmware(args)), host(sim.slavePath()) {
-        EXPECT_EQ(host.receive(3, 5000), (Bytes{0xF9, 0x02, 0x08}));
-        EXPECT_EQ(host.receive(firmwareReport().size(), 5000), firmwareReport());
-    }
-    // Sends `bytes`; everything the board answers to them (the boot text
-    // left out).
-    Bytes ask(const Bytes& bytes) {
-        host.send(bytes);
-        return withoutBootText(host.receiveUpToVersion(5000, 0x08).value_or(Bytes{0xEE}));
-    }
-    SimProcess sim;
-    HostLine host;
-};
-
 // The pins listing each mode, with its resolution, as the notes' table gives
 // them for the 2560 build: mode -> (pin -> resolution).
 std::map<int, std::map<int, int>> expectedModes() {

@@ -20,7 +20,7 @@
 #include <firmata-client/ofSevenBit.h>
 
 #include "SimHarness.h"
-#include "SlaveProbe.h"
+#include "SlaveView.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -417,7 +417,7 @@ TEST(BoardSim, HangUpDropsUnreadOutputAndWaitsForTheNextHost) {
         for (int a = 0; a < 16; ++a) host.send({uint8_t(0xC0 | a), 0x01});
         ASSERT_FALSE(sim.waitLine("analog 15 reporting on").empty());
         // Readings pile up unread: 2 KiB of them waiting on the line.
-        SlaveProbe line(sim.slavePath());
+        SlaveView line(sim.slavePath());
         ASSERT_TRUE(line.waitFor(2048, 5000));
     }
     EXPECT_FALSE(sim.waitLine("host hung up, waiting for a new connection").empty());

@@ -23,11 +23,10 @@ using Data = std::vector<unsigned char>;
 
 // Every reply event, in order.
 struct Replies {
-    explicit Replies(ofQuorbel& b) : board(b) { ofAddListener(b.i2cReplyEvent, this, &Replies::onReply); }
-    ~Replies() { ofRemoveListener(board.i2cReplyEvent, this, &Replies::onReply); }
-    void onReply(const void*, const ofI2CReply& r) { seen.push_back(r); }
-    ofQuorbel& board;
+    explicit Replies(ofQuorbel& b)
+        : listening(ofAddListener(b.i2cReplyEvent, [this](const ofI2CReply& r) { seen.push_back(r); })) {}
     std::vector<ofI2CReply> seen;
+    ofEventListener listening;
 };
 
 // Pumps until `done` holds or `timeout` passes; whether it held.

@@ -25,6 +25,12 @@ constexpr int MODE_STEPPER = 8;
 constexpr int MODE_ENCODER = 9;
 constexpr int MODE_SERIAL = 10;
 constexpr int MODE_PULLUP = 11;  // digital input with the pull-up resistor on
+// Modes of the configurable firmware (its features, below).
+constexpr int MODE_SPI = 12;
+constexpr int MODE_SONAR = 13;  // named by the protocol, built nowhere
+constexpr int MODE_TONE = 14;   // named by the protocol, built nowhere
+constexpr int MODE_DHT = 15;
+constexpr int MODE_FREQUENCY = 16;
 
 // Reporting switches.
 constexpr int REPORT_OFF = 0;
@@ -95,17 +101,35 @@ constexpr int TOTAL_ANALOG_PINS = 16;  // analog inputs 0..15 (their own numberi
                                        // channel an analog message can name
 
 // "INPUT", "OUTPUT", "ANALOG", "PWM", "SERVO", "SHIFT", "I2C", "ONEWIRE",
-// "STEPPER", "ENCODER", "SERIAL", "PULLUP" for modes 0..11; any other mode as
-// its decimal number ("42").
+// "STEPPER", "ENCODER", "SERIAL", "PULLUP", "SPI", "SONAR", "TONE", "DHT",
+// "FREQUENCY" for modes 0..16; any other mode as its decimal number ("42").
 inline std::string pinModeName(int mode) {
-    static const char* const names[] = {"INPUT",   "OUTPUT",  "ANALOG",  "PWM",     "SERVO",  "SHIFT",
-                                        "I2C",     "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP"};
-    if (mode >= MODE_INPUT && mode <= MODE_PULLUP) return names[mode];
+    static const char* const names[] = {"INPUT",   "OUTPUT",  "ANALOG",  "PWM",    "SERVO", "SHIFT",
+                                        "I2C",     "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "PULLUP",
+                                        "SPI",     "SONAR",   "TONE",    "DHT",    "FREQUENCY"};
+    if (mode >= MODE_INPUT && mode <= MODE_FREQUENCY) return names[mode];
     return std::to_string(mode);
 }
 
 // Whether pinModeName() has a name for `mode`.
-inline bool isNamedPinMode(int mode) { return mode >= MODE_INPUT && mode <= MODE_PULLUP; }
+inline bool isNamedPinMode(int mode) { return mode >= MODE_INPUT && mode <= MODE_FREQUENCY; }
+
+// The modes that name a feature of a board beyond plain pins: SERVO, I2C and
+// everything from SHIFT on but PULLUP. A board has a feature when some pin
+// of its capability reply lists the mode (ofQuorbel::hasFeature()).
+inline bool isFeatureMode(int mode) {
+    return mode == MODE_SERVO || mode == MODE_SHIFT || mode == MODE_I2C ||
+           (mode >= MODE_ONEWIRE && mode != MODE_PULLUP && mode < 0x7F);
+}
+
+// A SERIAL pin's resolution in the capability reply is its role: 0 RX0,
+// 1 TX0, 2 RX1, 3 TX1, ... (even: receive, odd: transmit; the port is
+// resolution / 2). serialPinRole(3) = "TX1"; a resolution beyond 127 or
+// below 0 gives its number.
+inline std::string serialPinRole(int resolution) {
+    if (resolution < 0 || resolution > 0x7F) return std::to_string(resolution);
+    return std::string(resolution % 2 == 0 ? "RX" : "TX") + std::to_string(resolution / 2);
+}
 
 // I2C, a bus of devices behind the board's two I2C pins.
 //
@@ -147,3 +171,15 @@ constexpr int I2C_CONTINUOUS_READS_MAX = 8;
 // reserved by the bus for special purposes.
 constexpr int I2C_SCAN_FIRST = 0x08;
 constexpr int I2C_SCAN_LAST = 0x77;
+
+// --- The configurable firmware's features (protocol 2.8) ---
+// Messages in the feature headers: ofBoardSerial.h, ofOneWire.h,
+// ofStepper.h, ofEncoder.h, ofDHT.h, ofSystemVariable.h.
+constexpr int SERIAL_MESSAGE = 0x60;     // hardware and software serial ports
+constexpr int ENCODER_DATA = 0x61;       // quadrature encoders
+constexpr int STEPPER_DATA = 0x62;       // stepper motors and their groups
+constexpr int SYSTEM_VARIABLE = 0x66;    // the board's variables (buffer sizes, ...)
+constexpr int SPI_DATA = 0x68;           // SPI bus
+constexpr int ONEWIRE_DATA = 0x73;       // OneWire buses
+constexpr int DHT_DATA = 0x74;           // DHT humidity and temperature sensors
+constexpr int FREQUENCY_COMMAND = 0x7D;  // frequency counter

@@ -86,9 +86,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void onCapabilities(const void*, const int& pins);
-    void onReply(const void*, const ofI2CReply& reply);
-    void onGivenUp(const void*, const ofQuestion& question);
+    void onCapabilities(int pins);
+    void onReply(const ofI2CReply& reply);
+    void onGivenUp(const ofQuestion& question);
     void beginBus();
     void ask(int address);
 
@@ -101,4 +101,8 @@ private:
     int answered_ = 0;
     std::vector<int> found_;
     Clock::time_point deadline_;
+    // Last, so they go first: no event reaches a scan being destroyed.
+    ofEventListener capabilitiesListener_;
+    ofEventListener replyListener_;
+    ofEventListener givenUpListener_;
 };

@@ -24,6 +24,31 @@
 //                                        continuously
 //                                      I2C_REQUEST 0x48 stop reading
 //
+// The configurable firmware's messages (ofBoardSerial.h, ofOneWire.h, ...):
+//
+//   SERIAL_REPLY 1: 68                 SERIAL_CONFIG 1 9600 baud
+//   ONEWIRE_SEARCH_REPLY 10:           SERIAL_WRITE 1: 68 65 6C 6C 6F
+//     28ff4c6e741603d0                 SERIAL_READ 1 continuously, ... stop
+//   ONEWIRE_READ_REPLY 10 id 4660:     SERIAL_CLOSE 1, SERIAL_FLUSH 1
+//     50 01 4B 46 7F FF 0C 10 1C       ONEWIRE_CONFIG 10 [parasite power]
+//   STEPPER_MOVE_COMPLETE 0 = 200      ONEWIRE_SEARCH 10, ONEWIRE_ALARM_SEARCH 10
+//   STEPPER_POSITION 0 = 200           ONEWIRE_COMMAND 10 reset skip write 44
+//   STEPPER_GROUP_COMPLETE 0           ONEWIRE_COMMAND 10 reset select ROM
+//   ENCODER 0 = -15                      write BE read 9 id 4660
+//   ENCODER 0 = -15, 1 = 3             STEPPER_CONFIG 0 driver step 6 dir 5, whole step
+//   DHT 7: 23.4 °C 45.0 %              STEPPER_MOVE 0 200, STEPPER_TO 0 -400
+//   DHT 7: failed reading              STEPPER_SPEED 0 500 steps/s
+//   SYSTEM_VARIABLE 1 = 64             STEPPER_ACCELERATION 0 1000 steps/s²
+//   SYSTEM_VARIABLE 9 unknown          STEPPER_ZERO, _STOP, _REPORT_POSITION 0
+//                                      STEPPER_ENABLE 0 on
+//                                      STEPPER_GROUP_CONFIG 0: 0 1
+//                                      STEPPER_GROUP_TO 0: 200 -100
+//                                      ENCODER_ATTACH 0 2 3, ENCODER_QUERY 0|all
+//                                      ENCODER_RESET 0, ENCODER_DETACH 0
+//                                      ENCODER_AUTO_REPORT on change
+//                                      DHT_READ 7 DHT22, DHT_DETACH 7
+//                                      SYSTEM_VARIABLE query 1
+//
 // An I2C request with the 10-bit or repeated-start flag says so at its end
 // ("10-bit address", "repeated start"); an I2C message the client would
 // refuse (ofI2C.h) keeps its name with the reason as its `problem`.
@@ -72,6 +97,7 @@ private:
     ofMessageDescription describeMapping(const ofFirmataMessage& message);
     ofMessageDescription describePinState(const ofFirmataMessage& message);
     ofMessageDescription describeI2C(const ofFirmataMessage& message);
+    ofMessageDescription describeFeature(const ofFirmataMessage& message, ofLinkEnd from);
     PinInfo& pin(int number);
 
     std::vector<PinInfo> pins_;   // what the board's replies said so far

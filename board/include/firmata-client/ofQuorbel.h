@@ -115,6 +115,11 @@
 //   pinReplyRefusedEvent          the refusal (pinReplies.h): a reply to a
 //                                 pin query was not taken in, and why
 //   i2cReplyEvent                 the reply: an I2C reply was taken in
+//   serialDataEvent, oneWireSearchEvent, oneWireReadEvent,
+//   stepperMoveCompleteEvent, stepperPositionEvent,
+//   stepperGroupCompleteEvent, encoderPositionEvent, dhtReadingEvent,
+//   systemVariableEvent           the configurable firmware's replies (see
+//                                 "The configurable firmware's features")
 //
 // What the board says its pins can do. The client sends the three pin
 // queries only when asked (requestCapabilities() and the two beside it) and
@@ -276,14 +281,21 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofByteSource.h>
 #include <firmata-client/ofEvent.h>
+#include <firmata-client/ofBoardSerial.h>
+#include <firmata-client/ofDHT.h>
+#include <firmata-client/ofEncoder.h>
 #include <firmata-client/ofI2C.h>
+#include <firmata-client/ofOneWire.h>
 #include <firmata-client/ofQuestionPacer.h>
+#include <firmata-client/ofStepper.h>
+#include <firmata-client/ofSystemVariable.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/pinReplies.h>
 
@@ -709,6 +721,148 @@ public:
     // -1 before any (and for an address outside 0..1023).
     ofI2CReply getLastI2CReply(int address) const;
 
+    // --- The configurable firmware's features ---
+    // (ofBoardSerial.h, ofOneWire.h, ofStepper.h, ofEncoder.h, ofDHT.h and
+    // ofSystemVariable.h tell their messages.)
+    //
+    // Which features a board has is read from its capability reply: a
+    // feature is there when some pin lists its mode (isFeatureMode(),
+    // firmataProtocol.h: SERVO, I2C, ONEWIRE, STEPPER, ENCODER, SERIAL, SPI,
+    // DHT, FREQUENCY, ...).
+    //
+    // Each command checks its arguments before anything goes out, and
+    // answers whether it sent its message: a device, port, encoder or group
+    // number outside its range, a pin beyond the tables or off limits (see
+    // "Serial pins"), a pin that the capability reply held does not list
+    // with the feature's mode, or a value its message cannot carry is
+    // refused: nothing is sent, nothing changes, and one warning line in the
+    // log says what and why. Before any capability reply, pins are taken as
+    // given (as by the other commands).
+    //
+    // Replies are decoded after handleSysEx(), as the pin tables are: each
+    // enters the feature's table first, then raises the feature's event. A
+    // reply cut short or malformed (the feature headers say which) is not
+    // taken: no table changes, no event.
+
+    // Whether some pin of the capability reply held lists `mode`; false
+    // while none is held.
+    bool hasFeature(int mode) const;
+    // The feature modes some pin lists, in increasing order; empty while no
+    // capability reply is held.
+    std::vector<int> getFeatures() const;
+
+    // Serial ports: hardware ports 0..3. Once a capability reply is held,
+    // only a port whose pins some pin lists as SERIAL with its roles (RXn,
+    // TXn; pin 0 and 1, which carry this very line on most boards, list
+    // nothing). Baud 1..SERIAL_BAUD_MAX.
+    bool serialOpen(int port, int baud);
+    // Writes 1..getSerialWriteMax() bytes, which come out of the port's TX
+    // pin.
+    bool serialWrite(int port, const std::vector<unsigned char>& bytes);
+    // Continuous reading: the board sends what the port receives as
+    // serialDataEvent. The board adds an entry for every start without
+    // looking for one there (from an earlier program too): a start is sent
+    // as a stop and a start, so there is never more than one.
+    bool serialStartReading(int port);
+    bool serialStopReading(int port);
+    bool serialClose(int port);
+    bool serialFlush(int port);
+    // The most bytes one serialWrite() takes: what fits one message of the
+    // board's largest sysex (getBoardSysExMax()) beside its two command bytes.
+    int getSerialWriteMax() const;
+    // The bytes of the last message the port received; none before any.
+    std::optional<ofSerialData> getLastSerialData(int port) const;
+
+    // OneWire: any pin listed with ONEWIRE. The config puts the pin in
+    // ONEWIRE mode (also in getPinMode()); parasite power leaves it driven
+    // high after each write.
+    bool oneWireConfig(int pin, bool parasitePower = false);
+    // Searches the bus (all devices, or those in alarm): the ROMs come as
+    // oneWireSearchEvent.
+    bool oneWireSearch(int pin);
+    bool oneWireSearchAlarms(int pin);
+    // A transaction (ofOneWire.h); when it reads, its bytes come as
+    // oneWireReadEvent with the correlation id. A read of 1..ONEWIRE_COUNT_MAX
+    // bytes, an id of 0..ONEWIRE_ID_MAX, and whatever is written must fit the
+    // board's largest sysex.
+    bool oneWireTransaction(int pin, const ofOneWireTransaction& transaction);
+    // A fresh correlation id (1..ONEWIRE_ID_MAX, then round again) for a
+    // caller that needs its replies told apart from others'.
+    int takeOneWireCorrelationId();
+    // The ROMs the last search (or alarm search) of the pin found; none
+    // before any.
+    std::optional<ofOneWireSearch> getOneWireSearch(int pin, bool alarms = false) const;
+    // The last bytes read on the pin; none before any.
+    std::optional<ofOneWireRead> getLastOneWireRead(int pin) const;
+
+    // Steppers: motors 0..STEPPER_DEVICES_MAX-1, on pins listed with STEPPER
+    // (the enable pin with STEPPER or OUTPUT). The config needs the wire
+    // count's pins (ofStepperPinCount()), a step size of 0..2 and invert
+    // bits within STEPPER_INVERT_MASK; it always sends the invert byte. The
+    // motor's pins take STEPPER mode (also in getPinMode()).
+    bool stepperConfig(int device, const ofStepperConfig& config);
+    bool stepperZero(int device);
+    // By `steps` or to `position` (magnitudes within OF_SIGNED28_MAX). The
+    // end of the move comes as stepperMoveCompleteEvent.
+    bool stepperMove(int device, std::int32_t steps);
+    bool stepperTo(int device, std::int32_t position);
+    bool stepperEnable(int device, bool on);
+    // The board stops the motor and reports where (as the end of a move).
+    bool stepperStop(int device);
+    // The answer comes as stepperPositionEvent.
+    bool requestStepperPosition(int device);
+    // Steps per second (above 0) and steps per second squared (0: none),
+    // as the firmware's float (ofSevenBit.h: custom float).
+    bool stepperSetSpeed(int device, double stepsPerSecond);
+    bool stepperSetAcceleration(int device, double stepsPerSecondSquared);
+    // Groups 0..STEPPER_GROUPS_MAX-1 of 1..STEPPER_DEVICES_MAX different
+    // motors moving together; a group's move takes one position per motor
+    // (as many as this client configured it with), and its end comes as
+    // stepperGroupCompleteEvent.
+    bool stepperGroupConfig(int group, const std::vector<int>& devices);
+    bool stepperGroupTo(int group, const std::vector<std::int32_t>& positions);
+    bool stepperGroupStop(int group);
+    // What the client knows of the motor: the last position the board
+    // reported, and whether a move this client asked for has not ended yet.
+    ofStepperState getStepperState(int device) const;
+
+    // Encoders 0..ENCODERS_MAX-1 on two different pins listed with ENCODER.
+    // The attach asks the position at once too (an encoder the board has
+    // already attached gets no reply of its own); the pins take ENCODER
+    // mode (also in getPinMode()).
+    bool encoderAttach(int encoder, int pinA, int pinB);
+    bool requestEncoderPosition(int encoder);
+    bool requestEncoderPositions();
+    bool encoderReset(int encoder);
+    // ENCODER_AUTO_OFF, ENCODER_AUTO_EVERY_SAMPLE or ENCODER_AUTO_ON_CHANGE.
+    bool setEncoderAutoReport(int mode);
+    bool encoderDetach(int encoder);
+    // The last position the board reported; none before any.
+    std::optional<std::int32_t> getEncoderPosition(int encoder) const;
+
+    // DHT sensors: a pin listed with DHT, type DHT_TYPE_DHT11 or
+    // DHT_TYPE_DHT22; one reading comes back as dhtReadingEvent (a reading
+    // of 0 and 0 is raised as failed). The pin takes DHT mode (also in
+    // getPinMode()).
+    bool requestDHTReading(int pin, int type);
+    // The last reading of the pin (failed or not); none before any.
+    std::optional<ofDHTReading> getLastDHTReading(int pin) const;
+
+    // System variables 0..SYSVAR_ID_MAX; the answer comes as
+    // systemVariableEvent. An answer to SYSVAR_MAX_SYSEX_SIZE sets
+    // getBoardSysExMax(); one to SYSVAR_INPUT_BUFFER_SIZE sets the paced
+    // questions' budget (setReceiveBufferBytes()). Sizes below 16 bytes,
+    // which would hold no message, are not believed; sizes beyond
+    // SYSEX_BUFFER_MAX are taken as that.
+    bool requestSystemVariable(int id);
+    // The last answer for the variable; none before any.
+    std::optional<ofSystemVariable> getSystemVariable(int id) const;
+    // The largest sysex message the board takes (between F0 and F7): what
+    // the board said, or BOARD_SYSEX_MAX_DEFAULT (the standard firmware's
+    // and the configurable one's on the AVR boards) until it says.
+    int getBoardSysExMax() const;
+    static constexpr int BOARD_SYSEX_MAX_DEFAULT = 64;
+
     // Groups commands: from construction to destruction the client collects
     // the bytes of every command, and the destructor writes them all with
     // one call to the serial port. Batches nest; the outermost one writes.
@@ -747,6 +901,18 @@ public:
     // firmware's own I2C texts ("I2C: Too few bytes received", ...) arrive
     // as texts, in the string log.
     ofEvent<const ofI2CReply> i2cReplyEvent;
+
+    // The configurable firmware's replies (see above), each raised after its
+    // table took it in.
+    ofEvent<const ofSerialData> serialDataEvent;
+    ofEvent<const ofOneWireSearch> oneWireSearchEvent;
+    ofEvent<const ofOneWireRead> oneWireReadEvent;
+    ofEvent<const ofStepperPosition> stepperMoveCompleteEvent;
+    ofEvent<const ofStepperPosition> stepperPositionEvent;
+    ofEvent<const int> stepperGroupCompleteEvent;
+    ofEvent<const ofEncoderPosition> encoderPositionEvent;
+    ofEvent<const ofDHTReading> dhtReadingEvent;
+    ofEvent<const ofSystemVariable> systemVariableEvent;
 
 protected:
     // One complete sysex message, command byte first: a firmware report sets
@@ -874,6 +1040,38 @@ private:
     // keyed apart), and their sum.
     std::map<int, int> continuousReads;
     int continuousReadCount = 0;
+
+    // The configurable firmware's features (ofQuorbelFeatures.cpp and one
+    // file per feature): after handleSysEx(), a reply into its table.
+    void applyFeatureReply(const std::vector<unsigned char>& message);
+    void applySerialReply(const std::vector<unsigned char>& message);
+    void applyOneWireReply(const std::vector<unsigned char>& message);
+    void applyStepperReply(const std::vector<unsigned char>& message);
+    void applyEncoderReply(const std::vector<unsigned char>& message);
+    void applyDHTReply(const std::vector<unsigned char>& message);
+    void applySystemVariable(const std::vector<unsigned char>& message);
+    // Whether `pin` may take `mode` (or `otherMode`, when not -1) for
+    // `call`: within the tables, not off limits, listed with it once a
+    // capability reply is held. Says the refusal when not.
+    bool pinTakes(const char* call, int pin, int mode, int otherMode = -1) const;
+    // Sends one whole sysex message, command byte first; whether it was
+    // handed on (handedOn()).
+    bool sendFeatureMessage(const std::vector<unsigned char>& message);
+    // Refused when a message of `size` bytes between F0 and F7 would be
+    // longer than the board's largest sysex.
+    bool fitsBoardSysEx(const char* call, std::size_t size) const;
+
+    std::map<int, ofSerialData> serialData;
+    std::map<int, ofOneWireSearch> oneWireSearches;       // by pin
+    std::map<int, ofOneWireSearch> oneWireAlarmSearches;  // by pin
+    std::map<int, ofOneWireRead> oneWireReads;            // by pin
+    int oneWireCorrelationId = 0;
+    std::array<ofStepperState, STEPPER_DEVICES_MAX> stepperStates{};
+    std::array<std::vector<int>, STEPPER_GROUPS_MAX> stepperGroups{};  // as this client configured them
+    std::array<std::optional<std::int32_t>, ENCODERS_MAX> encoderPositions{};
+    std::map<int, ofDHTReading> dhtReadings;  // by pin
+    std::map<int, ofSystemVariable> systemVariables;
+    int boardSysExMax = BOARD_SYSEX_MAX_DEFAULT;
 
     // Liveness (ofQuorbelLiveness.cpp).
     void setLinkState(ofLinkState state);

@@ -1,4 +1,4 @@
-#include "ProbeProcess.h"
+#include "FrameAppProcess.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 namespace {
-constexpr const char* kProbePath = FRAME_PROBE_APP;
+constexpr const char* kAppPath = FRAME_TEST_APP;
 
 using Clock = std::chrono::steady_clock;
 
@@ -16,9 +16,9 @@ int msLeft(Clock::time_point deadline) {
     return left > 0 ? int(left) : 0;
 }
 
-ChildProcess::Options probeOptions(const std::vector<std::string>& args) {
+ChildProcess::Options appOptions(const std::vector<std::string>& args) {
     ChildProcess::Options options;
-    options.argv = {kProbePath};
+    options.argv = {kAppPath};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     options.in = ChildProcess::Stream::Pipe;
     return options;
@@ -26,9 +26,9 @@ ChildProcess::Options probeOptions(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ProbeProcess::ProbeProcess(const std::vector<std::string>& args) : process(probeOptions(args)) {}
+FrameAppProcess::FrameAppProcess(const std::vector<std::string>& args) : process(appOptions(args)) {}
 
-std::optional<std::string> ProbeProcess::readLine(std::chrono::milliseconds timeout) {
+std::optional<std::string> FrameAppProcess::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         auto nl = pending.find('\n');
@@ -51,7 +51,7 @@ std::optional<std::string> ProbeProcess::readLine(std::chrono::milliseconds time
     }
 }
 
-std::optional<std::string> ProbeProcess::waitFor(const std::string& want, std::chrono::milliseconds timeout) {
+std::optional<std::string> FrameAppProcess::waitFor(const std::string& want, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (auto line = readLine(std::chrono::milliseconds(msLeft(deadline)))) {
         if (*line == want || line->rfind(want + " ", 0) == 0) return line;
@@ -59,7 +59,7 @@ std::optional<std::string> ProbeProcess::waitFor(const std::string& want, std::c
     return std::nullopt;
 }
 
-int ProbeProcess::finish(std::chrono::milliseconds timeout) {
+int FrameAppProcess::finish(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (readLine(std::chrono::milliseconds(msLeft(deadline)))) {
     }
@@ -67,10 +67,10 @@ int ProbeProcess::finish(std::chrono::milliseconds timeout) {
     return process.exitCode();
 }
 
-void ProbeProcess::send(const std::string& line) {
+void FrameAppProcess::send(const std::string& line) {
     std::string data = line + "\n";
     if (write(process.stdinFd(), data.data(), data.size()) < 0) {
-        // The probe has gone; the test notices through its output.
+        // The app has gone; the test notices through its output.
     }
 }
 

@@ -1,4 +1,4 @@
-// monitor-probe: whole-program figures of firmata-monitor against
+// monitor-meter: whole-program figures of firmata-monitor against
 // firmata-board-sim, on the X display given by $DISPLAY (bench/whole-program
 // runs it under a private Xvfb). Two runs, each with a simulator of its own
 // linked at --link (as root, e.g. /dev/COM2):
@@ -17,7 +17,7 @@
 //      (tcp://127.0.0.1:PORT). Measured: frame rate, CPU, click-to-wire and
 //      board-to-screen latency, beside run 1's serial figures.
 //
-// Usage: monitor-probe SIM MONITOR SWAP_STAMP_LIB LINK PTY_LIST_FILE
+// Usage: monitor-meter SIM MONITOR SWAP_STAMP_LIB LINK PTY_LIST_FILE
 // Each simulator's pty path is appended to PTY_LIST_FILE as soon as it is
 // known, so the calling script can remove a link left behind.
 
@@ -223,14 +223,14 @@ void run(const Paths& paths) {
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: monitor-probe SIM MONITOR SWAP_STAMP_LIB LINK PTY_LIST_FILE\n");
+        std::fprintf(stderr, "usage: monitor-meter SIM MONITOR SWAP_STAMP_LIB LINK PTY_LIST_FILE\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         run({argv[1], argv[2], argv[3], argv[4], argv[5]});
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "monitor-probe: %s\n", e.what());
+        std::fprintf(stderr, "monitor-meter: %s\n", e.what());
         return 1;
     }
     return 0;

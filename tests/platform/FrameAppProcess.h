@@ -1,7 +1,7 @@
 #pragma once
-// A running frame-probe-app, for the window tests: its standard input and
+// A running frame-test-app, for the window tests: its standard input and
 // output are pipes to the test. The process (a ChildProcess) is killed and
-// reaped with the ProbeProcess if it is still running, so a failing test
+// reaped with the FrameAppProcess if it is still running, so a failing test
 // leaves no window behind.
 
 #include <chrono>
@@ -11,12 +11,12 @@
 
 #include "ChildProcess.h"
 
-class ProbeProcess {
+class FrameAppProcess {
 public:
-    // Starts frame-probe-app with `args` on the test's display.
-    explicit ProbeProcess(const std::vector<std::string>& args);
-    ProbeProcess(const ProbeProcess&) = delete;
-    ProbeProcess& operator=(const ProbeProcess&) = delete;
+    // Starts frame-test-app with `args` on the test's display.
+    explicit FrameAppProcess(const std::vector<std::string>& args);
+    FrameAppProcess(const FrameAppProcess&) = delete;
+    FrameAppProcess& operator=(const FrameAppProcess&) = delete;
 
     // The next line of output (without the line break), or nothing if none
     // arrives within `timeout` or the output ends. Every line read is kept.
@@ -31,7 +31,7 @@ public:
     // its exit status, or -1 if it did not exit normally within `timeout`.
     int finish(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-    // Writes one line to the probe's standard input.
+    // Writes one line to the app's standard input.
     void send(const std::string& line);
 
     // Every line read so far.

@@ -1,11 +1,11 @@
 #pragma once
-// SlaveProbe: a second, read-only descriptor on the slave side of a test's
+// SlaveView: a second, read-only descriptor on the slave side of a test's
 // pseudo-terminal, through which the test sees what the code under test can
 // read there, without taking any of it.
 //
 // A pty hands bytes written to the master over to the slave side a little
 // later, asynchronously. The waits below sleep in the kernel until bytes
-// arrive (an edge-triggered epoll on the probe wakes on every arrival), so a
+// arrive (an edge-triggered epoll on the view wakes on every arrival), so a
 // test waits exactly as long as the line takes and never naps.
 
 #include <cerrno>
@@ -19,9 +19,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-class SlaveProbe {
+class SlaveView {
 public:
-    explicit SlaveProbe(const std::string& slavePath)
+    explicit SlaveView(const std::string& slavePath)
         : fd_(::open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)),
           epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
         if (fd_ >= 0 && epoll_ >= 0) {
@@ -30,12 +30,12 @@ public:
             ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd_, &e);
         }
     }
-    ~SlaveProbe() {
+    ~SlaveView() {
         if (fd_ >= 0) ::close(fd_);
         if (epoll_ >= 0) ::close(epoll_);
     }
-    SlaveProbe(const SlaveProbe&) = delete;
-    SlaveProbe& operator=(const SlaveProbe&) = delete;
+    SlaveView(const SlaveView&) = delete;
+    SlaveView& operator=(const SlaveView&) = delete;
 
     bool valid() const { return fd_ >= 0 && epoll_ >= 0; }
 

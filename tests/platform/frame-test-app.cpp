@@ -1,18 +1,18 @@
-// frame-probe-app: a small application for the window tests. It reports every
+// frame-test-app: a small application for the window tests. It reports every
 // hook call as one line on standard output, so a test can check what the
 // frame called, in which order and with which arguments.
 //
-//   frame-probe-app run FRAMES RATE   caps the frame rate at RATE, logs
+//   frame-test-app run FRAMES RATE   caps the frame rate at RATE, logs
 //                                     "setup MS", "update MS FRAME" and
 //                                     "draw MS FRAME", and ends through
 //                                     std::exit(0) once FRAMES frames are shown
-//   frame-probe-app input             logs the input hooks
-//   frame-probe-app draw              draws the test scene of the screenshot test
-//   frame-probe-app kept              the same scene with kept frames: drawn
+//   frame-test-app input             logs the input hooks
+//   frame-test-app draw              draws the test scene of the screenshot test
+//   frame-test-app kept              the same scene with kept frames: drawn
 //                                     on whole frames ("whole W H" is logged),
 //                                     and on kept frames only its coverage
 //                                     image, in magenta, its area cleared first
-//   frame-probe-app text FX FY R G B  draws every glyph at fractional offsets
+//   frame-test-app text FX FY R G B  draws every glyph at fractional offsets
 //                                     (FX, FY) in colour (R, G, B), by the
 //                                     kit above and by per-run reference
 //                                     quads below (see drawTextScene)
@@ -49,16 +49,16 @@ void say(const char* format, ...) {
     std::fflush(stdout);
 }
 
-class Probe : public ofBaseApp {
+class App : public ofBaseApp {
 public:
-    Probe(std::string scenario, int frames, int rate)
+    App(std::string scenario, int frames, int rate)
         : scenario(std::move(scenario)), frames(frames), rate(rate) {}
-    Probe(float fx, float fy, int r, int g, int b) : Probe("text", 0, 0) {
+    App(float fx, float fy, int r, int g, int b) : App("text", 0, 0) {
         this->fx = fx;
         this->fy = fy;
         textColor[0] = r, textColor[1] = g, textColor[2] = b;
     }
-    ~Probe() override { say("destroyed"); }
+    ~App() override { say("destroyed"); }
 
     void onSetup() override {
         if (scenario == "run") {
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
          scenario != "text") ||
         (scenario == "text" && argc != 7)) {
         std::fprintf(stderr,
-                     "usage: frame-probe-app run FRAMES RATE | input | keys | draw | kept | text FX FY R G B\n");
+                     "usage: frame-test-app run FRAMES RATE | input | keys | draw | kept | text FX FY R G B\n");
         return 2;
     }
     const int frames = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -255,9 +255,9 @@ int main(int argc, char** argv) {
     // resets the elapsed-time reference.
     ofSleepMillis(300);
     if (scenario == "text")
-        ofRunApp(new Probe(std::strtof(argv[2], nullptr), std::strtof(argv[3], nullptr), std::atoi(argv[4]),
+        ofRunApp(new App(std::strtof(argv[2], nullptr), std::strtof(argv[3], nullptr), std::atoi(argv[4]),
                            std::atoi(argv[5]), std::atoi(argv[6])));
     else
-        ofRunApp(new Probe(scenario, frames, rate));
+        ofRunApp(new App(scenario, frames, rate));
     return 0;
 }

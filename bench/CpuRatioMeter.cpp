@@ -1,4 +1,4 @@
-// cpu-ratio-probe: the monitor's CPU use as a multiple of the bare window's,
+// cpu-ratio-meter: the monitor's CPU use as a multiple of the bare window's,
 // on the X display given by $DISPLAY (bench/cpu-ratio runs it under one
 // private Xvfb for all of its runs).
 //
@@ -18,7 +18,7 @@
 // comes and goes within seconds, which on a shared machine moves the
 // alternating pairs by a tenth or more.
 //
-// Usage: cpu-ratio-probe ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST MONITOR...
+// Usage: cpu-ratio-meter ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST MONITOR...
 // A MONITOR may be given as LABEL=PATH to name it in the table.
 
 #include <algorithm>
@@ -189,7 +189,7 @@ void run(const Config& c) {
 int main(int argc, char** argv) {
     if (argc < 9) {
         std::fprintf(stderr,
-                     "usage: cpu-ratio-probe ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST [LABEL=]MONITOR...\n");
+                     "usage: cpu-ratio-meter ROUNDS SECONDS BARE SIM STAMP_LIB LINK PTY_LIST [LABEL=]MONITOR...\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     try {
         run(c);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cpu-ratio-probe: %s\n", e.what());
+        std::fprintf(stderr, "cpu-ratio-meter: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-// panel-cost-probe: the panel's CPU use as a multiple of a bare window's of
+// panel-cost-meter: the panel's CPU use as a multiple of a bare window's of
 // the same size, with the 70-pin simulated board streaming all its analog
 // inputs, on the X display given by $DISPLAY (bench/panel-cost runs it under
 // a private Xvfb wide enough for two such windows side by side).
@@ -16,7 +16,7 @@
 // both programs' frames shown per second (swaps, or copies for a window
 // with kept frames, which shows nothing on a frame where nothing changed).
 //
-// Usage: panel-cost-probe ROUNDS SECONDS BARE SIM STAMP_LIB [LABEL=]PANEL...
+// Usage: panel-cost-meter ROUNDS SECONDS BARE SIM STAMP_LIB [LABEL=]PANEL...
 
 #include <algorithm>
 #include <chrono>
@@ -146,7 +146,7 @@ void run(const Config& c) {
 
 int main(int argc, char** argv) {
     if (argc < 7) {
-        std::fprintf(stderr, "usage: panel-cost-probe ROUNDS SECONDS BARE SIM STAMP_LIB [LABEL=]PANEL...\n");
+        std::fprintf(stderr, "usage: panel-cost-meter ROUNDS SECONDS BARE SIM STAMP_LIB [LABEL=]PANEL...\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     try {
         run(c);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "panel-cost-probe: %s\n", e.what());
+        std::fprintf(stderr, "panel-cost-meter: %s\n", e.what());
         return 1;
     }
     return 0;
