@@ -160,7 +160,8 @@ void CheckedClient::check(bool everything, bool pins) {
     for (int version : {getFirmwareMajor(), getFirmwareMinor()}) {
         require(version >= 0 && version <= 255 && version != END_SYSEX, "firmware version is a sysex byte");
     }
-    require(!firmwareRaised_, "initializedEvent follows firmwareReceivedEvent");
+    require(!initializedOwed_, "initializedEvent follows the first firmwareReceivedEvent");
+    firmwareRaised_ = false;
     if (everything || pinReplyCompleted_) {
         // Only a complete pin reply can change the tables, and only with
         // its event, which took them as accepted. The accepted tables were
@@ -257,15 +258,17 @@ void CheckedClient::onProtocolVersion(const void* sender, const int& major) {
 }
 
 void CheckedClient::onFirmware(const void* sender, const int& major) {
-    require(sender == this && !firmwareRaised_, "one firmware event per report");
+    require(sender == this && !initializedOwed_, "one firmware event per report");
     require(major == getFirmwareMajor(), "firmware event carries the stored major");
     firmwareRaised_ = true;
+    initializedOwed_ = !isInitialized();
 }
 
 void CheckedClient::onInitialized(const void* sender, const int& major) {
     require(sender == this && firmwareRaised_, "initializedEvent right after firmwareReceivedEvent");
     require(major == getFirmwareMajor(), "initialized event carries the stored major");
     firmwareRaised_ = false;
+    initializedOwed_ = false;
 }
 
 void CheckedClient::onString(const void* sender, const std::string& text) {

@@ -153,7 +153,11 @@ private:
     int digitalMax_ = 2;
     int sysExMax_ = 1;
     int stringMax_ = 1;
-    bool firmwareRaised_ = false;  // firmwareReceivedEvent awaits initializedEvent
+    // A firmware report raised its event: initializedEvent may follow (it
+    // must, for the first report; after that only a restart brings it, an
+    // answer to the client's own question does not).
+    bool firmwareRaised_ = false;
+    bool initializedOwed_ = false;  // the first report: initializedEvent must follow
     std::array<const std::list<int>*, TOTAL_ANALOG_PINS> analogHistories_{};
     std::array<const std::list<int>*, TOTAL_PINS> digitalHistories_{};
     std::array<ListMark, TOTAL_ANALOG_PINS> analogMarks_{};

@@ -50,11 +50,6 @@ void testApp::onSetup() {
     ofSetVerticalSync(true);
     ofSetFrameRate(60);
     ofBackground(120, 120, 120);
-    if (check) {
-        capabilitiesListener = ofAddListener(board.capabilitiesReceivedEvent, [this](const int&) { capabilitiesAnswered = true; });
-        mappingListener = ofAddListener(board.analogMappingReceivedEvent, [this](const int&) { mappingAnswered = true; });
-    }
-
     // A link that fails to open shows as a board that never becomes ready;
     // the serial port logs why. A device that is not there yet (a board
     // plugged in after the start) is looked for like one that went away.
@@ -128,27 +123,22 @@ void testApp::configureBoard(const std::vector<MonitorPart>& parts) {
 }
 
 bool testApp::checkBoard() {
-    const double now = ofGetElapsedTimef();
     if (!checkAsked) {
-        const ofQuorbel::OutputBatch whole(board);
-        board.requestCapabilities();
-        board.requestAnalogMapping();
+        // Both queries in one write; what came before is not this board's
+        // answer (the client keeps its tables across a reconnection).
+        survey.start();
         checkAsked = true;
-        checkUntil = now + CHECK_WAIT_S;
-        capabilitiesAnswered = false;
-        mappingAnswered = false;
     }
     if (!pumpBoard()) {
         advanceSweep();
         return false;
     }
-    const bool answered = capabilitiesAnswered && mappingAnswered && board.getCapabilityPinCount() > 0 &&
-                          board.getAnalogMappingPinCount() > 0;
-    if (!answered && now < checkUntil) {
+    if (survey.update()) {
         advanceSweep();
         return false;
     }
-    if (!answered) {
+    if (survey.state() != BoardSurvey::State::Done) {
+        // No usable answer in time, whatever came: as without the check.
         printStatus("no answer to the pin queries in " + ofToString(CHECK_WAIT_S, 0) +
                     " s; setting up everything without the check");
         configureBoard(monitorParts(setup));

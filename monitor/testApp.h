@@ -102,11 +102,11 @@
 #include <string>
 #include <vector>
 
+#include "BoardSurvey.h"
 #include "LinkWatch.h"
 #include "MonitorCheck.h"
 #include "MonitorSetup.h"
 #include "ofBaseApp.h"
-#include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
 
 class testApp : public ofBaseApp {
@@ -192,13 +192,10 @@ private:
     bool outputSetUp = false;    // the configuration set the output pin up
     bool servoSetUp = false;     // ... and the servo pin
     bool checkAsked = false;     // the check's queries went out for this configuration
-    // A capability and an analog mapping reply arrived since the queries
-    // went out. The client keeps its tables across a reconnection, so what
-    // they hold may describe the board that was there before.
-    bool capabilitiesAnswered = false;
-    bool mappingAnswered = false;
-    ofEventListener capabilitiesListener;
-    ofEventListener mappingListener;
-    double checkUntil = 0.0;     // elapsed seconds when the check stops waiting
+    // The check: the capability and analog mapping queries, asked once
+    // each time the board is to be configured (the client keeps its tables
+    // across a reconnection, so what they hold may describe the board that
+    // was there before), and waited for CHECK_WAIT_S seconds.
+    BoardSurvey survey{board, BoardSurvey::Scope::Tables, CHECK_WAIT_S, BoardSurvey::Asking::Once};
     std::set<std::string> saidLeftOut;  // parts left out, said on the console
 };

@@ -7,8 +7,8 @@ namespace {
 double nowSeconds() { return double(ofGetElapsedTimeMillis()) / 1000.0; }
 }  // namespace
 
-BoardSurvey::BoardSurvey(ofQuorbel& board, Scope scope, double timeoutSeconds)
-    : board_(board), scope_(scope), timeoutSeconds_(timeoutSeconds) {
+BoardSurvey::BoardSurvey(ofQuorbel& board, Scope scope, double timeoutSeconds, Asking asking)
+    : board_(board), scope_(scope), timeoutSeconds_(timeoutSeconds), asking_(asking) {
     listeners_.push_back(ofAddListener(board_.capabilitiesReceivedEvent, [this](const int&) { haveCapabilities_ = true; }));
     listeners_.push_back(ofAddListener(board_.analogMappingReceivedEvent, [this](const int&) { haveMapping_ = true; }));
     listeners_.push_back(ofAddListener(board_.pinStateReceivedEvent, [this](const int& pin) { statesIn_.insert(pin); }));
@@ -55,7 +55,8 @@ void BoardSurvey::start() {
 
 bool BoardSurvey::update() {
     if (!running()) return false;
-    if (refused_) {
+    // Asked once, the board may still send a usable reply.
+    if (refused_ && asking_ == Asking::Paced) {
         finish(State::BadReply);
         return false;
     }
@@ -73,7 +74,7 @@ bool BoardSurvey::update() {
         return false;
     }
     if (nowSeconds() >= deadline_) {
-        finish(state_ == State::AskingStates ? State::Done : State::NoAnswer);
+        finish(state_ == State::AskingStates ? State::Done : refused_ ? State::BadReply : State::NoAnswer);
         return false;
     }
     return true;
@@ -82,6 +83,12 @@ bool BoardSurvey::update() {
 void BoardSurvey::finish(State state) { state_ = state; }
 
 void BoardSurvey::askTables() {
+    if (asking_ == Asking::Once) {
+        const ofQuorbel::OutputBatch once(board_);
+        if (!haveCapabilities_) board_.requestCapabilities();
+        if (!haveMapping_) board_.requestAnalogMapping();
+        return;
+    }
     if (!haveCapabilities_) board_.askCapabilities();
     if (!haveMapping_) board_.askAnalogMapping();
 }

@@ -38,6 +38,15 @@
 // The first start() keeps what arrived since construction; start() again
 // begins a new survey: what came before is forgotten and asked anew, with a
 // new deadline.
+//
+// Asking::Once, for a program whose every byte on the line is fixed (the
+// monitor's --check): start() sends the two table queries as plain
+// commands, in one write (F0 6B F7 F0 69 F7, each unless its reply already
+// came), and nothing asks them again. A refused table reply does not end
+// such a survey: the board may still send a usable one before the deadline.
+// At the deadline a survey without both tables is BadReply when a table
+// reply was refused (problem() says why), else NoAnswer. The pin states, if
+// asked for, are paced questions all the same.
 
 #include <set>
 #include <string>
@@ -63,10 +72,17 @@ public:
         BadReply,       // a table's reply could not be used
     };
 
+    // How the table queries go out (see above).
+    enum class Asking {
+        Paced,  // the client's paced questions, asked again when lost
+        Once,   // once, as plain commands in one write
+    };
+
     // Seconds a survey waits by default.
     static constexpr double DEFAULT_TIMEOUT_SECONDS = 5.0;
 
-    BoardSurvey(ofQuorbel& board, Scope scope, double timeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
+    BoardSurvey(ofQuorbel& board, Scope scope, double timeoutSeconds = DEFAULT_TIMEOUT_SECONDS,
+                Asking asking = Asking::Paced);
     BoardSurvey(const BoardSurvey&) = delete;
     BoardSurvey& operator=(const BoardSurvey&) = delete;
 
@@ -102,6 +118,7 @@ private:
     ofQuorbel& board_;
     Scope scope_;
     double timeoutSeconds_;
+    Asking asking_;
     State state_ = State::Idle;
     bool haveCapabilities_ = false;
     bool haveMapping_ = false;
