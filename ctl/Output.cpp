@@ -35,14 +35,54 @@ std::string hexByte(int b) {
 Output::Output(bool json, std::function<bool(const std::string&)> write) : json_(json), write_(std::move(write)) {}
 
 void Output::put(const std::string& text) {
+    if (holding_) {
+        held_ += text;
+        return;
+    }
     if (!write_(text)) ok_ = false;
+}
+
+void Output::putJson(Json doc) {
+    if (command_.empty() || !doc.is_object()) {
+        put(line(doc));
+        return;
+    }
+    // The command line first, then the answer's own members.
+    Json withCommand = Json::object();
+    withCommand["command"] = command_;
+    for (auto& [key, value] : doc.items()) withCommand[key] = value;
+    put(line(withCommand));
+}
+
+void Output::hold() { holding_ = true; }
+
+void Output::release() {
+    holding_ = false;
+    std::string text;
+    text.swap(held_);
+    if (!text.empty()) put(text);
+}
+
+void Output::drop() {
+    holding_ = false;
+    held_.clear();
+}
+
+void Output::setCommand(const std::string& line) { command_ = line; }
+
+void Output::error(const std::string& message, int status) {
+    if (!json_) return;
+    Json doc = Json::object();
+    doc["error"] = message;
+    doc["exit"] = status;
+    putJson(std::move(doc));
 }
 
 void Output::readings(const std::vector<Reading>& readings) {
     if (json_) {
         Json doc = Json::object();
         for (const Reading& r : readings) doc[r.item.name()] = r.value;
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     std::string text;
@@ -56,7 +96,7 @@ void Output::watchReading(double t, const Reading& r) {
         // A number with three decimals, as the text has it.
         doc["t"] = Json::parse(seconds(t));
         doc[r.item.name()] = r.value;
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     put(seconds(t) + " " + r.item.name() + "=" + std::to_string(r.value) + "\n");
@@ -67,7 +107,7 @@ void Output::pinStates(const std::vector<PinStateAnswer>& states) {
         Json doc = Json::object();
         for (const PinStateAnswer& s : states)
             doc[std::to_string(s.pin)] = {{"mode", modeValue(s.mode)}, {"value", s.value}};
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     std::string text;
@@ -98,7 +138,7 @@ void Output::info(const BoardIdentity& id, const std::vector<int>& features, con
                             {"state", p.stateKnown ? Json(p.state) : Json(nullptr)}});
         }
         doc["pins"] = list;
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     std::string text = "firmware ";
@@ -115,14 +155,14 @@ void Output::waited(double t, const std::vector<Reading>& readings) {
     Json doc = Json::object();
     doc["t"] = Json::parse(seconds(t));
     for (const Reading& r : readings) doc[r.item.name()] = r.value;
-    put(line(doc));
+    putJson(std::move(doc));
 }
 
 void Output::written(const std::vector<PinValue>& writes) {
     if (!json_) return;
     Json doc = Json::object();
     for (const PinValue& w : writes) doc[std::to_string(w.pin)] = w.value;
-    put(line(doc));
+    putJson(std::move(doc));
 }
 
 void Output::modeSet(int pin, int mode) {
@@ -167,11 +207,54 @@ void Output::i2cDevices(const std::vector<int>& addresses) {
     if (!text.empty()) put(text + "\n");
 }
 
+void Output::i2cDump(int address, int first, const std::vector<unsigned char>& data) {
+    if (json_) {
+        Json doc = Json::object();
+        doc["address"] = address;
+        doc["first"] = first;
+        doc["data"] = data;
+        putJson(std::move(doc));
+        return;
+    }
+    const int end = first + int(data.size());
+    std::string text = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n";
+    for (int row = first & ~0x0F; row < end; row += 16) {
+        std::string bytes, chars;
+        for (int reg = row; reg < row + 16; ++reg) {
+            if (reg < first || reg >= end) {
+                bytes += "   ";
+                chars += ' ';
+                continue;
+            }
+            const unsigned char b = data[std::size_t(reg - first)];
+            bytes += hexByte(b) + " ";
+            chars += b >= 0x20 && b < 0x7F ? char(b) : '.';
+        }
+        text += hexByte(row) + ": " + bytes + "   " + chars + "\n";
+    }
+    put(text);
+}
+
+void Output::i2cStopped(const std::vector<int>& addresses) {
+    if (!json_) return;
+    Json doc = Json::object();
+    doc["stopped"] = addresses;
+    putJson(std::move(doc));
+}
+
+void Output::reportedOff(const std::vector<Item>& items, bool all) {
+    if (!json_) return;
+    Json doc = Json::object();
+    if (all) doc["all"] = "off";
+    for (const Item& item : items) doc[item.name()] = "off";
+    putJson(std::move(doc));
+}
+
 void Output::oneWireRoms(int pin, const std::vector<ofOneWireRom>& roms) {
     if (json_) {
         Json list = Json::array();
         for (const ofOneWireRom& rom : roms) list.push_back(ofOneWireRomText(rom));
-        put(line(Json{{"pin", pin}, {"roms", list}}));
+        putJson((Json{{"pin", pin}, {"roms", list}}));
         return;
     }
     std::string text;
@@ -184,7 +267,7 @@ void Output::temperatures(const std::vector<ofDS18B20::Result>& results) {
         Json list = Json::array();
         for (const ofDS18B20::Result& r : results)
             if (r.ok) list.push_back({{"rom", ofOneWireRomText(r.rom)}, {"celsius", r.celsius}});
-        put(line(list));
+        putJson((list));
         return;
     }
     std::string text;
@@ -199,7 +282,7 @@ void Output::temperatures(const std::vector<ofDS18B20::Result>& results) {
 
 void Output::dhtReading(int pin, double celsius, double humidity) {
     if (json_) {
-        put(line(Json{{"pin", pin}, {"celsius", celsius}, {"humidity", humidity}}));
+        putJson((Json{{"pin", pin}, {"celsius", celsius}, {"humidity", humidity}}));
         return;
     }
     char text[64];
@@ -209,7 +292,7 @@ void Output::dhtReading(int pin, double celsius, double humidity) {
 
 void Output::stepperPosition(int motor, long position) {
     if (json_) {
-        put(line(Json{{"stepper", motor}, {"position", position}}));
+        putJson((Json{{"stepper", motor}, {"position", position}}));
         return;
     }
     put("position=" + std::to_string(position) + "\n");
@@ -217,21 +300,21 @@ void Output::stepperPosition(int motor, long position) {
 
 void Output::encoderPosition(double t, int encoder, long position) {
     if (json_) {
-        put(line(Json{{"t", Json::parse(seconds(t))}, {"encoder", encoder}, {"position", position}}));
+        putJson((Json{{"t", Json::parse(seconds(t))}, {"encoder", encoder}, {"position", position}}));
         return;
     }
     put(seconds(t) + " encoder" + std::to_string(encoder) + "=" + std::to_string(position) + "\n");
 }
 
 void Output::serialWritten(int port, int baud, std::size_t count) {
-    if (json_) put(line(Json{{"port", port}, {"baud", baud}, {"written", count}}));
+    if (json_) putJson((Json{{"port", port}, {"baud", baud}, {"written", count}}));
 }
 
 void Output::serialData(double t, int port, const std::vector<unsigned char>& bytes, bool hex) {
     if (json_) {
         Json data = Json::array();
         for (unsigned char b : bytes) data.push_back(int(b));
-        put(line(Json{{"t", Json::parse(seconds(t))}, {"port", port}, {"data", data}}));
+        putJson((Json{{"t", Json::parse(seconds(t))}, {"port", port}, {"data", data}}));
         return;
     }
     if (!hex) {

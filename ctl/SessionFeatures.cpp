@@ -70,6 +70,7 @@ Outcome Session::oneWireSearch(const Command& c) {
     const ofEventListener listener = ofAddListener(board_.oneWireSearchEvent, [&](const ofOneWireSearch& s) {
         if (s.pin == pin && !s.alarms) found = s;
     });
+    dirty_ = true;
     board_.oneWireConfig(pin);
     board_.oneWireSearch(pin);
     const WaitEnd end = wait_.until([&] { return found.has_value(); }, waitAfter(timeout));
@@ -84,6 +85,7 @@ Outcome Session::oneWireTemp(const Command& c) {
     Outcome o = checkFeature(MODE_ONEWIRE, timeout);
     if (o.ok()) o = checkPin(pin, MODE_ONEWIRE);
     if (!o.ok()) return o;
+    dirty_ = true;
     ofDS18B20 run(board_, pin, timeout);
     if (c.rom.empty()) {
         run.start();
@@ -113,6 +115,7 @@ Outcome Session::dht(const Command& c) {
     const ofEventListener listener = ofAddListener(board_.dhtReadingEvent, [&](const ofDHTReading& r) {
         if (r.pin == pin) reading = r;
     });
+    dirty_ = true;
     board_.requestDHTReading(pin, type);
     const WaitEnd end = wait_.until([&] { return reading.has_value(); }, waitAfter(timeout),
                                     [&] { board_.requestDHTReading(pin, type); }, DHT_REASK_SECONDS);
@@ -137,6 +140,7 @@ Outcome Session::stepper(const Command& c) {
         if (p.device == motor) reported = p.position;
     });
     const auto stoppedAt = [&] { return ended ? ended : reported; };
+    dirty_ = true;
     if (c.kind == CommandKind::StepperStop) {
         board_.stepperStop(motor);
         const WaitEnd end = wait_.until([&] { return stoppedAt().has_value(); }, waitAfter(timeout));
@@ -196,6 +200,7 @@ Outcome Session::encoderWatch(const Command& c) {
     const ofEventListener listener = ofAddListener(board_.encoderPositionEvent, [&](const ofEncoderPosition& p) {
         if (p.encoder == encoder) positions.push_back(p.position);
     });
+    dirty_ = true;
     {
         const ofQuorbel::OutputBatch together(board_);
         // The board's own start: a report whenever a position changed.
@@ -246,6 +251,7 @@ Outcome Session::serialWrite(const Command& c) {
                                         waitAfter(std::min(timeout, SYSEX_SIZE_WAIT_SECONDS)));
         if (end != WaitEnd::Done && end != WaitEnd::TimedOut) return waitFailed(end, "");
     }
+    dirty_ = true;
     board_.serialOpen(c.device, c.baud);
     const std::size_t piece = std::size_t(board_.getSerialWriteMax());
     for (std::size_t from = 0; from < c.data.size(); from += piece) {
@@ -273,6 +279,7 @@ Outcome Session::serialRead(const Command& c) {
     const ofEventListener listener = ofAddListener(board_.serialDataEvent, [&](const ofSerialData& d) {
         if (d.port == c.device) received.push_back(d.bytes);
     });
+    dirty_ = true;
     {
         const ofQuorbel::OutputBatch together(board_);
         board_.serialOpen(c.device, c.baud);
