@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/ofSevenBit.h>
+
 #include "ConfigurableSession.h"
 #include "RunProgram.h"
 #include "SimHarness.h"
@@ -70,16 +72,7 @@ Bytes scratchpad(uint8_t lsb, uint8_t msb, uint8_t crc) { return {lsb, msb, 0x4B
 // the notes describe, 7 bits at a time from the lowest.
 Bytes packed(const Bytes& bytes) {
     Bytes out;
-    unsigned bits = 0;
-    int held = 0;
-    for (uint8_t b : bytes) {
-        bits |= unsigned(b) << held;
-        for (held += 8; held >= 7; held -= 7) {
-            out.push_back(bits & 0x7F);
-            bits >>= 7;
-        }
-    }
-    if (held > 0) out.push_back(bits & 0x7F);
+    ofAppendPacked(out, bytes);
     return out;
 }
 
@@ -330,8 +323,10 @@ TEST(BoardSimConfigurable, SystemVariablesAnswerTheBuildsSizes) {
                      0x00, 0x00, 0x00, 0x00, 0x00, 0xF7};
     };
     const auto reply = [](int id, int status, int value) {
-        return Bytes{0xF0, 0x66, 0x00, 0x01, uint8_t(status), uint8_t(id), 0x00, 0x00,
-                     uint8_t(value & 0x7F), uint8_t(value >> 7), 0x00, 0x00, 0x00, 0xF7};
+        Bytes out{0xF0, 0x66, 0x00, 0x01, uint8_t(status), uint8_t(id), 0x00, 0x00};
+        ofAppendGroups(out, uint32_t(value), 5);
+        out.push_back(0xF7);
+        return out;
     };
     EXPECT_EQ(s.ask(query(0)), reply(0, 0, 1));
     EXPECT_EQ(s.ask(query(1)), reply(1, 0, 64));

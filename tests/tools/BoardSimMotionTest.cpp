@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/ofSevenBit.h>
+
 #include "ConfigurableSession.h"
 #include "SimHarness.h"
 #include "TempFile.h"
@@ -29,7 +31,10 @@ Bytes move(int motor, int steps) { return {0xF0, 0x62, 0x02, uint8_t(motor), uin
 
 // The move-complete message of motor D at a position (0 <= position < 16384).
 Bytes moveDone(int motor, int position) {
-    return {0xF0, 0x62, 0x0A, uint8_t(motor), uint8_t(position & 0x7F), uint8_t(position >> 7), 0x00, 0x00, 0x00, 0xF7};
+    Bytes out{0xF0, 0x62, 0x0A, uint8_t(motor)};
+    ofAppendSigned28(out, position);
+    out.push_back(0xF7);
+    return out;
 }
 
 // Reads the line until `want` has come (the boot text left aside);
@@ -62,7 +67,7 @@ TEST(BoardSimStepper, Moves200StepsAt500PerSecondInAbout400ms) {
     s.host.receiveFor(200);
     const Bytes position = s.ask({0xF0, 0x62, 0x06, 0x00, 0xF7});
     ASSERT_EQ(position.size(), 10u);
-    const int at = position[4] | (position[5] << 7);
+    const int at = ofReadSigned28(position, 4);
     EXPECT_GT(at, 60);
     EXPECT_LT(at, 140);
     Bytes got;
@@ -117,7 +122,7 @@ TEST(BoardSimStepper, AccelerationShapesTheMoveAndAStopKeepsTheSpeed) {
     const Bytes stopped = s.ask({0xF0, 0x62, 0x05, 0x00, 0xF7});
     ASSERT_EQ(stopped.size(), 10u) << hexText(stopped);
     EXPECT_EQ(stopped[2], 0x06);
-    const int at = stopped[4] | (stopped[5] << 7);
+    const int at = ofReadSigned28(stopped, 4);
     EXPECT_GT(at, 200 + 125);
     EXPECT_LT(at, 200 + 400);
     // No end comes for the stopped move.

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <firmata-client/ofSevenBit.h>
 
 #include "ConfigurableSession.h"
 #include "SimHarness.h"
@@ -28,7 +31,7 @@ std::string serialPty(SimProcess& sim, int port) {
 
 Bytes pairs(const std::string& text) {
     Bytes out;
-    for (char c : text) out.insert(out.end(), {uint8_t(c & 0x7F), uint8_t((c >> 7) & 1)});
+    ofAppendPairs(out, text);
     return out;
 }
 
@@ -37,10 +40,10 @@ Bytes pairs(const std::string& text) {
 bool readReplies(const Bytes& bytes, int port, std::string& text) {
     for (size_t i = 0; i < bytes.size();) {
         if (i + 3 > bytes.size() || bytes[i] != 0xF0 || bytes[i + 1] != 0x60 || bytes[i + 2] != (0x40 | port)) return false;
-        size_t j = i + 3;
-        for (; j + 1 < bytes.size() && bytes[j] != 0xF7; j += 2) text += char(bytes[j] | (bytes[j + 1] << 7));
-        if (j >= bytes.size() || bytes[j] != 0xF7) return false;
-        i = j + 1;
+        const size_t end = size_t(std::find(bytes.begin() + long(i + 3), bytes.end(), 0xF7) - bytes.begin());
+        if (end >= bytes.size() || (end - (i + 3)) % 2 != 0) return false;
+        text += ofReadPairString(bytes, i + 3, end);
+        i = end + 1;
     }
     return true;
 }
