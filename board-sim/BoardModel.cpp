@@ -28,7 +28,7 @@ BoardModel::Outcome ignored(const std::string& what, const std::string& why) {
 }
 
 std::string noSuchMode(int pin, int mode) {
-    return "pin " + std::to_string(pin) + " has no " + configurable::modeName(mode) + " mode";
+    return "pin " + std::to_string(pin) + " has no " + pinModeName(mode) + " mode";
 }
 }  // namespace
 
@@ -234,7 +234,7 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
         for (const std::string& note : notes) what += " (" + note + ")";
         if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     }
-    if (!isNamedPinMode(mode) && firmware_ == Firmware::Standard) return ignored(what, "unknown mode");
+    if (!isNamedPinMode(mode)) return ignored(what, "unknown mode");
     if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     // A bus pin taken for something else ends I2C, as on the firmware.
     if (modes_[pin] == MODE_I2C && mode != MODE_I2C && i2c_.on()) {

@@ -198,10 +198,8 @@ public:
     std::string sensorStep(const SensorStep& step, BoardClock::time_point now);
     BoardClock::time_point nextDue() const;
 
-    // "OUTPUT", ... for the modes the firmware knows, the number otherwise.
-    std::string modeName(int mode) const {
-        return firmware_ == Firmware::Configurable ? configurable::modeName(mode) : pinModeName(mode);
-    }
+    // "OUTPUT", ... for the known modes, the number otherwise.
+    static std::string modeName(int mode) { return pinModeName(mode); }
 
 private:
     Outcome pinMode(const ofFirmataMessage& m);

@@ -40,27 +40,32 @@ std::vector<PinCapability> ConfigurableFeatures::capabilities(int pin) {
     // Pin 14 is TX3 (role 7), 15 RX3 (6), ... 19 RX1 (2).
     if (pin >= 14 && pin <= 19) out.push_back({MODE_SERIAL, 7 - (pin - 14)});
     out.push_back({MODE_PULLUP, kDigitalBits});
-    if (pin >= 50 && pin <= 53) out.push_back({configurable::kModeSpi, kDigitalBits});
-    out.push_back({configurable::kModeDht, kDhtResolution});
-    if (interruptPin(pin)) out.push_back({configurable::kModeFrequency, kFrequencyResolution});
+    if (pin >= 50 && pin <= 53) out.push_back({MODE_SPI, kDigitalBits});
+    out.push_back({MODE_DHT, kDhtResolution});
+    if (interruptPin(pin)) out.push_back({MODE_FREQUENCY, kFrequencyResolution});
     return out;
 }
 
 bool ConfigurableFeatures::handles(int command) {
-    return command == configurable::kOneWireData || command == configurable::kDhtData ||
-           command == configurable::kSystemVariable || command == configurable::kSerialData ||
-           command == configurable::kEncoderData || command == configurable::kStepperData;
+    return command == ONEWIRE_DATA || command == DHT_DATA || command == SYSTEM_VARIABLE || command == SERIAL_MESSAGE ||
+           command == ENCODER_DATA || command == STEPPER_DATA || command == SPI_DATA || command == FREQUENCY_COMMAND;
 }
 
 BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer,
                                          BoardClock::time_point now, BoardPins& pins) {
     switch (d[0]) {
-    case configurable::kSerialData: return serial_.message(d, now, pins);
-    case configurable::kEncoderData: return encoders_.message(d, pins);
-    case configurable::kStepperData: return steppers_.message(d, buffer, now, pins);
-    case configurable::kOneWireData: return oneWire_.message(d, now, pins);
-    case configurable::kDhtData: return dht_.message(d, pins);
-    case configurable::kSystemVariable: return systemVariableMessage(d);
+    case SERIAL_MESSAGE: return serial_.message(d, now, pins);
+    case ENCODER_DATA: return encoders_.message(d, pins);
+    case STEPPER_DATA: return steppers_.message(d, buffer, now, pins);
+    case ONEWIRE_DATA: return oneWire_.message(d, now, pins);
+    case DHT_DATA: return dht_.message(d, pins);
+    case SYSTEM_VARIABLE: return systemVariableMessage(d);
+    case SPI_DATA:
+    case FREQUENCY_COMMAND:
+        // Built in, but what they do needs a peer on their pins.
+        return {std::string(d[0] == SPI_DATA ? "spi" : "frequency counter") +
+                    " ignored: nothing is wired to its pins on the simulated board, so nothing answers",
+                {}};
     default: return {"sysex ignored: not a feature of this firmware", {}};
     }
 }

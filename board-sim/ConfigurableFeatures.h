@@ -9,6 +9,8 @@
 //   system variables (sysex 0x66)  SystemVariables.h
 //   OneWire (sysex 0x73)           OneWirePins.h
 //   DHT sensors (sysex 0x74)       DhtSensor.h
+// SPI (0x68) and the frequency counter (0x7D) are built in but need a peer
+// on their pins: their messages are printed as ignored.
 // A system reset ends the serial ports' reading and closes them, forgets the
 // steppers and lets the DHT sensor go; it keeps the encoders (the board
 // keeps them across programs), which only a power-up detaches.

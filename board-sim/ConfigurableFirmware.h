@@ -1,7 +1,8 @@
 #pragma once
 // The configurable firmware's numbers, as the simulated board needs them
-// when it plays that firmware (--firmware configurable): its identity, the
-// modes and sysex commands of its features, and the sizes of its buffers.
+// when it plays that firmware (--firmware configurable): its identity and
+// the sizes of its buffers. Its modes and sysex commands are the
+// protocol's (firmataProtocol.h).
 
 #include <string>
 
@@ -22,28 +23,5 @@ constexpr int kBootTextMs = 2000;
 // system variables 1 and 2 answer).
 constexpr int kMaxSysexSize = 64;
 constexpr int kInputBufferSize = 64;
-
-// Modes beyond the standard firmware's names.
-constexpr int kModeSpi = 0x0C;
-constexpr int kModeDht = 0x0F;
-constexpr int kModeFrequency = 0x10;
-
-// Sysex commands of its features.
-constexpr int kSerialData = 0x60;
-constexpr int kEncoderData = 0x61;
-constexpr int kStepperData = 0x62;
-constexpr int kSystemVariable = 0x66;
-constexpr int kOneWireData = 0x73;
-constexpr int kDhtData = 0x74;
-
-// A mode's name, the configurable firmware's modes included.
-inline std::string modeName(int mode) {
-    switch (mode) {
-    case kModeSpi: return "SPI";
-    case kModeDht: return "DHT";
-    case kModeFrequency: return "FREQUENCY";
-    default: return pinModeName(mode);
-    }
-}
 
 }  // namespace configurable

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include <firmata-client/ofDHT.h>
 #include <firmata-client/ofSevenBit.h>
 
-#include "ConfigurableFirmware.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
-constexpr int kDht11 = 0x01;
-constexpr int kDht22 = 0x02;
-constexpr int kDetach = 0x03;
-constexpr int kReadingReply = 0x00;
 
 BoardOutcome ignored(const std::string& what, const std::string& why) { return {what + " ignored: " + why, {}}; }
 
@@ -54,32 +51,34 @@ BoardOutcome DhtSensor::message(const std::vector<uint8_t>& d, BoardPins& pins) 
     const int type = d[1];
     const int pin = d[2];
     std::string what = "dht " + std::to_string(pin);
-    if (type == kDetach) {
+    if (type == DHT_DETACH) {
         if (takenPin_ < 0) return {what + " detach (no sensor taken)", {}};
         what += " detach (sensor on pin " + std::to_string(takenPin_) + " let go)";
         takenPin_ = -1;
         return {what, {}};
     }
-    if (type != kDht11 && type != kDht22) return ignored(what, "unknown sensor type " + std::to_string(type));
-    what += type == kDht11 ? " read DHT11" : " read DHT22";
-    if (!pins.supports(pin, configurable::kModeDht)) return ignored(what, "pin " + std::to_string(pin) + " has no DHT mode");
+    if (type != DHT_TYPE_DHT11 && type != DHT_TYPE_DHT22) return ignored(what, "unknown sensor type " + std::to_string(type));
+    what += type == DHT_TYPE_DHT11 ? " read DHT11" : " read DHT22";
+    if (!pins.supports(pin, MODE_DHT)) return ignored(what, "pin " + std::to_string(pin) + " has no DHT mode");
     std::string notes;
     if (takenPin_ >= 0 && takenPin_ != pin) notes += " (sensor moved from pin " + std::to_string(takenPin_) + ")";
     takenPin_ = pin;
-    pins.takePin(pin, configurable::kModeDht);
+    pins.takePin(pin, MODE_DHT);
 
     long temperature = 0, humidity = 0;
     auto it = sensors_.find(pin);
     if (it == sensors_.end()) {
         notes += " failed: no sensor on the pin";
-    } else if (type != kDht22) {
+    } else if (type != DHT_TYPE_DHT22) {
         notes += " failed: the sensor is a DHT22";
     } else {
         temperature = std::lround(it->second.celsius * 10.0);
         // The sensor gives tenths; the firmware keeps whole percent.
         humidity = (std::lround(it->second.humidity * 10.0) / 10) * 10;
+        if (humidity != std::lround(it->second.humidity * 10.0))
+            notes += " (the sensor's " + tenths(std::lround(it->second.humidity * 10.0)) + " % cut to whole percent)";
     }
-    std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(configurable::kDhtData), uint8_t(kReadingReply), uint8_t(pin)};
+    std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(DHT_DATA), uint8_t(DHT_READING), uint8_t(pin)};
     // Two groups carry the low 14 bits: a negative temperature goes as its
     // 14-bit two's complement.
     ofAppendGroups(reply, uint32_t(temperature), 2);

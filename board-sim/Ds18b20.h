@@ -53,6 +53,11 @@ public:
     std::array<uint8_t, 9> scratchpad(BoardClock::time_point now);
     // The conversion time at the present resolution.
     int conversionMs() const;
+    // Whether a conversion is under way now.
+    bool converting(BoardClock::time_point now) {
+        settle(now);
+        return converting_;
+    }
 
     // The Dallas/Maxim CRC-8 (polynomial x^8 + x^5 + x^4 + 1, reflected).
     static uint8_t crc8(const uint8_t* data, size_t count);

@@ -3,17 +3,10 @@
 #include <cstdlib>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofEncoder.h>
 #include <firmata-client/ofSevenBit.h>
 
-#include "ConfigurableFirmware.h"
-
 namespace {
-constexpr int kAttach = 0x00;
-constexpr int kReportOne = 0x01;
-constexpr int kReportAll = 0x02;
-constexpr int kReset = 0x03;
-constexpr int kAutoReports = 0x04;
-constexpr int kDetach = 0x05;
 // The sign of a position, beside the encoder's number.
 constexpr uint8_t kNegative = 0x40;
 
@@ -32,7 +25,7 @@ void Encoders::appendPosition(std::vector<uint8_t>& out, int number, long positi
 }
 
 std::vector<uint8_t> Encoders::report(const std::vector<int>& numbers) const {
-    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(configurable::kEncoderData)};
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(ENCODER_DATA)};
     for (int n : numbers) appendPosition(out, n, encoders_[size_t(n)].position);
     out.push_back(uint8_t(END_SYSEX));
     return out;
@@ -41,7 +34,7 @@ std::vector<uint8_t> Encoders::report(const std::vector<int>& numbers) const {
 BoardOutcome Encoders::message(const std::vector<uint8_t>& d, BoardPins& pins) {
     if (d.size() < 2) return ignored("encoder", "no subcommand");
     const int sub = d[1];
-    if (sub == kReportAll) {
+    if (sub == ENCODER_REPORT_POSITIONS) {
         std::vector<int> attached;
         std::string what = "encoders: all positions";
         for (int n = 0; n < kEncoders; ++n)
@@ -53,7 +46,7 @@ BoardOutcome Encoders::message(const std::vector<uint8_t>& d, BoardPins& pins) {
         return {what, report(attached)};
     }
     if (d.size() < 3) return ignored("encoder", "no encoder number or value");
-    if (sub == kAutoReports) {
+    if (sub == ENCODER_REPORT_AUTO) {
         if (d[2] > 2) return ignored("encoder automatic reports " + std::to_string(d[2]), "0, 1 or 2");
         autoReports_ = d[2];
         static const char* const names[] = {"off", "every sampling interval", "on change"};
@@ -64,7 +57,7 @@ BoardOutcome Encoders::message(const std::vector<uint8_t>& d, BoardPins& pins) {
     if (n >= kEncoders) return ignored(what, "encoders are 0..4");
     Encoder& e = encoders_[size_t(n)];
     switch (sub) {
-    case kAttach: {
+    case ENCODER_ATTACH: {
         if (d.size() < 5) return ignored(what + " attach", "needs two pins");
         const int a = d[3], b = d[4];
         what += " attach on pins " + std::to_string(a) + " and " + std::to_string(b);
@@ -76,14 +69,14 @@ BoardOutcome Encoders::message(const std::vector<uint8_t>& d, BoardPins& pins) {
         e = Encoder{true, a, b, 0, 0};
         return {what + ", at 0", report({n})};
     }
-    case kReportOne:
+    case ENCODER_REPORT_POSITION:
         if (!e.attached) return ignored(what + " position", "not attached");
         return {what + " position " + std::to_string(e.position), report({n})};
-    case kReset:
+    case ENCODER_RESET_POSITION:
         if (!e.attached) return ignored(what + " reset", "not attached");
         e.position = 0;
         return {what + " reset to 0", {}};
-    case kDetach:
+    case ENCODER_DETACH:
         if (!e.attached) return ignored(what + " detach", "not attached");
         e.attached = false;
         return {what + " detach (the board leaves its interrupts on pins " + std::to_string(e.pinA) + " and " +

@@ -24,11 +24,13 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/ofEncoder.h>
+
 #include "BoardPins.h"
 
 class Encoders {
 public:
-    static constexpr int kEncoders = 5;
+    static constexpr int kEncoders = ENCODERS_MAX;
 
     BoardOutcome message(const std::vector<uint8_t>& d, BoardPins& pins);
     // The script's turn of the encoder on pins a and b; the line to print.

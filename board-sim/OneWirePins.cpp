@@ -4,23 +4,12 @@
 #include <cstdio>
 
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofOneWire.h>
 #include <firmata-client/ofSevenBit.h>
 
-#include "ConfigurableFirmware.h"
+#include <firmata-client/firmataProtocol.h>
 
 namespace {
-constexpr int kSearch = 0x40;
-constexpr int kConfig = 0x41;
-constexpr int kSearchReply = 0x42;
-constexpr int kReadReply = 0x43;
-constexpr int kAlarmSearch = 0x44;
-constexpr int kAlarmSearchReply = 0x45;
-constexpr int kFlagReset = 0x01;
-constexpr int kFlagSkip = 0x02;
-constexpr int kFlagSelect = 0x04;
-constexpr int kFlagRead = 0x08;
-constexpr int kFlagDelay = 0x10;
-constexpr int kFlagWrite = 0x20;
 constexpr uint8_t kSkipRom = 0xCC;
 constexpr uint8_t kMatchRom = 0x55;
 
@@ -83,17 +72,17 @@ BoardOutcome OneWirePins::message(const std::vector<uint8_t>& d, BoardClock::tim
     const int pin = d[2];
     std::string what = "onewire " + std::to_string(pin);
     if (!pins.supports(pin, MODE_ONEWIRE)) return ignored(what, "pin " + std::to_string(pin) + " has no ONEWIRE mode");
-    if (sub == kConfig) {
+    if (sub == ONEWIRE_CONFIG_REQUEST) {
         if (d.size() < 4) return ignored(what + " config", "no power byte");
         pins.takePin(pin, MODE_ONEWIRE);
         parasite_[pin] = d[3] != 0;
         return {what + " config, mode ONEWIRE" + (d[3] ? ", parasite power" : ""), {}};
     }
     if (pins.mode(pin) != MODE_ONEWIRE)
-        return ignored(what, "pin " + std::to_string(pin) + " is in mode " + configurable::modeName(pins.mode(pin)) +
+        return ignored(what, "pin " + std::to_string(pin) + " is in mode " + pinModeName(pins.mode(pin)) +
                                  ", not configured for OneWire");
-    if (sub == kSearch || sub == kAlarmSearch) return search(pin, sub == kAlarmSearch, now);
-    if (sub < kSearch) return command(sub, pin, d, now);
+    if (sub == ONEWIRE_SEARCH_REQUEST || sub == ONEWIRE_SEARCH_ALARMS_REQUEST) return search(pin, sub == ONEWIRE_SEARCH_ALARMS_REQUEST, now);
+    if (sub < ONEWIRE_SEARCH_REQUEST) return command(sub, pin, d, now);
     char code[8];
     std::snprintf(code, sizeof code, "0x%02X", sub);
     return ignored(what + " " + code, "unknown subcommand");
@@ -112,8 +101,8 @@ BoardOutcome OneWirePins::search(int pin, bool alarmOnly, BoardClock::time_point
         bytes.insert(bytes.end(), rom.begin(), rom.end());
         found += " " + Ds18b20::romText(rom);
     }
-    std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(configurable::kOneWireData),
-                               uint8_t(alarmOnly ? kAlarmSearchReply : kSearchReply), uint8_t(pin)};
+    std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(ONEWIRE_DATA),
+                               uint8_t(alarmOnly ? ONEWIRE_SEARCH_ALARMS_REPLY : ONEWIRE_SEARCH_REPLY), uint8_t(pin)};
     ofAppendPacked(reply, bytes);
     reply.push_back(uint8_t(END_SYSEX));
     return {"onewire " + std::to_string(pin) + (alarmOnly ? " alarm search: " : " search: ") +
@@ -126,51 +115,58 @@ BoardOutcome OneWirePins::command(int flags, int pin, const std::vector<uint8_t>
     std::string what = "onewire " + std::to_string(pin);
     size_t at = 0;
     Ds18b20::Rom rom{};
-    if (flags & kFlagSelect) {
+    if (flags & ONEWIRE_SELECT) {
         if (data.size() < at + 8) return ignored(what, "select without a whole ROM");
         std::copy(data.begin() + long(at), data.begin() + long(at + 8), rom.begin());
         at += 8;
     }
     unsigned count = 0, id = 0;
-    if (flags & kFlagRead) {
+    if (flags & ONEWIRE_READ) {
         if (data.size() < at + 4) return ignored(what, "read without its count and correlation id");
         count = le16(data, at);
         id = le16(data, at + 2);
         at += 4;
     }
     unsigned long delayMs = 0;
-    if (flags & kFlagDelay) {
+    if (flags & ONEWIRE_DELAY) {
         if (data.size() < at + 4) return ignored(what, "delay without its 4 bytes");
         delayMs = le32(data, at);
         at += 4;
     }
     std::vector<uint8_t> toWrite;
-    if (flags & kFlagWrite) toWrite.assign(data.begin() + long(at), data.end());
+    if (flags & ONEWIRE_WRITE) toWrite.assign(data.begin() + long(at), data.end());
 
     std::vector<Ds18b20>& sensors = sensors_[pin];
     std::vector<std::string> steps;
     const auto writeByte = [&](uint8_t byte) {
         for (Ds18b20& s : sensors) s.write(byte, now);
     };
-    if (flags & kFlagReset) {
+    if (flags & ONEWIRE_RESET) {
         for (Ds18b20& s : sensors) s.busReset(now);
         steps.push_back(sensors.empty() ? "reset (no presence pulse)" : "reset");
     }
-    if (flags & kFlagSkip) {
+    if (flags & ONEWIRE_SKIP) {
         writeByte(kSkipRom);
         steps.push_back("skip");
     }
-    if (flags & kFlagSelect) {
+    if (flags & ONEWIRE_SELECT) {
         writeByte(kMatchRom);
         for (uint8_t b : rom) writeByte(b);
         steps.push_back("select " + Ds18b20::romText(rom));
     }
-    if (flags & kFlagWrite) {
+    if (flags & ONEWIRE_WRITE) {
+        std::vector<bool> before;
+        for (Ds18b20& s : sensors) before.push_back(s.converting(now));
         for (uint8_t b : toWrite) writeByte(b);
-        steps.push_back("write " + hexList(toWrite));
+        std::string write = "write " + hexList(toWrite);
+        for (size_t i = 0; i < sensors.size(); ++i)
+            if (!before[i] && sensors[i].converting(now))
+                write += " (" + Ds18b20::romText(sensors[i].rom()) + " converts: " +
+                         std::to_string(sensors[i].conversionMs()) + " ms)";
+        steps.push_back(write);
     }
     std::vector<uint8_t> reply;
-    if (flags & kFlagRead) {
+    if (flags & ONEWIRE_READ) {
         std::vector<uint8_t> got{uint8_t(id & 0xFF), uint8_t(id >> 8)};
         std::vector<uint8_t> bytes;
         for (unsigned i = 0; i < count; ++i) {
@@ -182,15 +178,15 @@ BoardOutcome OneWirePins::command(int flags, int pin, const std::vector<uint8_t>
         char idText[16];
         std::snprintf(idText, sizeof idText, "0x%04X", id);
         steps.push_back("read " + std::to_string(count) + " (id " + idText + "): " + hexList(bytes));
-        reply = {uint8_t(START_SYSEX), uint8_t(configurable::kOneWireData), uint8_t(kReadReply), uint8_t(pin)};
+        reply = {uint8_t(START_SYSEX), uint8_t(ONEWIRE_DATA), uint8_t(ONEWIRE_READ_REPLY), uint8_t(pin)};
         ofAppendPacked(reply, got);
         reply.push_back(uint8_t(END_SYSEX));
     }
-    if (flags & kFlagDelay)
+    if (flags & ONEWIRE_DELAY)
         steps.push_back("delay " + std::to_string(delayMs) + " ms (does nothing outside a scheduler task)");
     std::string line = what + ":";
     for (size_t i = 0; i < steps.size(); ++i) line += (i ? ", " : " ") + steps[i];
     if (steps.empty()) line += " nothing to do";
-    if (parasite_[pin] && (flags & kFlagWrite)) line += " (pin left high: parasite power)";
+    if (parasite_[pin] && (flags & ONEWIRE_WRITE)) line += " (pin left high: parasite power)";
     return {line, reply};
 }

@@ -61,7 +61,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                           arg == "--seed" || arg == "--board" || arg == "--tcp-listen" || arg == "--tcp-connect" ||
                           arg == "--replay" || arg == "--speed" || arg == "--boot" || arg == "--i2c" ||
                           arg == "--live-script" || arg == "--firmware" || arg == "--onewire" || arg == "--dht" ||
-                          arg == "--serial-loop";
+                          arg == "--serial-loop" || arg == "--control";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -133,6 +133,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         }
         if (arg == "--firmware" && (value == "standard" || value == "configurable")) options.configurable = value == "configurable";
         else if (arg == "--link") options.link = value;
+        else if (arg == "--control") options.control = value;
         else if (arg == "--live-script") options.liveScript = value;
         else if (arg == "--script") options.script = value;
         else if (arg == "--board" && findBoardLayout(value)) options.board = value;
@@ -357,6 +358,11 @@ Options:
                   with the configurable firmware: serial ports A and B
                   (1..3) wired to each other, each one's TX to the other's
                   RX, instead of a pty each; A:A loops a port to itself
+  --control PATH  read steps from the named pipe PATH (mkfifo) while the
+                  board runs, one a line, each played when it comes: a
+                  script step without its time ("onewire 10 25.5",
+                  "dht 7 20 50", "encoder 2 3 -15", "i2c 48 00 2A", or
+                  bytes to send, which go out only while a host is on)
   -h, --help      this text
 
 Script format: one step per line, "MS HEX HEX ...": a time in milliseconds

@@ -38,6 +38,7 @@ struct Options {
     // The configurable firmware's sensors: --onewire, --dht (repeatable)
     std::vector<OneWireSensorOption> oneWireSensors;
     std::vector<DhtSensorOption> dhtSensors;
+    std::string control;         // --control PATH: a named pipe of steps played at once
     // --serial-loop A:B (repeatable): serial ports wired to each other
     std::vector<std::pair<int, int>> serialLoops;
 };

@@ -45,6 +45,37 @@ bool parseRegisterStep(std::istringstream& words, ScriptStep& step, const std::s
     return true;
 }
 
+// What follows a step's time: "i2c ...", a sensor step or bytes.
+bool parseStepBody(std::istringstream& words, ScriptStep& step, const std::string& where, std::string& error) {
+    std::string token;
+    std::streampos start = words.tellg();
+    if (words >> token && token == "i2c") return parseRegisterStep(words, step, where, error);
+    if (isSensorStep(token)) {
+        SensorStep sensor;
+        if (!parseSensorStep(token, words, sensor, error)) {
+            error = where + error;
+            return false;
+        }
+        step.sensor = sensor;
+        return true;
+    }
+    words.clear();
+    words.seekg(start);
+    while (words >> token) {
+        uint8_t b = 0;
+        if (!parseHexByte(token, b)) {
+            error = where + "expected a hexadecimal byte, got \"" + token + "\"";
+            return false;
+        }
+        step.bytes.push_back(b);
+    }
+    if (step.bytes.empty()) {
+        error = where + "no bytes after the time";
+        return false;
+    }
+    return true;
+}
+
 bool parseMs(const std::string& token, long& out) {
     if (token.empty() || token.size() > 9) return false;
     for (char c : token)
@@ -69,40 +100,16 @@ bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::st
             error = where + "expected a time in milliseconds, got \"" + token + "\"";
             return false;
         }
-        std::streampos afterTime = words.tellg();
-        if (words >> token && token == "i2c") {
-            if (!parseRegisterStep(words, step, where, error)) return false;
-            steps.push_back(std::move(step));
-            continue;
-        }
-        if (isSensorStep(token)) {
-            SensorStep sensor;
-            if (!parseSensorStep(token, words, sensor, error)) {
-                error = where + error;
-                return false;
-            }
-            step.sensor = sensor;
-            steps.push_back(std::move(step));
-            continue;
-        }
-        words.clear();
-        words.seekg(afterTime);
-        while (words >> token) {
-            uint8_t b = 0;
-            if (!parseHexByte(token, b)) {
-                error = where + "expected a hexadecimal byte, got \"" + token + "\"";
-                return false;
-            }
-            step.bytes.push_back(b);
-        }
-        if (step.bytes.empty()) {
-            error = where + "no bytes after the time";
-            return false;
-        }
+        if (!parseStepBody(words, step, where, error)) return false;
         steps.push_back(std::move(step));
     }
     std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.atMs < b.atMs; });
     return true;
+}
+
+bool parseStepLine(const std::string& line, ScriptStep& step, std::string& error) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    return parseStepBody(words, step, "", error);
 }
 
 size_t ScriptPlayer::takeDue(Clock::time_point now, std::vector<uint8_t>& out,

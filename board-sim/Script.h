@@ -49,6 +49,10 @@ struct ScriptStep {
 // "FILE:LINE: what is wrong"; steps is then unspecified.
 bool loadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
 
+// One step without its time ("onewire 10 25.5", "i2c 48 00 2A",
+// "E3 7F 07"), as --control takes them; false with `error` set.
+bool parseStepLine(const std::string& line, ScriptStep& step, std::string& error);
+
 class ScriptPlayer {
 public:
     using Clock = std::chrono::steady_clock;

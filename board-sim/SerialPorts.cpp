@@ -5,22 +5,12 @@
 
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofMessageText.h>
+#include <firmata-client/ofBoardSerial.h>
 #include <firmata-client/ofSevenBit.h>
 
-#include "ConfigurableFirmware.h"
-
 namespace {
-constexpr int kOpen = 0x10;
-constexpr int kWrite = 0x20;
-constexpr int kRead = 0x30;
-constexpr int kReply = 0x40;
-constexpr int kClose = 0x50;
-constexpr int kFlush = 0x60;
-constexpr int kListen = 0x70;
 constexpr int kCommandMask = 0x70;
 constexpr int kPortMask = 0x0F;
-constexpr int kStartReading = 0x00;
-constexpr int kStopReading = 0x01;
 constexpr int kBitsPerByte = 10;  // start, 8 data, stop
 
 // RX and TX pin of each hardware port.
@@ -44,7 +34,7 @@ BoardOutcome SerialPorts::message(const std::vector<uint8_t>& d, BoardClock::tim
     if (port > kLastPort) return ignored(what, port >= 8 ? "no software serial on this build" : "no such port");
     Port& p = ports_[size_t(port)];
     switch (command) {
-    case kOpen: {
+    case SERIAL_CONFIG: {
         if (d.size() < 5) return ignored(what + " open", "needs three bytes of baud rate");
         const long baud = long(ofReadGroups(d, 2, 3));
         if (baud <= 0) return ignored(what + " open", "baud rate 0");
@@ -55,36 +45,36 @@ BoardOutcome SerialPorts::message(const std::vector<uint8_t>& d, BoardClock::tim
                     std::to_string(port) + ", " + std::to_string(kTxPin[port]) + " TX" + std::to_string(port) + ")",
                 {}};
     }
-    case kWrite: {
+    case SERIAL_WRITE: {
         const std::vector<uint8_t> bytes = ofReadPairs(d, 2);
         what += " write " + (bytes.empty() ? std::string("nothing") : ofHexBytes(bytes));
         if (p.baud == 0) return ignored(what, "port not open");
         p.sent.insert(p.sent.end(), bytes.begin(), bytes.end());
         return {what, {}};
     }
-    case kRead: {
+    case SERIAL_READ: {
         if (d.size() < 3) return ignored(what + " read", "no start or stop byte");
-        if (d[2] == kStopReading) {
+        if (d[2] == SERIAL_STOP_READING) {
             auto it = std::find(readers_.begin(), readers_.end(), port);
             if (it == readers_.end()) return {what + " stop reading (was not reading)", {}};
             readers_.erase(it);
             const bool still = std::find(readers_.begin(), readers_.end(), port) != readers_.end();
             return {what + " stop reading" + (still ? " (one entry of several removed: still reading)" : ""), {}};
         }
-        if (d[2] != kStartReading) return ignored(what + " read", "mode " + std::to_string(d[2]));
+        if (d[2] != SERIAL_READ_CONTINUOUSLY) return ignored(what + " read", "mode " + std::to_string(d[2]));
         if (readers_.size() >= kMaxReaders) return ignored(what + " start reading", "8 reads in the list already");
         const bool again = std::find(readers_.begin(), readers_.end(), port) != readers_.end();
         readers_.push_back(port);
         return {what + " start reading" + (again ? " (a second entry for the port)" : "") + (p.baud ? "" : " (port not open)"),
                 {}};
     }
-    case kClose:
+    case SERIAL_CLOSE:
         p.baud = 0;
         p.wire.clear();
         p.buffer.clear();
         return {what + " close", {}};
-    case kFlush: return {what + " flush", {}};
-    case kListen: return ignored(what + " listen", "only for software ports");
+    case SERIAL_FLUSH: return {what + " flush", {}};
+    case SERIAL_LISTEN: return ignored(what + " listen", "only for software ports");
     default: break;
     }
     (void)now;
@@ -135,7 +125,7 @@ void SerialPorts::tick(BoardClock::time_point now, std::vector<BoardOutcome>& ou
         if (p.buffer.empty()) continue;
         const std::vector<uint8_t> bytes(p.buffer.begin(), p.buffer.end());
         p.buffer.clear();
-        std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(configurable::kSerialData), uint8_t(kReply | port)};
+        std::vector<uint8_t> reply{uint8_t(START_SYSEX), uint8_t(SERIAL_MESSAGE), uint8_t(SERIAL_REPLY | port)};
         ofAppendPairs(reply, bytes);
         reply.push_back(uint8_t(END_SYSEX));
         out.push_back({"serial " + std::to_string(port) + " read " + ofHexBytes(bytes), reply});

@@ -42,6 +42,7 @@ Simulator::Simulator(const Options& options, BoardLink& link, const Console& con
         board_.features().oneWire().addSensor(s.pin, Ds18b20(s.rom, s.celsius));
     for (const DhtSensorOption& s : options.dhtSensors) board_.features().dht().addSensor(s.pin, {s.celsius, s.humidity});
     if (options.configurable) serialLines_ = std::make_unique<SerialLines>(options.serialLoops);
+    if (!options.control.empty()) control_ = std::make_unique<ControlInput>(options.control);
 }
 
 int Simulator::run(StopSignals& signals) {
@@ -71,6 +72,7 @@ int Simulator::run(StopSignals& signals) {
             console_.line("host hung up, waiting for a new connection");
         }
         if (serialLines_) serialLines_->shuttle(board_.features().serial(), now, console_);
+        if (control_) takeControl(now);
         if (connected_) {
             produce(now);
             sender_.pump(now, link_);
@@ -82,6 +84,7 @@ int Simulator::run(StopSignals& signals) {
         std::vector<pollfd> fds = {{signals.fd(), POLLIN, 0}};
         if (connected_) fds.push_back({link_.fd(), POLLIN, 0});
         if (serialLines_) serialLines_->addPollFds(fds);
+        if (control_) fds.push_back({control_->fd(), POLLIN, 0});
         ::poll(fds.data(), nfds_t(fds.size()), waitMs(Clock::now()));
         if (signals.stopped()) {
             console_.line("stopping on " + signals.signalName());
@@ -270,19 +273,39 @@ void Simulator::playDue(ScriptPlayer& player, Clock::time_point now) {
     std::vector<ScriptStep> registers;
     if (player.takeDue(now, bytes, &registers) == 0) return;
     if (!bytes.empty()) sender_.queue(bytes);
-    for (const ScriptStep& step : registers) {
-        if (step.sensor) {
-            console_.line("script: " + board_.sensorStep(*step.sensor, now));
+    for (const ScriptStep& step : registers) playOutside(step, "script: ", now);
+}
+
+void Simulator::takeControl(Clock::time_point now) {
+    for (const ControlInput::Line& line : control_->take()) {
+        if (!line.error.empty()) {
+            console_.line("control: ignored \"" + line.text + "\": " + line.error);
             continue;
         }
-        std::string error;
-        const std::string what = "script: I2C " + ofI2CHex(step.i2cAddress) + " register " +
-                                 ofI2CHex(step.i2cRegister) + " = " + ofI2CHex(step.i2cValue);
-        if (board_.i2c().setRegister(step.i2cAddress, step.i2cRegister, step.i2cValue, error))
-            console_.line(what);
-        else
-            console_.line(what + " ignored: " + error);
+        const ScriptStep& step = line.step;
+        if (step.sensor || step.i2cAddress >= 0) {
+            playOutside(step, "control: ", now);
+        } else if (connected_) {
+            sender_.queue(step.bytes);
+            console_.line("control: sent " + ofHexBytes(step.bytes));
+        } else {
+            console_.line("control: " + ofHexBytes(step.bytes) + " not sent: no host");
+        }
     }
+}
+
+void Simulator::playOutside(const ScriptStep& step, const std::string& from, Clock::time_point now) {
+    if (step.sensor) {
+        console_.line(from + board_.sensorStep(*step.sensor, now));
+        return;
+    }
+    std::string error;
+    const std::string what = from + "I2C " + ofI2CHex(step.i2cAddress) + " register " + ofI2CHex(step.i2cRegister) +
+                             " = " + ofI2CHex(step.i2cValue);
+    if (board_.i2c().setRegister(step.i2cAddress, step.i2cRegister, step.i2cValue, error))
+        console_.line(what);
+    else
+        console_.line(what + " ignored: " + error);
 }
 
 void Simulator::togglePin8() {

@@ -17,6 +17,7 @@
 #include "BoardModel.h"
 #include "HostExpectation.h"
 #include "Console.h"
+#include "ControlInput.h"
 #include <firmata-client/ofMessageFramer.h>
 #include "Options.h"
 #include "PacedSender.h"
@@ -59,6 +60,11 @@ private:
     // Plays the steps of `player` due by now: bytes to the host, register
     // steps onto the I2C devices.
     void playDue(ScriptPlayer& player, Clock::time_point now);
+    // A step from outside the board (a script's i2c or sensor step, or one
+    // from --control): the line it prints starts with `from`.
+    void playOutside(const ScriptStep& step, const std::string& from, Clock::time_point now);
+    // The steps --control brought by now.
+    void takeControl(Clock::time_point now);
     int waitMs(Clock::time_point now) const;
 
     const Options& options_;
@@ -75,6 +81,8 @@ private:
     Waveform waves_;
     // The configurable firmware's serial ports' lines (null otherwise).
     std::unique_ptr<SerialLines> serialLines_;
+    // --control's named pipe (null without it).
+    std::unique_ptr<ControlInput> control_;
 
     // The sampling interval in use, and whether the line's being too slow
     // for it has been told since it was set.

@@ -5,25 +5,10 @@
 #include <cstdio>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofStepper.h>
 #include <firmata-client/ofSevenBit.h>
 
-#include "ConfigurableFirmware.h"
-
 namespace {
-constexpr int kConfig = 0x00;
-constexpr int kZero = 0x01;
-constexpr int kStep = 0x02;
-constexpr int kTo = 0x03;
-constexpr int kEnable = 0x04;
-constexpr int kStop = 0x05;
-constexpr int kReportPosition = 0x06;
-constexpr int kAcceleration = 0x08;
-constexpr int kSpeed = 0x09;
-constexpr int kMoveComplete = 0x0A;
-constexpr int kGroupConfig = 0x20;
-constexpr int kGroupTo = 0x21;
-constexpr int kGroupStop = 0x23;
-constexpr int kGroupComplete = 0x24;
 
 // The interface byte.
 constexpr int kWiresShift = 4;
@@ -31,9 +16,7 @@ constexpr int kWiresMask = 0x07;
 constexpr int kStepSizeShift = 1;
 constexpr int kStepSizeMask = 0x07;
 constexpr int kHasEnable = 0x01;
-constexpr int kDriver = 1;
 // The invert byte, for a driver.
-constexpr int kInvertStep = 0x02;
 
 // The integration step of a move with acceleration, and its longest run.
 constexpr double kStepSeconds = 1e-4;
@@ -82,7 +65,7 @@ void Steppers::reset() {
 }
 
 std::vector<uint8_t> Steppers::positionMessage(int subcommand, int motor, long position) {
-    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(configurable::kStepperData), uint8_t(subcommand), uint8_t(motor)};
+    std::vector<uint8_t> out{uint8_t(START_SYSEX), uint8_t(STEPPER_DATA), uint8_t(subcommand), uint8_t(motor)};
     ofAppendSigned28(out, int32_t(position));
     out.push_back(uint8_t(END_SYSEX));
     return out;
@@ -164,7 +147,7 @@ BoardOutcome Steppers::configure(const std::vector<uint8_t>& d, const std::vecto
     const int stepSize = (interface >> kStepSizeShift) & kStepSizeMask;
     const bool hasEnable = interface & kHasEnable;
     if (wires < 1 || wires > 4) return ignored(what, "wire count " + std::to_string(wires));
-    const size_t pinCount = wires == kDriver ? 2 : size_t(wires);
+    const size_t pinCount = wires == STEPPER_DRIVER ? 2 : size_t(wires);
     const size_t invertAt = 4 + pinCount + (hasEnable ? 1 : 0);
     if (d.size() < invertAt) return ignored(what, "cut short before its pins");
     Motor motor;
@@ -184,10 +167,10 @@ BoardOutcome Steppers::configure(const std::vector<uint8_t>& d, const std::vecto
         motor.invert = invertAt < buffer.size() ? buffer[invertAt] : 0;
         notes += ", no invert byte: read " + hexByte(motor.invert) + " left in the firmware's buffer";
     }
-    motor.countExtraPulse = wires == kDriver && (motor.invert & kInvertStep);
+    motor.countExtraPulse = wires == STEPPER_DRIVER && (motor.invert & STEPPER_INVERT_STEP);
     for (int pin : all) pins.takePin(pin, MODE_STEPPER);
     motors_[size_t(number)] = motor;
-    if (wires == kDriver) {
+    if (wires == STEPPER_DRIVER) {
         what += ": driver, step pin " + std::to_string(motor.pins[0]) + ", direction pin " + std::to_string(motor.pins[1]);
     } else {
         what += ": " + std::to_string(wires) + " wires on pins";
@@ -205,56 +188,56 @@ BoardOutcome Steppers::message(const std::vector<uint8_t>& d, const std::vector<
                                BoardClock::time_point now, BoardPins& pins) {
     if (d.size() < 3) return ignored("stepper", "no subcommand and motor");
     const int sub = d[1];
-    if (sub >= kGroupConfig) return groupMessage(d, now);
+    if (sub >= STEPPER_GROUP_CONFIG) return groupMessage(d, now);
     const int number = d[2];
     std::string what = "stepper " + std::to_string(number);
     if (number >= kMotors) return ignored(what, "motors are 0..9");
-    if (sub == kConfig) return configure(d, buffer, pins);
+    if (sub == STEPPER_CONFIG) return configure(d, buffer, pins);
     Motor& motor = motors_[size_t(number)];
     if (!motor.configured) return ignored(what, "not configured");
     double position = 0, speed = 0;
     switch (sub) {
-    case kZero:
+    case STEPPER_ZERO:
         motor.moving.reset();
         motor.position = 0;
         motor.speed = 0;
         motor.group = -1;
         return {what + " zero", {}};
-    case kStep:
-    case kTo: {
-        if (d.size() < 8) return ignored(what + (sub == kStep ? " move" : " to"), "needs five bytes of steps");
+    case STEPPER_STEP:
+    case STEPPER_TO: {
+        if (d.size() < 8) return ignored(what + (sub == STEPPER_STEP ? " move" : " to"), "needs five bytes of steps");
         const long value = ofReadSigned28(d, 3);
         sample(motor, now, position, speed);
-        const long target = sub == kStep ? long(position) + value : value;
+        const long target = sub == STEPPER_STEP ? long(position) + value : value;
         start(motor, target, now, motor.maxSpeed, motor.accel);
         motor.group = -1;
         char text[160];
-        std::snprintf(text, sizeof text, " %s %ld (from %ld to %ld, ends in %.3f s)", sub == kStep ? "move" : "to", value,
+        std::snprintf(text, sizeof text, " %s %ld (from %ld to %ld, ends in %.3f s)", sub == STEPPER_STEP ? "move" : "to", value,
                       long(position), target, motor.moving->duration);
         return {what + text, {}};
     }
-    case kEnable: {
+    case STEPPER_ENABLE: {
         if (d.size() < 4) return ignored(what + " enable", "no value");
         const bool on = d[3] != 0;
         if (motor.enablePin < 0) return {what + (on ? " enable" : " disable") + " (no enable pin: nothing to drive)", {}};
         return {what + (on ? " enable" : " disable") + " (pin " + std::to_string(motor.enablePin) + ")", {}};
     }
-    case kStop:
+    case STEPPER_STOP:
         halt(motor, now);
         return {what + " stop at " + std::to_string(long(motor.position)) + " (its speed kept)",
-                positionMessage(kReportPosition, number, long(motor.position))};
-    case kReportPosition:
+                positionMessage(STEPPER_REPORT_POSITION, number, long(motor.position))};
+    case STEPPER_REPORT_POSITION:
         sample(motor, now, position, speed);
-        return {what + " position " + std::to_string(long(position)), positionMessage(kReportPosition, number, long(position))};
-    case kAcceleration:
-    case kSpeed: {
-        if (d.size() < 7) return ignored(what + (sub == kSpeed ? " speed" : " acceleration"), "needs four bytes");
+        return {what + " position " + std::to_string(long(position)), positionMessage(STEPPER_REPORT_POSITION, number, long(position))};
+    case STEPPER_SET_ACCELERATION:
+    case STEPPER_SET_SPEED: {
+        if (d.size() < 7) return ignored(what + (sub == STEPPER_SET_SPEED ? " speed" : " acceleration"), "needs four bytes");
         const double value = std::fabs(ofReadCustomFloat(d, 3));
-        if (sub == kSpeed) motor.maxSpeed = value;
+        if (sub == STEPPER_SET_SPEED) motor.maxSpeed = value;
         else motor.accel = value;
         // A move under way goes on with the new value from here.
         if (motor.moving && motor.group < 0) start(motor, motor.moving->target, now, motor.maxSpeed, motor.accel);
-        return {what + (sub == kSpeed ? " speed " + decimal(value) + " steps/s" : " acceleration " + decimal(value) + " steps/s^2"), {}};
+        return {what + (sub == STEPPER_SET_SPEED ? " speed " + decimal(value) + " steps/s" : " acceleration " + decimal(value) + " steps/s^2"), {}};
     }
     default: return ignored(what + " " + hexByte(sub), "unknown subcommand");
     }
@@ -265,7 +248,7 @@ BoardOutcome Steppers::groupMessage(const std::vector<uint8_t>& d, BoardClock::t
     const int g = d[2];
     std::string what = "stepper group " + std::to_string(g);
     if (g >= kGroups) return ignored(what, "groups are 0..4");
-    if (sub == kGroupConfig) {
+    if (sub == STEPPER_GROUP_CONFIG) {
         Group group;
         for (size_t i = 3; i < d.size(); ++i) {
             if (d[i] >= kMotors || !motors_[d[i]].configured)
@@ -279,12 +262,12 @@ BoardOutcome Steppers::groupMessage(const std::vector<uint8_t>& d, BoardClock::t
     }
     if (!groups_[size_t(g)]) return ignored(what, "not configured");
     Group& group = *groups_[size_t(g)];
-    if (sub == kGroupStop) {
+    if (sub == STEPPER_GROUP_STOP) {
         for (int m : group.motors) halt(motors_[size_t(m)], now);
         group.moving = false;
         return {what + " stop", {}};
     }
-    if (sub != kGroupTo) return ignored(what + " " + hexByte(sub), "unknown subcommand");
+    if (sub != STEPPER_GROUP_TO) return ignored(what + " " + hexByte(sub), "unknown subcommand");
     if (d.size() < 3 + 5 * group.motors.size()) return ignored(what + " to", "needs five bytes per motor");
     // The time the slowest takes at its own speed; each goes at the speed
     // that makes it arrive then.
@@ -330,7 +313,7 @@ void Steppers::tick(BoardClock::time_point now, std::vector<BoardOutcome>& out) 
         motor.group = -1;
         if (inGroup) continue;
         std::string line = "stepper " + std::to_string(n) + " move done at " + std::to_string(target);
-        if (motor.wires == kDriver) {
+        if (motor.wires == STEPPER_DRIVER) {
             long pulses = std::labs(target - from);
             if (motor.countExtraPulse && pulses > 0) {
                 ++pulses;
@@ -341,7 +324,7 @@ void Steppers::tick(BoardClock::time_point now, std::vector<BoardOutcome>& out) 
                 line += " (" + std::to_string(pulses) + " pulses on step pin " + std::to_string(motor.pins[0]) + ")";
             }
         }
-        out.push_back({line, positionMessage(kMoveComplete, n, target)});
+        out.push_back({line, positionMessage(STEPPER_MOVE_COMPLETE, n, target)});
     }
     for (int g = 0; g < kGroups; ++g) {
         if (!groups_[size_t(g)] || !groups_[size_t(g)]->moving || now < groups_[size_t(g)]->end) continue;
@@ -354,7 +337,7 @@ void Steppers::tick(BoardClock::time_point now, std::vector<BoardOutcome>& out) 
             motor.group = -1;
         }
         out.push_back({"stepper group " + std::to_string(g) + " move done",
-                       {uint8_t(START_SYSEX), uint8_t(configurable::kStepperData), uint8_t(kGroupComplete), uint8_t(g),
+                       {uint8_t(START_SYSEX), uint8_t(STEPPER_DATA), uint8_t(STEPPER_GROUP_MOVE_COMPLETE), uint8_t(g),
                         uint8_t(END_SYSEX)}});
     }
 }

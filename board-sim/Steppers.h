@@ -35,12 +35,14 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/ofStepper.h>
+
 #include "BoardPins.h"
 
 class Steppers {
 public:
-    static constexpr int kMotors = 10;
-    static constexpr int kGroups = 5;
+    static constexpr int kMotors = STEPPER_DEVICES_MAX;
+    static constexpr int kGroups = STEPPER_GROUPS_MAX;
 
     BoardOutcome message(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer, BoardClock::time_point now,
                          BoardPins& pins);

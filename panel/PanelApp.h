@@ -37,7 +37,7 @@
 // reply for a pin with controls lets the settings take a reading pin over.
 //
 // Leaving. However the panel ends through the frame's exit path (Escape,
-// closing the window), it first switches off every report and the live
+// closing the window, a stop signal: Ctrl-C, SIGTERM), it first switches off every report and the live
 // I2C read it switched on (LeaveQuiet.h) and waits for the board to
 // confirm it has read them (at most ofQuorbel::CONFIRM_TIMEOUT_SECONDS); a
 // board that does not confirm is said on the console.
@@ -58,6 +58,7 @@
 #include "PinDiscovery.h"
 #include "PinSettings.h"
 #include "PortPicker.h"
+#include "StopSignals.h"
 #include "ofBaseApp.h"
 #include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
@@ -67,7 +68,9 @@ public:
     // The command line's settings (PanelOptions.h): no device, start with
     // the port picker; --whole-frames draws every frame whole. `listing`
     // gives the serial ports for the picker.
-    PanelApp(const PanelOptions& options, PortPicker::Listing listing);
+    // `stops` (may be null): the stop signals, looked at every frame; one
+    // ends the panel through the exit path with PANEL_STOPPED.
+    PanelApp(const PanelOptions& options, PortPicker::Listing listing, StopSignals* stops = nullptr);
 
     void onSetup() override;
     void onUpdate() override;
@@ -95,6 +98,7 @@ private:
     std::string linkWord() const;
 
     ofQuorbel board;
+    StopSignals* stops_;
     bool keepFrames_;
     std::vector<PanelRow> rows_;
     PortPicker picker;

@@ -1,31 +1,13 @@
 #include "PanelLink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "OpenFailure.h"
 
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/ofTime.h>
 
-namespace {
-// Why `device` could not be opened, as far as the system tells.
-std::string openFailure(const std::string& device) {
-    // A network name has no file to look at; the port's log line names the
-    // problem.
-    const ofNetworkName name = ofParseNetworkName(device);
-    if (name.kind != ofNetworkName::SERIAL) return name.problem.empty() ? "see the line above" : name.problem;
-    if (!ofSerialDevicePresent(device)) return "no such device";
-    if (access(ofSerialDevicePath(device).c_str(), R_OK | W_OK) != 0) {
-        const int error = errno;
-        if (error == EACCES) return "permission denied (the user needs access to it; on Debian: the dialout group)";
-        return std::strerror(error);
-    }
-    return "it cannot be opened as a serial port";
-}
-}  // namespace
 
 PanelLink::PanelLink(ofQuorbel& board, std::string device, int baud, PanelSay say)
     : board_(board),
@@ -55,7 +37,7 @@ PanelLink::Change PanelLink::openNow(bool again) {
         const bool first = state_ != State::Unopened;
         state_ = State::Unopened;
         if (!first) return Change::None;
-        problem_ = "cannot open " + ofSerialDevicePath(device_) + ": " + openFailure(device_);
+        problem_ = openFailureText(board_.getLinkOpenProblem(), device_, baud_);
         say_(problem_ + "; trying again once a second");
         return Change::OpenFailed;
     }

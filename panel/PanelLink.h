@@ -10,9 +10,9 @@
 // picker's choice. The first open prints the client's device listing; the
 // later ones do not.
 //
-// A device that cannot be opened is said on the console with the reason
-// (problem() holds it for the screen), once; the looks that follow are
-// quiet until it opens.
+// A device that cannot be opened is said on the console with the reason,
+// in the words every program uses (OpenFailure.h; problem() holds it for
+// the screen), once; the looks that follow are quiet until it opens.
 //
 // Liveness. The client keeps the link's state (ofLinkState; the panel runs
 // its handshake, so the board is asked about once a second until it
@@ -81,8 +81,8 @@ public:
     // board's identity when it first announces itself.
     Change update(double now, bool firstFrameShown);
 
-    // Why the device could not be opened ("cannot open DEV: ..."); empty
-    // once it opened.
+    // Why the device could not be opened ("cannot open DEV: no such
+    // device", ...); empty once it opened.
     const std::string& problem() const { return problem_; }
     // The board came back (a replug, a resumed silence) and the panel has
     // not set it up yet: its link word is "back". settled() when it has.

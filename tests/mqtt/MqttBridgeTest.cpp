@@ -316,8 +316,8 @@ TEST(MqttBridgeBoard, RestartedBoardIsSetUpAgain) {
     watch.publish(BASE + "/digital/13/set", "1");
     ASSERT_FALSE(sim.waitLine("(pin 13 high)").empty());
     EXPECT_FALSE(sim.waitLine("(pin 13 high)", 5000).empty()) << bridge.log();
-    EXPECT_NE(bridge.log().find("has restarted"), std::string::npos) << bridge.log();
-    EXPECT_NE(bridge.log().find("pins set up again"), std::string::npos) << bridge.log();
+    EXPECT_TRUE(bridge.waitLog("has restarted")) << bridge.log();
+    EXPECT_TRUE(bridge.waitLog("pins set up again")) << bridge.log();
 }
 
 // A bridge started again keeps the level the board holds.
@@ -398,7 +398,7 @@ TEST(MqttBridgeCredentials, PrivateFileLetsTheBridgeIn) {
                           "--output", "13"});
     // The watcher is anonymous: it cannot subscribe here, so the bridge's
     // own log tells.
-    for (int i = 0; i < 100 && bridge.log().find("status online") == std::string::npos; ++i) ::usleep(100000);
+    EXPECT_TRUE(bridge.waitLog("status online", 10000)) << bridge.log();
     EXPECT_NE(bridge.log().find("connected to the broker"), std::string::npos) << bridge.log();
     EXPECT_EQ(bridge.log().find("refused"), std::string::npos) << bridge.log();
     EXPECT_EQ(bridge.log().find("s3cret"), std::string::npos);

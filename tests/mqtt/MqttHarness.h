@@ -105,6 +105,8 @@ public:
     ChildProcess& process() { return process_; }
     // What it wrote to standard error so far.
     const std::string& log();
+    // Whether its log holds `text`, waiting at most timeoutMs for it.
+    bool waitLog(const std::string& text, int timeoutMs = 5000);
     // Its exit code after waiting up to timeoutMs, -1 while it runs.
     int waitExit(int timeoutMs);
 

@@ -4,17 +4,27 @@
 #   check-install.sh prefix|deb|no-tests BUILD_DIR SOURCE_DIR VERSION LIBDIR [FLAGS]
 #
 # prefix: `cmake --install` into a scratch root under another prefix; nothing
-#         lands outside the prefix, the programs run there, and the consumer
-#         fixture finds the CMake package, links the client and runs; the
-#         examples build there and blink drives the simulated board.
-# deb:    `cpack -G DEB`: two packages, firmata-monitor (the programs) and
-#         libfirmata-client-dev (the client library); each one's name,
-#         version, section, exact contents (together all that `cmake
-#         --install` installs, the library under the multiarch folder) and
+#         lands outside the prefix, the programs run there (finding the
+#         shared client there, through LD_LIBRARY_PATH: nothing is installed
+#         with a run path), and the consumer fixture builds against the
+#         client there twice, through the CMake package and through
+#         pkg-config, and runs; the examples build there (with CMake, and
+#         each with pkg-config) and run against the simulated board; poll
+#         idles while the board is gone and finds it again.
+# deb:    `cpack -G DEB`: three packages, firmata-monitor (the programs),
+#         libfirmata-client0 (the shared library) and libfirmata-client-dev
+#         (the rest of the client library); each one's name, version,
+#         section, exact contents (together all that `cmake --install`
+#         installs, the library under the multiarch folder) and
 #         dependencies (every shared library the programs need comes from a
-#         package the monitor's depends on). Each extracted into a scratch
-#         root of its own: the programs run from the monitor's alone, the
-#         consumer and the examples build from the library's alone.
+#         package the monitor's depends on, the client's own from
+#         libfirmata-client0 of the same version); the shared library's
+#         SONAME, its control files (shlibs, a symbols file that lists every
+#         symbol it exports, the ldconfig trigger) and its exports (the
+#         client's own symbols alone, none of the standard library's or
+#         Poco's). Extracted as apt installs them, each with the runtime
+#         package beside it: the programs run from the monitor's, the
+#         consumer and the examples build from the library's.
 # no-tests: SOURCE_DIR configured afresh with BUILD_TESTING off and
 #         GoogleTest and Google Benchmark made unfindable: it configures and
 #         builds (libraries and programs), with no test in it.
@@ -59,8 +69,14 @@ monitor_files=(
   share/man/man1/firmata-decode.1.gz share/man/man1/firmata-ctl.1.gz
   share/man/man1/firmata-mqtt.1.gz
 )
+runtime_files=(
+  "$libdir"/libfirmata-client.so.0 "$libdir"/libfirmata-client.so.$version
+  share/doc/libfirmata-client0/copyright share/doc/libfirmata-client0/changelog.Debian.gz
+  share/lintian/overrides/libfirmata-client0
+)
 dev_files=(
-  "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a
+  "$libdir"/libfirmata-client.a "$libdir"/libplatform-core.a "$libdir"/libfirmata-client.so
+  "$libdir"/pkgconfig/firmata-client.pc
   include/firmata-client/ofQuorbel.h include/firmata-client/firmataProtocol.h
   include/firmata-client/pinReplies.h include/firmata-client/ofI2C.h include/firmata-client/ofI2CScan.h
   include/firmata-client/ofBoardSerial.h include/firmata-client/ofOneWire.h include/firmata-client/ofDS18B20.h
@@ -99,13 +115,16 @@ check_expected() {
   for f in "$@"; do [ -e "$prefix/$f" ] || fail "not installed: $f"; done
 }
 
-# start_sim BINDIR: the simulator from BINDIR in the background, its log in
+# start_sim BINDIR [ARG...]: the simulator from BINDIR in the background, its log in
 # $scratch/sim.out; sets pty to its line.
+# Further arguments go to the simulator.
 start_sim() {
+  local bin=$1
+  shift
   # The log exists before the first look at it: the background job may open
   # it only later.
   : >"$scratch/sim.out"
-  "$1/firmata-board-sim" >"$scratch/sim.out" 2>&1 </dev/null &
+  "$bin/firmata-board-sim" "$@" >"$scratch/sim.out" 2>&1 </dev/null &
   sim_pid=$!
   local i
   pty=
@@ -161,11 +180,44 @@ check_consumer() {
     fail "consumer found the package elsewhere: $(grep FirmataClient_DIR "$scratch/consumer/CMakeCache.txt")"
   run consumer-build cmake --build "$scratch/consumer"
   local out
-  out=$(timeout 60 "$scratch/consumer/consumer") || fail "consumer program: $out"
+  check_consumer_runs "$scratch/consumer/consumer"
+  rm -rf "$scratch/consumer"
+
+  # The same program with pkg-config, and no other .pc file than the
+  # prefix's: the paths it gives are the prefix's.
+  local pc
+  pc=$(pkg_config "$1" --cflags --libs firmata-client) || fail "pkg-config firmata-client: $pc"
+  grep -q -- "-lfirmata-client" <<<"$pc" || fail "pkg-config gives no -lfirmata-client: $pc"
+  local dir
+  for dir in libdir:"$libdir" includedir:include; do
+    [ "$(cd "$(pkg_config "$1" --variable="${dir%%:*}" firmata-client)" && pwd -P)" = "$(cd "$1/${dir#*:}" && pwd -P)" ] ||
+      fail "pkg-config's ${dir%%:*} is not $1/${dir#*:}: $(pkg_config "$1" --variable="${dir%%:*}" firmata-client)"
+  done
+  [ "$(pkg_config "$1" --modversion firmata-client)" = "$version" ] || fail "pkg-config's version is not $version"
+  mkdir -p "$scratch/consumer-pc"
+  # shellcheck disable=SC2086 # the flags are words
+  run consumer-pc-build c++ -std=c++17 -Wall -Wextra -Werror $flags "$consumer/main.cpp" \
+    -o "$scratch/consumer-pc/consumer" $pc
+  check_consumer_runs "$scratch/consumer-pc/consumer"
+  rm -rf "$scratch/consumer-pc"
+}
+
+# pkg_config PREFIX ARG...: pkg-config with the prefix's files alone.
+pkg_config() {
+  local prefix=$1
+  shift
+  PKG_CONFIG_LIBDIR=$prefix/$libdir/pkgconfig PKG_CONFIG_PATH= pkg-config "$@"
+}
+
+# check_consumer_runs PROGRAM: the consumer fixture, built somehow, links
+# the shared client and does all it checks.
+check_consumer_runs() {
+  readelf -d "$1" | grep -q 'NEEDED.*\[libfirmata-client\.so\.0\]' || fail "$1 does not link libfirmata-client.so.0"
+  local out
+  out=$(timeout 60 "$1") || fail "consumer program $1: $out"
   # Its version header is the project's version, and the kit's lines went
   # to its log sink: the one line is its own.
   [ "$out" = "consumer: client $version, protocol 2.5, firmware OK" ] || fail "consumer printed: $out"
-  rm -rf "$scratch/consumer"
 }
 
 # check_examples PREFIX BINDIR: the examples build against the client in
@@ -184,6 +236,14 @@ check_examples() {
   if [ -n "$flags" ]; then args+=("-DCMAKE_EXE_LINKER_FLAGS=$flags"); fi
   run examples-configure cmake "${args[@]}"
   run examples-build cmake --build "$scratch/examples"
+  # Each one with pkg-config too, as its header says.
+  local pc
+  pc=$(pkg_config "$1" --cflags --libs firmata-client) || fail "pkg-config firmata-client: $pc"
+  for f in "$installed"/*.cpp; do
+    # shellcheck disable=SC2086 # the flags are words
+    run "examples-pc-$(basename "$f" .cpp)" c++ -std=c++17 -Wall -Wextra -Werror $flags "$f" \
+      -o "$scratch/examples/pc-$(basename "$f" .cpp)" $pc
+  done
   start_sim "$2"
   local out
   out=$(timeout 60 "$scratch/examples/blink" "$pty" 2) || fail "blink $pty: exit $?: $out"
@@ -212,6 +272,7 @@ check_examples() {
   if grep -v -e '^analog 0: ' -e '^pin 2: ' <<<"$out"; then fail "poll printed more than readings"; fi
   grep -q '^OF_NOTICE: ofSerial: listing devices' "$scratch/poll.err" || fail "poll's sink had no listing: $(cat "$scratch/poll.err")"
   grep -q 'pin 2 mode PULLUP' "$scratch/sim.out" || fail "the simulator saw no pin 2 mode PULLUP"
+  check_poll_comes_back "$scratch/examples/pc-poll" "$2"
   # i2c: the simulator's two devices found, the first one's registers read.
   start_sim "$2"
   out=$(timeout 60 "$scratch/examples/i2c" "$pty") || fail "i2c $pty: exit $?: $out"
@@ -221,14 +282,64 @@ check_examples() {
   rm -rf "$scratch/examples"
 }
 
+# check_poll_comes_back POLL BINDIR: poll, on a board that goes away and
+# comes back under the same name (the simulator from BINDIR, on a link in
+# the scratch folder): while it is gone poll sleeps (under 1 % of a core,
+# its own CPU time read from /proc), and it finds the board again by
+# itself, sets it up anew and prints readings again.
+check_poll_comes_back() {
+  local poll=$1 bin=$2 link=$scratch/board
+  start_sim "$bin" --link "$link"
+  "$poll" "$link" 14 >"$scratch/poll.out" 2>"$scratch/poll.err" &
+  local poll_pid=$! i
+  # wait_for WHAT FILE PATTERN: up to 10 s for PATTERN in FILE.
+  wait_for() {
+    for i in $(seq 100); do
+      grep -q "$3" "$2" && return 0
+      sleep 0.1
+    done
+    kill "$poll_pid" 2>/dev/null || true
+    fail "poll: no $1: $(cat "$scratch/poll.out" "$scratch/poll.err")"
+  }
+  wait_for "reading" "$scratch/poll.out" '^analog 0: '
+  stop_sim
+  wait_for "word of the board gone" "$scratch/poll.err" 'is gone; looking for it$'
+  local ticks hz before after
+  hz=$(getconf CLK_TCK)
+  ticks() { awk '{print $14 + $15}' "/proc/$poll_pid/stat"; }
+  before=$(ticks)
+  sleep 3
+  after=$(ticks)
+  # Under 1 % of a core over 3 s.
+  [ $(((after - before) * 100)) -lt $((3 * hz)) ] ||
+    fail "poll used $((after - before)) ticks of $((3 * hz)) while the board was gone"
+  local readings
+  readings=$(grep -c '^analog 0: ' "$scratch/poll.out")
+  start_sim "$bin" --link "$link"
+  wait_for "word of the board back" "$scratch/poll.err" 'is there again$'
+  for i in $(seq 100); do
+    [ "$(grep -c '^analog 0: ' "$scratch/poll.out")" -gt "$readings" ] && break
+    sleep 0.1
+  done
+  [ "$(grep -c '^analog 0: ' "$scratch/poll.out")" -gt "$readings" ] || fail "poll printed no reading after the board came back"
+  grep -q 'analog 0 reporting on' "$scratch/sim.out" || fail "poll did not set the board up again"
+  local code=0
+  wait "$poll_pid" || code=$?
+  [ "$code" = 0 ] || fail "poll exited $code: $(cat "$scratch/poll.err")"
+  stop_sim
+}
+
 check_prefix() {
   local root=$scratch/root prefix=/opt/firmata-check
   DESTDIR=$root run install cmake --install "$build" --prefix "$prefix"
   local outside
   outside=$(find "$root" -mindepth 1 \( -type f -o -type l \) ! -path "$root$prefix/*")
   [ -z "$outside" ] || fail "installed outside the prefix: $outside"
-  check_expected "$root$prefix" "${monitor_files[@]}" "${dev_files[@]}" "${reference_files[@]}"
+  check_expected "$root$prefix" "${monitor_files[@]}" "${runtime_files[@]}" "${dev_files[@]}" "${reference_files[@]}"
   check_reference "$root$prefix"
+  # Installed programs carry no run path: they find the shared client where
+  # the system's loader is told to look.
+  export LD_LIBRARY_PATH=$root$prefix/$libdir
   check_programs "$root$prefix/bin"
   check_consumer "$root$prefix"
   check_examples "$root$prefix" "$root$prefix/bin"
@@ -270,22 +381,59 @@ $(diff <(echo "$files") <(echo "$want") || true)"
   [ -z "$stray" ] || fail "$name: outside /usr: $stray"
 }
 
+# check_runtime_package DEB: the shared library's SONAME, its control files
+# and what it exports.
+check_runtime_package() {
+  local deb=$1 root=$scratch/runtime
+  run extract-runtime dpkg -x "$deb" "$root"
+  local library=$root/usr/$libdir/libfirmata-client.so.$version
+  readelf -d "$library" | grep -q 'SONAME.*\[libfirmata-client\.so\.0\]' || fail "libfirmata-client.so.$version has no SONAME libfirmata-client.so.0"
+  [ "$(readlink "$root/usr/$libdir/libfirmata-client.so.0")" = "libfirmata-client.so.$version" ] ||
+    fail "libfirmata-client.so.0 is no link to libfirmata-client.so.$version"
+  mkdir "$scratch/control"
+  dpkg-deb --control "$deb" "$scratch/control"
+  [ "$(cat "$scratch/control/shlibs")" = "libfirmata-client 0 libfirmata-client0 (>= $version)" ] ||
+    fail "shlibs: $(cat "$scratch/control/shlibs")"
+  [ "$(cat "$scratch/control/triggers")" = "activate-noawait ldconfig" ] || fail "triggers: $(cat "$scratch/control/triggers")"
+  local f
+  for f in postinst postrm; do [ ! -e "$scratch/control/$f" ] || fail "libfirmata-client0 has a $f (the trigger does its work)"; done
+  [ "$(head -1 "$scratch/control/symbols")" = "libfirmata-client.so.0 libfirmata-client0 #MINVER#" ] ||
+    fail "symbols: $(head -1 "$scratch/control/symbols")"
+  # The symbols file lists exactly what the library exports, each as of
+  # this version; and that is the client's own, nothing of the standard
+  # library's, Poco's or the compiler's.
+  local exported listed
+  exported=$(nm -D --defined-only --format=posix "$library" | awk '{print $1}' | sort -u)
+  listed=$(sed -n "s/^ \(.*\)@Base $version\$/\1/p" "$scratch/control/symbols" | sort -u)
+  [ -n "$exported" ] && [ "$exported" = "$listed" ] || fail "the symbols file does not list what the library exports:
+$(diff <(echo "$exported") <(echo "$listed") || true)"
+  [ "$(grep -c '^ ' "$scratch/control/symbols")" = "$(wc -l <<<"$listed")" ] || fail "symbols lines of another form"
+  local foreign
+  foreign=$(c++filt <<<"$exported" | grep -E '^(typeinfo (name )?for |vtable for |VTT for |guard variable for |construction vtable for )?(void |bool |int )?(std::|Poco::|__gnu_cxx::|__cxxabi|DW\.ref)' || true)
+  [ -z "$foreign" ] || fail "libfirmata-client.so.0 exports what is not the client's: $(head -5 <<<"$foreign")"
+  c++filt <<<"$exported" | grep -q '^ofQuorbel::connect(' || fail "libfirmata-client.so.0 does not export ofQuorbel::connect"
+  rm -rf "$root" "$scratch/control"
+}
+
 check_deb() {
   command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps missing: install dpkg-dev"
   run cpack cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg"
-  local arch monitor dev
+  local arch monitor runtime dev
   arch=$(dpkg --print-architecture)
   monitor=$scratch/pkg/firmata-monitor_${version}_$arch.deb
+  runtime=$scratch/pkg/libfirmata-client0_${version}_$arch.deb
   dev=$scratch/pkg/libfirmata-client-dev_${version}_$arch.deb
   local debs
   debs=$(cd "$scratch/pkg" && ls ./*.deb)
-  [ "$debs" = "$(printf './%s\n' "$(basename "$monitor")" "$(basename "$dev")" | sort)" ] ||
-    fail "expected the two packages, got: $debs"
+  [ "$debs" = "$(printf './%s\n' "$(basename "$monitor")" "$(basename "$runtime")" "$(basename "$dev")" | sort)" ] ||
+    fail "expected the three packages, got: $debs"
 
   # The library under Debian's multiarch folder, as Debian's own are.
   [ "$libdir" = "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" ] || fail "library folder $libdir is not multiarch"
   check_package "$monitor" firmata-monitor electronics "${monitor_files[@]}"
+  check_package "$runtime" libfirmata-client0 libs "${runtime_files[@]}"
   check_package "$dev" libfirmata-client-dev libdevel "${dev_files[@]}"
+  check_runtime_package "$runtime"
   local f dev_paths
   dev_paths=$(dpkg-deb --contents "$dev" | awk '{print $6}')
   for f in "${reference_files[@]}"; do
@@ -296,7 +444,7 @@ check_deb() {
   DESTDIR=$scratch/all run install cmake --install "$build" --prefix /usr
   local installed packaged
   installed=$(cd "$scratch/all/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
-  packaged=$( (dpkg-deb --contents "$monitor"; dpkg-deb --contents "$dev") | awk '$1 !~ /^d/ {print $6}' |
+  packaged=$( (dpkg-deb --contents "$monitor"; dpkg-deb --contents "$runtime"; dpkg-deb --contents "$dev") | awk '$1 !~ /^d/ {print $6}' |
     sed 's|^\./usr/||' | sort)
   [ "$installed" = "$packaged" ] || fail "installed but in no package (<), or the reverse (>):
 $(diff <(echo "$installed") <(echo "$packaged") || true)"
@@ -306,17 +454,29 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
   dev_depends=$(dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
   grep -qx 'libpoco-dev' <<<"$dev_depends" || fail "libfirmata-client-dev does not depend on libpoco-dev"
   grep -qx 'libjs-jquery' <<<"$dev_depends" || fail "libfirmata-client-dev does not depend on libjs-jquery"
+  local same="libfirmata-client0 (= $version)"
+  dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "$same" ||
+    fail "libfirmata-client-dev does not depend on $same"
+  dpkg-deb --field "$monitor" Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "$same" ||
+    fail "firmata-monitor does not depend on $same"
 
   # The monitor's: the package of every shared library a program links.
   local depends
   depends=$(dpkg-deb --field "$monitor" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
   # The shell of firmata-ctl edits its lines with libedit.
   grep -qx 'libedit2' <<<"$depends" || fail "firmata-monitor does not depend on libedit2: $depends"
+  # Each with the shared library beside it, as apt installs them.
   run extract-monitor dpkg -x "$monitor" "$scratch/monitor"
   run extract-dev dpkg -x "$dev" "$scratch/dev"
+  run extract-runtime-monitor dpkg -x "$runtime" "$scratch/monitor"
+  run extract-runtime-dev dpkg -x "$runtime" "$scratch/dev"
   local exe soname path owner
   for exe in "$scratch"/monitor/usr/bin/*; do
+    readelf -d "$exe" | grep -q 'NEEDED.*\[libfirmata-client\.so\.0\]' ||
+      fail "$(basename "$exe") does not link the shared client"
     for soname in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      # The client's own comes from its runtime package (above).
+      [ "$soname" = libfirmata-client.so.0 ] && continue
       # awk reads to the end: a reader that stops early would end ldconfig
       # with SIGPIPE, which pipefail counts as a failure.
       path=$(ldconfig -p | awk -v s="$soname" '$1 == s && !found { print $NF; found = 1 }')
@@ -328,6 +488,7 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
     done
   done
 
+  export LD_LIBRARY_PATH=$scratch/monitor/usr/$libdir
   check_programs "$scratch/monitor/usr/bin"
   check_reference "$scratch/dev/usr"
   check_consumer "$scratch/dev/usr"

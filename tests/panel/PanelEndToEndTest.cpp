@@ -280,6 +280,18 @@ protected:
         EXPECT_EQ(wrong, 0) << stage;
     }
 
+    // The panel on the 20-pin board, ready, ended by the signal `sig`.
+    void quitBySignal(int sig) {
+        ASSERT_NO_FATAL_FAILURE(startSim(UNO));
+        ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+        ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
+        ASSERT_EQ(::kill(panel->pid(), sig), 0);
+        EXPECT_EQ(panel->finish(5s), 130);
+        for (int channel = 0; channel < 6; ++channel)
+            EXPECT_FALSE(sim->waitLine("analog " + std::to_string(channel) + " reporting off", 1000).empty()) << channel;
+        EXPECT_FALSE(sim->waitLine("version request", 1000).empty()) << "not confirmed";
+    }
+
     // Declared in the order of set-up, torn down in reverse: the panel goes
     // before its board.
     std::unique_ptr<SimProcess> sim;
@@ -745,3 +757,9 @@ TEST_F(PanelTest, QuietKeepsThePanelsOwnLinesAndVersionPrintsTheVersion) {
                 line.find('\n') == line.size() - 1)
         << line;
 }
+
+// Ctrl-C and SIGTERM end the panel through the same way out as Escape: the
+// analog reports it switched on are switched off and confirmed, and the
+// exit status is 130.
+TEST_F(PanelTest, CtrlCLeavesTheBoardQuiet) { ASSERT_NO_FATAL_FAILURE(quitBySignal(SIGINT)); }
+TEST_F(PanelTest, SigtermLeavesTheBoardQuiet) { ASSERT_NO_FATAL_FAILURE(quitBySignal(SIGTERM)); }

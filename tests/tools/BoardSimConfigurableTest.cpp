@@ -2,15 +2,22 @@
 // firmware does, byte for byte: its start and identity, the capability
 // reply of its 2560 build pin for pin, DS18B20 sensors on a OneWire pin
 // (search, conversion time, scratchpad and its CRC, a temperature changed
-// from outside), a DHT22, and the system variables.
+// from outside), a DHT22, the system variables, and sensors changed
+// through the --control pipe.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <firmata-client/ofSevenBit.h>
 
@@ -68,8 +75,7 @@ std::map<int, std::map<int, int>> expectedModes() {
 // CRC's definition, not by the simulator's code).
 Bytes scratchpad(uint8_t lsb, uint8_t msb, uint8_t crc) { return {lsb, msb, 0x4B, 0x46, 0x7F, 0xFF, 0x0C, 0x10, crc}; }
 
-// A OneWire command's reply: F0 73 43 pin packed(id, bytes) F7, packed as
-// the notes describe, 7 bits at a time from the lowest.
+// 8-bit bytes packed into data bytes, as the OneWire messages carry them.
 Bytes packed(const Bytes& bytes) {
     Bytes out;
     ofAppendPacked(out, bytes);
@@ -218,7 +224,7 @@ TEST(BoardSimConfigurable, Ds18b20ConvertsIn750msAndReadsItsScratchpadWithItsCrc
 
     const auto converted = SteadyClock::now();
     EXPECT_EQ(s.ask(kConvert), Bytes{});
-    EXPECT_FALSE(s.sim.waitLine("onewire 10: reset, skip, write 44").empty());
+    EXPECT_FALSE(s.sim.waitLine("onewire 10: reset, skip, write 44 (28ff4c6e741603d0 converts: 750 ms)").empty());
     // A read slot during the conversion: 00 (still converting).
     const Bytes readOne = oneWireCommand(0x08, 10, {0x01, 0x00, 0x01, 0x00});
     const Bytes busy = {0xF0, 0x73, 0x43, 0x0A};
@@ -291,7 +297,7 @@ TEST(BoardSimConfigurable, DhtAnswersEachRequestAsTheFirmwareDoes) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {{0xF0, 0x74, 0x02, 0x07, 0xF7}, {0xF0, 0x74, 0x00, 0x07, 0x6A, 0x01, 0x42, 0x03, 0xF7}, "dht 7 read DHT22: 23.4 °C 45.0 %"},
+        {{0xF0, 0x74, 0x02, 0x07, 0xF7}, {0xF0, 0x74, 0x00, 0x07, 0x6A, 0x01, 0x42, 0x03, 0xF7}, "dht 7 read DHT22: 23.4 °C 45.0 % (the sensor's 45.6 % cut to whole percent)"},
         // No sensor on pin 8: the firmware's sensor moves there and fails.
         {{0xF0, 0x74, 0x02, 0x08, 0xF7}, {0xF0, 0x74, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0xF7},
          "dht 8 read DHT22: 0.0 °C 0.0 % (sensor moved from pin 7) failed: no sensor on the pin"},
@@ -355,4 +361,51 @@ TEST(BoardSimConfigurable, SensorOptionsNeedTheConfigurableFirmwareAndSaneValues
         EXPECT_EQ(r.exitStatus, 2) << c.error;
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     }
+}
+
+namespace {
+// A named pipe in a private directory, both removed at the end.
+struct Fifo {
+    Fifo() {
+        char dir[] = "/tmp/board-sim-control-XXXXXX";
+        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
+        directory = dir;
+        path = directory + "/control";
+        if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    }
+    ~Fifo() {
+        std::remove(path.c_str());
+        rmdir(directory.c_str());
+    }
+    void write(const std::string& text) const {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+        ::close(fd);
+    }
+    std::string directory, path;
+};
+}  // namespace
+
+// --control: a line written to the pipe changes a sensor at once; a line
+// that is no step is printed as ignored.
+TEST(BoardSimConfigurable, ControlPipeChangesASensorWhenALineComes) {
+    Fifo control;
+    Session s({"--dht", "7:23.4:45.6", "--control", control.path});
+    EXPECT_EQ(s.ask({0xF0, 0x74, 0x02, 0x07, 0xF7}), (Bytes{0xF0, 0x74, 0x00, 0x07, 0x6A, 0x01, 0x42, 0x03, 0xF7}));
+    control.write("dht 7 30 60.5\nonewire x 1\n");
+    EXPECT_FALSE(s.sim.waitLine("control: DHT on pin 7 at 30.0 °C, 60.5 %").empty());
+    EXPECT_FALSE(s.sim.waitLine("control: ignored \"onewire x 1\": expected \"onewire PIN [ROM] CELSIUS\"").empty());
+    // 300 = 2C 02, 600 = 58 04.
+    EXPECT_EQ(s.ask({0xF0, 0x74, 0x02, 0x07, 0xF7}), (Bytes{0xF0, 0x74, 0x00, 0x07, 0x2C, 0x02, 0x58, 0x04, 0xF7}));
+    // A second writer, later: the pipe did not end with the first.
+    control.write("dht 7 -1.5 10\n");
+    EXPECT_FALSE(s.sim.waitLine("control: DHT on pin 7 at -1.5 °C, 10.0 %").empty());
+}
+
+TEST(BoardSimConfigurable, ControlNeedsANamedPipe) {
+    TempFile plain("dht 7 30 60\n");
+    const ProgramResult r = runProgram(BOARD_SIM_PROGRAM, {"--control", plain.path}, 5000);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find(plain.path + ": not a named pipe (make one with mkfifo)"), std::string::npos) << r.err;
 }

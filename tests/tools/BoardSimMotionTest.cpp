@@ -29,7 +29,7 @@ const Bytes kAccel1000 = {0xF0, 0x62, 0x08, 0x00, 0x01, 0x00, 0x00, 0x38, 0xF7};
 // Move motor D by `steps` (0 < steps < 128, so one group carries it).
 Bytes move(int motor, int steps) { return {0xF0, 0x62, 0x02, uint8_t(motor), uint8_t(steps), 0x00, 0x00, 0x00, 0x00, 0xF7}; }
 
-// The move-complete message of motor D at a position (0 <= position < 16384).
+// The move-complete message of motor D at a position.
 Bytes moveDone(int motor, int position) {
     Bytes out{0xF0, 0x62, 0x0A, uint8_t(motor)};
     ofAppendSigned28(out, position);

@@ -40,8 +40,8 @@ Bytes pairs(const std::string& text) {
 bool readReplies(const Bytes& bytes, int port, std::string& text) {
     for (size_t i = 0; i < bytes.size();) {
         if (i + 3 > bytes.size() || bytes[i] != 0xF0 || bytes[i + 1] != 0x60 || bytes[i + 2] != (0x40 | port)) return false;
-        const size_t end = size_t(std::find(bytes.begin() + long(i + 3), bytes.end(), 0xF7) - bytes.begin());
-        if (end >= bytes.size() || (end - (i + 3)) % 2 != 0) return false;
+        const size_t end = size_t(std::find(bytes.begin() + long(i), bytes.end(), 0xF7) - bytes.begin());
+        if (end == bytes.size() || (end - i - 3) % 2 != 0) return false;
         text += ofReadPairString(bytes, i + 3, end);
         i = end + 1;
     }
