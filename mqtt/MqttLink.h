@@ -113,6 +113,7 @@ private:
     bool attempting_ = false; // a connection is under way (socket open)
     Clock::time_point nextAttempt_;
     double retrySeconds_ = RETRY_FIRST_SECONDS;
+    bool failureSaid_ = false;  // the log said the broker cannot be reached
     std::map<std::string, Kept> kept_;
     std::set<int> unacknowledged_;  // QoS 1 messages the broker has not acknowledged
     long dropped_ = 0;

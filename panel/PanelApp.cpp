@@ -63,6 +63,7 @@ void PanelApp::onUpdate() {
     }
     if (!ready()) return;
     settings.writeValues();
+    features.update(now);
     i2cArea.update();
     // I2C is on: the board put its I2C pins in I2C mode.
     if (i2cArea.takeConfigured()) settings.boardTookI2CPins();
@@ -115,6 +116,7 @@ void PanelApp::follow(PanelLink::Change change) {
 
 void PanelApp::startAfresh() {
     settings.forgetTakeOvers();
+    features.reset();
     discovery.restart();
 }
 

@@ -10,6 +10,8 @@
 //                  the rows come from the client's tables (PanelRows.h)
 //   PinSettings    the model of the user's settings, and what each row
 //                  shows (PinSettings.h)
+//   PinFeatures    the configurable firmware's DHT, OneWire, encoder and
+//                  stepper on the pins set to them (PinFeatures.h)
 //   PanelInput     keys and mouse (PanelInput.h)
 //   PanelView      the window's picture, in kept frames (PanelView.h)
 //   PortPicker     the start screen without a device (PortPicker.h)
@@ -56,6 +58,7 @@
 #include "PanelRows.h"
 #include "PanelView.h"
 #include "PinDiscovery.h"
+#include "PinFeatures.h"
 #include "PinSettings.h"
 #include "PortPicker.h"
 #include "StopSignals.h"
@@ -105,9 +108,10 @@ private:
     PanelLink link;
     PinDiscovery discovery{board, sayOnConsole};
     PinSettings settings;
+    PinFeatures features{board, rows_, settings};
     I2CArea i2cArea{board};
-    PanelView view{board, rows_, settings, picker, i2cArea};
-    PanelInput input{board, rows_, view, settings, picker, i2cArea};
+    PanelView view{board, rows_, settings, features, picker, i2cArea};
+    PanelInput input{board, rows_, view, settings, features, picker, i2cArea};
     std::string problem;  // the reason shown on the second line, if any
     ofEventListener pinStates;
 };
