@@ -7,6 +7,7 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofFormat.h>
+#include <firmata-client/ofPinTable.h>
 #include <firmata-client/ofTime.h>
 
 #include "CommandCheck.h"
@@ -15,12 +16,6 @@
 namespace {
 
 bool has(const std::vector<int>& pins, int pin) { return std::find(pins.begin(), pins.end(), pin) != pins.end(); }
-
-std::string modeList(const std::vector<PinCapability>& modes) {
-    std::string text;
-    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
-    return text;
-}
 
 // Retained states go out at QoS 0: a new connection publishes them all again.
 constexpr int STATE_QOS = 0;
@@ -145,10 +140,10 @@ std::string Bridge::pinsProblem() const {
             const std::vector<PinCapability>& modes = board_.getSupportedModes(pin);
             if (modes.empty()) return "pin " + ofToString(pin) + " lists no mode: firmata-mqtt sends it nothing";
             if (board_.isPinOffLimits(pin))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes) +
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes) +
                        " only (a serial port pin, which may carry this very line)";
             if (!board_.supportsMode(pin, role.mode))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes);
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes);
         }
     for (int input : options_.roles.analog)
         if (board_.getPinForAnalogChannel(input) < 0) {

@@ -374,6 +374,30 @@ TEST(MqttBridgeBoard, PinsThatCannotTakeTheirRolesEndWithStatus4) {
     }
 }
 
+// The prefixes are the options'; --no-discovery publishes no config.
+TEST(MqttBridgeBoard, PrefixesAndNoDiscovery) {
+    Broker broker;
+    SimProcess first({});
+    SimProcess second({});
+    MqttWatch watch(broker.port());
+    BridgeProcess a({first.slavePath(), "--broker", broker.url(), "--name", "a", "--prefix", "lab/boards",
+                     "--discovery", "ha", "--output", "13"});
+    BridgeProcess b({second.slavePath(), "--broker", broker.url(), "--name", "b", "--no-discovery", "--output", "13"});
+    ASSERT_TRUE(watch.waitFor("lab/boards/a/status", "online", 10000)) << a.log();
+    ASSERT_TRUE(watch.waitFor("firmata/b/status", "online", 10000)) << b.log();
+    const auto config = watch.waitFor("ha/switch/a/digital_13/config", "", 5000);
+    ASSERT_TRUE(config);
+    const Json c = Json::parse(config->payload);
+    EXPECT_EQ(c["command_topic"], "lab/boards/a/digital/13/set");
+    EXPECT_EQ(c["availability_topic"], "lab/boards/a/status");
+    // b's own states are out: a config of b's would have come before them.
+    ASSERT_TRUE(watch.waitFor("firmata/b/digital/13", "", 5000));
+    for (const auto& m : watch.messages()) {
+        EXPECT_EQ(m.topic.rfind("homeassistant/", 0), std::string::npos) << m.topic;
+        EXPECT_EQ(m.topic.find("/b/digital_"), std::string::npos) << m.topic;
+    }
+}
+
 void writeFile(const std::string& path, const std::string& text, mode_t mode) {
     std::ofstream(path) << text;
     ::chmod(path.c_str(), mode);
