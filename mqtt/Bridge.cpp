@@ -422,6 +422,14 @@ void Bridge::publishDiscovery() {
         publish_(m.topic, m.payload, true, DESCRIPTION_QOS);
 }
 
+void Bridge::heardConfig(const std::string& topic, const std::string& payload, bool retained) {
+    if (!options_.discovery || !retained || payload.empty()) return;
+    const std::vector<std::string> mine = discoveryTopics(options_.discoveryPrefix, options_.name, options_.roles);
+    if (std::find(mine.begin(), mine.end(), topic) != mine.end()) return;
+    publish_(topic, "", true, DESCRIPTION_QOS);
+    log_("removed the discovery config " + topic + ": no pin of this bridge has that role now");
+}
+
 void Bridge::refuse(const std::string& topic, const std::string& payload, const std::string& why) {
     // The payload as received, cut short and with control characters
     // shown as '?', so the line stays one line.
