@@ -51,16 +51,21 @@ size_t linesWith(const std::vector<std::string>& lines, const std::string& text)
 // A burst of pin state queries at once. The board that does nothing else
 // sends the answers (6 bytes each) fast enough to keep reading 40 of them
 // (160 bytes); the one that streams at 1 ms cannot keep up with a query for
-// every pin (280 bytes), as the panel used to send them.
+// every pin (280 bytes), as the panel used to send them. The configurable
+// firmware reads through the same 64-byte buffer.
 TEST(BoardSimReceive, ABurstOfQuestionsIsLostInPartWhileTheBoardStreams) {
     struct Case {
         const char* name;
         bool streaming;
         int asked;
+        std::vector<std::string> args;  // the simulator's
     };
-    for (const Case& c : {Case{"idle", false, 40}, Case{"streaming 16 inputs at 1 ms", true, PINS}}) {
+    const std::vector<std::string> configurable = {"--firmware", "configurable"};
+    for (const Case& c : {Case{"idle", false, 40, {}}, Case{"streaming 16 inputs at 1 ms", true, PINS, {}},
+                          Case{"configurable firmware, idle", false, 40, configurable},
+                          Case{"configurable firmware, streaming 16 inputs at 1 ms", true, PINS, configurable}}) {
         SCOPED_TRACE(c.name);
-        SimProcess sim({});
+        SimProcess sim(c.args);
         HostLine host(sim.slavePath());
         ASSERT_FALSE(sim.waitLine("sent version").empty());
         if (c.streaming) {
