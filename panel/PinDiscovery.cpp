@@ -14,6 +14,7 @@ PinDiscovery::PinDiscovery(ofQuorbel& board, PanelSay say) : board_(board), say_
 
 void PinDiscovery::restart() {
     state_ = State::Waiting;
+    firmwareAsked_ = false;
     survey_.reset();
     retryAt_ = -1;
     problem_.clear();
@@ -35,7 +36,15 @@ PinDiscovery::Step PinDiscovery::say(const std::string& problem) {
 }
 
 PinDiscovery::Step PinDiscovery::update(double now) {
-    if (state_ == State::Waiting && (board_.isInitialized() || board_.isReady())) startSurvey(now);
+    if (state_ == State::Waiting) {
+        // A board that talks but has not said who it is (one that was
+        // streaming already when the line opened: the handshake then asks
+        // only the protocol version) is asked its firmware, once; it takes
+        // questions, so the survey need not wait for the answer.
+        const bool answering = board_.getLinkState() == ofLinkState::answering;
+        if (answering && !board_.isInitialized() && !firmwareAsked_) firmwareAsked_ = board_.askFirmware();
+        if (board_.isInitialized() || board_.isReady() || answering) startSurvey(now);
+    }
     if (state_ != State::Querying) return Step::None;
     if (retryAt_ >= 0) {
         if (now < retryAt_) return Step::None;

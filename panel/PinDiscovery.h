@@ -5,8 +5,10 @@
 // questions, then every pin's state.
 //
 // Once the link is open it waits for the board: when it has identified
-// itself (firmware report) or the client's settle delay has passed,
-// whichever comes first, the survey asks the two queries. A question that
+// itself (firmware report), answers at all (a complete message: a board
+// that was streaming already, which is also asked its firmware once) or
+// the client's settle delay has passed, whichever comes first, the survey
+// asks the two queries. A question that
 // is not answered is asked again about once a second (the panel gives the
 // client ANSWER_TIMEOUT_S for an answer) until both replies are in, however
 // long that takes; after QUERY_PATIENCE_S without them the panel says so
@@ -73,5 +75,6 @@ private:
     std::unique_ptr<BoardSurvey> survey_;  // made anew for each start
     double startedAt_ = 0;    // the first survey since restart()
     double retryAt_ = -1;     // a new survey after a refused reply; -1 none
+    bool firmwareAsked_ = false;
     std::string problem_;
 };

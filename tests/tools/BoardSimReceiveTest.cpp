@@ -51,16 +51,21 @@ size_t linesWith(const std::vector<std::string>& lines, const std::string& text)
 // A burst of pin state queries at once. The board that does nothing else
 // sends the answers (6 bytes each) fast enough to keep reading 40 of them
 // (160 bytes); the one that streams at 1 ms cannot keep up with a query for
-// every pin (280 bytes), as the panel used to send them.
+// every pin (280 bytes), as the panel used to send them. The configurable
+// firmware reads through the same 64-byte buffer.
 TEST(BoardSimReceive, ABurstOfQuestionsIsLostInPartWhileTheBoardStreams) {
     struct Case {
         const char* name;
         bool streaming;
         int asked;
+        std::vector<std::string> args;  // the simulator's
     };
-    for (const Case& c : {Case{"idle", false, 40}, Case{"streaming 16 inputs at 1 ms", true, PINS}}) {
+    const std::vector<std::string> configurable = {"--firmware", "configurable"};
+    for (const Case& c : {Case{"idle", false, 40, {}}, Case{"streaming 16 inputs at 1 ms", true, PINS, {}},
+                          Case{"configurable firmware, idle", false, 40, configurable},
+                          Case{"configurable firmware, streaming 16 inputs at 1 ms", true, PINS, configurable}}) {
         SCOPED_TRACE(c.name);
-        SimProcess sim({});
+        SimProcess sim(c.args);
         HostLine host(sim.slavePath());
         ASSERT_FALSE(sim.waitLine("sent version").empty());
         if (c.streaming) {
@@ -80,6 +85,21 @@ TEST(BoardSimReceive, ABurstOfQuestionsIsLostInPartWhileTheBoardStreams) {
             EXPECT_EQ(linesWith(sim.lines(), LOSS), 0u);
         }
     }
+}
+
+// Two pin state queries merged where bytes were lost, as the firmware reads
+// them: one sysex up to the second F7.
+TEST(BoardSimReceive, MergedQueriesAreAnsweredAsTheFirmwareAnswersThem) {
+    SimProcess sim({});
+    HostLine host(sim.slavePath());
+    ASSERT_FALSE(sim.waitLine("sent version").empty());
+    host.receiveFor(100);  // the announcement
+    // "05 F7" of the query for pin 5 lost: the next query's F0 is the pin.
+    host.send({0xF0, 0x6D, 0xF0, 0x6D, 0x06, 0xF7});
+    EXPECT_EQ(host.receiveFor(300), (Bytes{0xF0, 0x6E, 0xF0, 0xF7}));
+    // Its F7 alone lost: pin 5 answered, the query for pin 6 swallowed.
+    host.send({0xF0, 0x6D, 0x05, 0xF0, 0x6D, 0x06, 0xF7});
+    EXPECT_EQ(host.receiveFor(300), (Bytes{0xF0, 0x6E, 0x05, 0x01, 0x00, 0xF7}));
 }
 
 TEST(BoardSimReceive, PacedQuestionsLearnEveryPinOfABoardThatStreamsAtOneMillisecond) {
