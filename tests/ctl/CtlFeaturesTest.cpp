@@ -46,11 +46,11 @@ TEST(CtlFeatures, InfoListsTheFeatures) {
               nlohmann::json::parse(R"(["SERVO","I2C","ONEWIRE","STEPPER","ENCODER","SERIAL","SPI","DHT","FREQUENCY"])"));
 }
 
-// A DS18B20 at 21.5 °C on pin 10, set to 30.25 °C from outside 1.5 s into a
+// A DS18B20 at 21.5 °C on pin 10, set to 30.25 °C from outside 3 s into a
 // session (and so from then on): a run reads it, then (after the sleep) the
 // new temperature.
 TEST(CtlFeatures, OneWireFindsTheRomAndReadsTheTemperatureAgain) {
-    TempFile script("1500 onewire 10 30.25\n");
+    TempFile script("3000 onewire 10 30.25\n");
     SimProcess sim(configurable({"--onewire", "10:28ff4c6e741603d0:21.5", "--live-script", script.path}));
     ProgramResult r = runCtl({sim.slavePath(), "onewire", "search", "10"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -60,7 +60,7 @@ TEST(CtlFeatures, OneWireFindsTheRomAndReadsTheTemperatureAgain) {
     r = runCtl({sim.slavePath(), "--json", "onewire", "temp", "10"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"([{"rom": "28ff4c6e741603d0", "celsius": 21.5}])"));
-    r = runCtl({sim.slavePath(), "run", "-"}, "onewire temp 10\nsleep 1\nonewire temp 10 28ff4c6e741603d0\n");
+    r = runCtl({sim.slavePath(), "run", "-"}, "onewire temp 10\nsleep 2.5\nonewire temp 10 28ff4c6e741603d0\n");
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "28ff4c6e741603d0 21.50\n28ff4c6e741603d0 30.25\n");
     // A bus with nobody on it, and a pin without ONEWIRE.
