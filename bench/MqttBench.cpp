@@ -42,6 +42,8 @@
 #include "PtyPair.h"
 #include "ScratchSimulator.h"
 
+#include <firmata-client/ofSevenBit.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -119,7 +121,7 @@ private:
                             hostState = 2;
                         } else if (hostState == 2) {
                             std::lock_guard<std::mutex> lock(mutex_);
-                            port1_.emplace_back(hostBits | (b << 7), now);
+                            port1_.emplace_back(ofValue14(uint8_t(hostBits), uint8_t(b)), now);
                             hostState = 0;
                         }
                     }
@@ -142,7 +144,7 @@ private:
                         boardCount = 1;
                     } else if (boardChannel >= 0) {
                         std::lock_guard<std::mutex> lock(mutex_);
-                        readings_[boardChannel].push_back({boardLow | (b << 7), now});
+                        readings_[boardChannel].push_back({ofValue14(uint8_t(boardLow), uint8_t(b)), now});
                         boardChannel = -1;
                     }
                 }

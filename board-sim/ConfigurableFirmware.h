@@ -4,9 +4,7 @@
 // the sizes of its buffers. Its modes and sysex commands are the
 // protocol's (firmataProtocol.h).
 
-#include <string>
-
-#include <firmata-client/firmataProtocol.h>
+#include "ReceiveBuffer.h"
 
 namespace configurable {
 
@@ -20,8 +18,10 @@ constexpr const char* kBootText = "Booting device. Stand by...";
 constexpr int kBootTextMs = 2000;
 
 // The largest sysex message it takes, and its input buffer (what the
-// system variables 1 and 2 answer).
+// system variables 1 and 2 answer): the serial line's receive buffer, the
+// same as the standard firmware's, through which the simulator reads for
+// either firmware.
 constexpr int kMaxSysexSize = 64;
-constexpr int kInputBufferSize = 64;
+constexpr int kInputBufferSize = int(ReceiveBuffer::kCapacity);
 
 }  // namespace configurable

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "LinkOptions.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -52,6 +54,18 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
+        {
+            // --quiet and --version, as every program takes them.
+            LinkOptions shared;
+            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
+            if (taken == OptionTaken::Error) return false;
+            if (taken == OptionTaken::Yes) {
+                options.quiet = options.quiet || shared.quiet;
+                options.version = options.version || shared.version;
+                continue;
+            }
+        }
+
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }
         if (arg == "--legacy-servo") { options.legacyServo = true; continue; }
@@ -188,6 +202,19 @@ A simulated Firmata board on a pseudo-terminal (or on the network, below):
 70 digital pins (ports 0..8),
 16 analog inputs on pins 54..69. Prints the pty's slave path; a host opens it
 as its serial device. Sends at most 5760 bytes/s (a 57600-baud line).
+
+It reads the host's bytes as the standard firmware does: they come at the
+line's rate into a 64-byte receive buffer, which the board empties only
+between its other work, never while more than 64 bytes of its own wait to
+be sent (at a 1 ms sampling interval with many inputs reporting it is
+nearly always sending). Bytes that arrive while the buffer is full are
+lost without a word to the host; the console says once per burst "receive
+buffer full (64 bytes): lost N of the M bytes the host sent". What a host
+sent and the board had not read when the host hung up is lost too, and
+said. As the firmware reads them, a sysex ends only at its F7: two
+messages merged where bytes were lost are one (a pin state query cut
+short by the next one's F0 is answered F0 6E F0 F7, the next query
+swallowed).
 
 Pins 0 and 1 are the board's serial port (SERIAL only); pins 2..69 can be
 INPUT, OUTPUT, PULLUP and SERVO, pins 2..13 and 44..46 also PWM, pins 20 and
@@ -363,6 +390,8 @@ Options:
                   script step without its time ("onewire 10 25.5",
                   "dht 7 20 50", "encoder 2 3 -15", "i2c 48 00 2A", or
                   bytes to send, which go out only while a host is on)
+  --quiet         no line of the kit's log: the simulator's own lines alone
+  --version       print the version and exit
   -h, --help      this text
 
 Script format: one step per line, "MS HEX HEX ...": a time in milliseconds

@@ -30,6 +30,8 @@ struct Options {
     bool running = false;        // --running: a board already running when a
                                  // host opens the line (no reset, no announcement)
     bool help = false;           // --help
+    bool quiet = false;          // --quiet (LinkOptions.h)
+    bool version = false;        // --version
     // --i2c ADDR:KIND, repeatable: the devices on the I2C bus, instead of
     // I2CBus::defaultDevices()
     std::vector<I2CDeviceOption> i2cDevices = I2CBus::defaultDevices();

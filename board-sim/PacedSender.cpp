@@ -5,9 +5,23 @@
 #include "BoardLink.h"
 
 PacedSender::PacedSender(double bytesPerSecond, double burstBytes)
-    : rate_(bytesPerSecond), burst_(burstBytes), credit_(burstBytes), last_(Clock::now()) {}
+    : rate_(bytesPerSecond),
+      burst_(burstBytes),
+      credit_(burstBytes),
+      last_(Clock::now()),
+      byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / bytesPerSecond))) {}
 
-void PacedSender::queue(const std::vector<uint8_t>& bytes) { queue_.insert(queue_.end(), bytes.begin(), bytes.end()); }
+void PacedSender::queue(const std::vector<uint8_t>& bytes) { queue(bytes, Clock::now()); }
+
+void PacedSender::queue(const std::vector<uint8_t>& bytes, Clock::time_point at) {
+    queue_.insert(queue_.end(), bytes.begin(), bytes.end());
+    lineFreeAt_ = std::max(lineFreeAt_, at) + byteTime_ * long(bytes.size());
+}
+
+double PacedSender::lineBacklog(Clock::time_point t) const {
+    if (lineFreeAt_ <= t) return 0;
+    return std::chrono::duration<double>(lineFreeAt_ - t).count() * rate_;
+}
 
 void PacedSender::refill(Clock::time_point now) {
     double elapsed = std::chrono::duration<double>(now - last_).count();

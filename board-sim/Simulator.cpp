@@ -15,10 +15,12 @@ namespace {
 constexpr int kTogglePin = 8;
 constexpr int kTogglePort = kTogglePin / 8;
 
-// A new analog round is queued only while less than this waits to be sent,
-// so a sampling interval shorter than the line can carry drops rounds
-// instead of building an ever longer (and ever staler) queue.
-constexpr size_t kMaxBacklog = 64;
+// The firmware's transmit buffer: while more than this waits to be sent,
+// the firmware is blocked in its write and does nothing else (it reads none
+// of its input). A new analog round is queued only while less than this
+// waits, so a sampling interval shorter than the line can carry drops
+// rounds instead of building an ever longer (and ever staler) queue.
+constexpr size_t kTransmitBuffer = 64;
 
 // Poll at least this often, so the connection state is seen promptly.
 constexpr int kMaxWaitMs = 20;
@@ -102,6 +104,8 @@ void Simulator::beginSession(Clock::time_point now) {
     hadSession_ = true;
     decoder_.reset();
     sender_.clear();
+    input_.clear();
+    firmwareTime_ = now;
     intervalMs_ = board_.samplingInterval();
     overloadTold_ = false;
     sessionStart_ = now;
@@ -138,9 +142,14 @@ void Simulator::announce() {
 }
 
 void Simulator::endSession() {
+    // The line goes with the host (a network bridge resets the connection):
+    // what the board had not read by now never reaches it.
+    if (input_.unread() > 0)
+        console_.line("host hung up: " + std::to_string(input_.unread()) + " bytes it sent never reached the board");
     connected_ = false;
     bootEnd_ = {};
     sender_.clear();
+    input_.clear();
     decoder_.reset();
     link_.discardUnread();
 }
@@ -148,29 +157,97 @@ void Simulator::endSession() {
 void Simulator::receive() {
     std::vector<uint8_t> bytes;
     link_.readAvailable(bytes);
+    const Clock::time_point now = Clock::now();
     // A board in its boot loader hears nothing of the protocol.
-    if (booting(Clock::now())) {
+    if (booting(now)) {
         if (!bytes.empty()) console_.line("booting: dropped " + std::to_string(bytes.size()) + " bytes");
         return;
     }
-    std::vector<ofFirmataMessage> messages;
-    for (uint8_t b : bytes) decoder_.feed(b, messages);
+    // What the host sent, whatever the board makes of it.
     if (expect_) check(bytes);
-    for (const ofFirmataMessage& m : messages) {
-        BoardModel::Outcome outcome = board_.apply(m, Clock::now());
-        std::string text = outcome.text;
-        if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
-        if (scripted_ && !outcome.reply.empty())
-            text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
-        console_.line(text);
-        if (!scripted_) sender_.queue(outcome.reply);
-        // An analog input that starts reporting tells its value at once, as
-        // the firmware does.
-        if (!scripted_ && m.kind == ofFirmataMessage::Kind::ReportAnalog &&
-            m.channel < board_.layout().analogInputs() && board_.analogReporting(m.channel))
-            sender_.queue(BoardModel::analogReading(m.channel, waves_.value(m.channel, sessionSeconds(Clock::now()))));
-        followInterval(Clock::now());
+    input_.arrive(bytes, now);
+    readInput(now);
+}
+
+Simulator::Clock::time_point Simulator::freeToRead() const {
+    // A write blocks while more than the transmit buffer waits to leave.
+    return std::max(firmwareTime_, sender_.lineFreeAt() - sender_.byteTime() * long(kTransmitBuffer));
+}
+
+void Simulator::readInput(Clock::time_point now) {
+    // The firmware's time runs ahead byte by byte: each is read when it has
+    // come and the firmware is not blocked in a write, its answer queued
+    // then; what comes while the firmware cannot read waits in the buffer,
+    // or is lost when that is full. So a late turn of the simulator's loop
+    // reads as the firmware would have, no more and no less.
+    std::vector<ofFirmataMessage> messages;
+    for (;;) {
+        const Clock::time_point t = freeToRead();
+        if (t > now) break;
+        input_.settle(t);
+        const int b = input_.take(t);
+        if (b < 0) {
+            // Nothing to read: the rest of the firmware's loop, the round
+            // when it is due; then it reads again.
+            if (sampling() && nextSample_ <= t) {
+                sampleRound(t);
+                firmwareTime_ = t;
+                continue;
+            }
+            const Clock::time_point next = std::min(input_.nextArrival(), sampling() ? nextSample_ : Clock::time_point::max());
+            firmwareTime_ = next > now ? now : next;
+            if (next > now) break;
+            continue;
+        }
+        firmwareTime_ = t;
+        decoder_.feed(uint8_t(b), messages);
+        for (const ofFirmataMessage& m : messages) handle(m, t);
+        messages.clear();
     }
+    // Blocked: what comes meanwhile waits in the buffer.
+    input_.settle(now);
+    const std::string loss = input_.takeLossReport();
+    if (!loss.empty()) console_.line(loss);
+}
+
+// A sysex with a status byte inside: two messages merged where bytes were
+// lost on the way. The firmware takes its bytes as they are; only the pin
+// state query is answered here as it answers it: for the pin its first byte
+// names, the rest unread; for a "pin" that is a status byte (the query cut
+// short by the next one's F0), that byte written back with no mode or
+// state, F0 6E F0 F7. Any other is left alone.
+BoardModel::Outcome Simulator::garbled(const ofFirmataMessage& m, Clock::time_point at) {
+    const std::vector<uint8_t>& d = m.data;
+    if (d.size() >= 2 && d[0] == PIN_STATE_QUERY && d[1] < 0x80) {
+        ofFirmataMessage first = m;
+        first.data = {d[0], d[1]};
+        first.problem.clear();
+        BoardModel::Outcome o = board_.apply(first, at);
+        o.text += " (garbled: " + m.problem + ")";
+        return o;
+    }
+    if (d.size() >= 2 && d[0] == PIN_STATE_QUERY)
+        return {"pin state query garbled (" + m.problem + "): answered as the firmware does",
+                {uint8_t(START_SYSEX), uint8_t(PIN_STATE_RESPONSE), d[1], uint8_t(END_SYSEX)}};
+    return {"sysex garbled (" + m.problem + ") ignored  [" + ofHexBytes(m.raw) + "]", {}};
+}
+
+void Simulator::handle(const ofFirmataMessage& m, Clock::time_point at) {
+    const bool mangled = m.kind == ofFirmataMessage::Kind::SysEx &&
+                         std::any_of(m.data.begin(), m.data.end(), [](uint8_t b) { return b >= 0x80; });
+    BoardModel::Outcome outcome = mangled ? garbled(m, at) : board_.apply(m, at);
+    std::string text = outcome.text;
+    if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
+    if (scripted_ && !outcome.reply.empty())
+        text += options_.replay.empty() ? " (not answered: script mode)" : " (not answered: replaying)";
+    console_.line(text);
+    if (!scripted_) sender_.queue(outcome.reply, at);
+    // An analog input that starts reporting tells its value at once, as
+    // the firmware does.
+    if (!scripted_ && m.kind == ofFirmataMessage::Kind::ReportAnalog && m.channel < board_.layout().analogInputs() &&
+        board_.analogReporting(m.channel))
+        sender_.queue(BoardModel::analogReading(m.channel, waves_.value(m.channel, sessionSeconds(at))), at);
+    followInterval(at);
 }
 
 void Simulator::followInterval(Clock::time_point now) {
@@ -223,24 +300,25 @@ void Simulator::produce(Clock::time_point now) {
     std::vector<BoardModel::Outcome> own;
     board_.tick(now, own);
     for (const BoardModel::Outcome& o : own) {
-        sender_.queue(o.reply);
+        sender_.queue(o.reply, now);
         console_.line(o.text);
-    }
-    auto interval = std::chrono::milliseconds(intervalMs_);
-    if (now >= nextSample_) {
-        if (sender_.backlog() < kMaxBacklog) {
-            sendAnalogRound(now);
-            // The continuous I2C reads are made in the same round.
-            sender_.queue(board_.i2c().continuousRound());
-        }
-        nextSample_ += interval;
-        if (nextSample_ <= now) nextSample_ = now + interval;  // fell behind: do not catch up in a burst
     }
     if (now >= nextToggle_) {
         togglePin8();
         nextToggle_ += std::chrono::milliseconds(options_.toggleMs);
         if (nextToggle_ <= now) nextToggle_ = now + std::chrono::milliseconds(options_.toggleMs);
     }
+}
+
+bool Simulator::sampling() const { return connected_ && !scripted_ && bootEnd_ == Clock::time_point{}; }
+
+void Simulator::sampleRound(Clock::time_point at) {
+    sendAnalogRound(at);
+    // The continuous I2C reads are made in the same round.
+    sender_.queue(board_.i2c().continuousRound(), at);
+    const auto interval = std::chrono::milliseconds(intervalMs_);
+    nextSample_ += interval;
+    if (nextSample_ <= at) nextSample_ = at + interval;  // fell behind: do not catch up in a burst
 }
 
 double Simulator::sessionSeconds(Clock::time_point now) const {
@@ -253,10 +331,10 @@ void Simulator::sendAnalogRound(Clock::time_point now) {
     for (int input = 0; input < board_.layout().analogInputs(); ++input) {
         if (!board_.analogReporting(input)) continue;
         ++reporting;
-        sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)));
+        sender_.queue(BoardModel::analogReading(input, waves_.value(input, seconds)), now);
     }
     // Three bytes per reading: past the line's rate the rounds that do not
-    // fit are dropped (see kMaxBacklog), and the console says so once.
+    // fit are dropped (see kTransmitBuffer), and the console says so once.
     const double needed = 3.0 * reporting * 1000.0 / intervalMs_;
     if (overloadTold_ || needed <= PacedSender::kLineBytesPerSecond) return;
     overloadTold_ = true;
@@ -324,12 +402,18 @@ int Simulator::waitMs(Clock::time_point now) const {
     // At least a millisecond: the credit for one byte takes a fraction of one,
     // and a full line (host not reading) would otherwise make this a spin.
     if (sender_.backlog() > 0) until = std::min(until, now + std::max<Clock::duration>(sender_.untilNextByte(now), std::chrono::milliseconds(1)));
+    // The firmware's next work (a byte that comes, a round), once it is
+    // free to do it.
+    const Clock::time_point work =
+        std::min(input_.nextArrival(), sampling() ? nextSample_ : Clock::time_point::max());
+    if (work != Clock::time_point::max())
+        until = std::min(until, std::max({work, freeToRead(), now + std::chrono::milliseconds(1)}));
     if (scripted_) {
         if (!script_.done()) until = std::min(until, script_.nextDue());
     } else if (bootEnd_ != Clock::time_point{}) {
         until = std::min(until, bootEnd_);
     } else {
-        until = std::min({until, nextSample_, nextToggle_, board_.nextDue()});
+        until = std::min({until, nextToggle_, board_.nextDue()});
         if (!liveScript_.done()) until = std::min(until, liveScript_.nextDue());
     }
     if (until <= now) return 0;

@@ -7,8 +7,12 @@
 // simulator decodes and prints what the host sends, answers queries, streams
 // the analog readings and the pin 8 toggle, or (in script mode) plays the
 // script instead of all of that. Everything sent goes through one
-// PacedSender. Between sessions nothing is sent, so a line nobody reads does
-// not fill up, and what the last host left unread is discarded.
+// PacedSender; everything received through one ReceiveBuffer, read only
+// while the board is not blocked sending (more than its 64-byte transmit
+// buffer waiting), as the firmware reads its line between its other work. Between sessions nothing is sent, so a line nobody reads does
+// not fill up, and what the last host left unread is discarded. What the
+// host sent and the board had not read when it hung up is lost too, and
+// said.
 
 #include <chrono>
 #include <memory>
@@ -21,6 +25,7 @@
 #include <firmata-client/ofMessageFramer.h>
 #include "Options.h"
 #include "PacedSender.h"
+#include "ReceiveBuffer.h"
 #include "BoardLink.h"
 #include "Script.h"
 #include "SerialLines.h"
@@ -45,7 +50,18 @@ private:
 
     void beginSession(Clock::time_point now);
     void endSession();
+    // Reads the host's bytes onto the line into the board (ReceiveBuffer.h).
     void receive();
+    // The firmware reads its input until it is blocked sending or has
+    // read all that has come.
+    void readInput(Clock::time_point now);
+    // When the firmware can read its next byte: after what it did last,
+    // and not while blocked in a write.
+    Clock::time_point freeToRead() const;
+    // One message from the host, read at `at`: the board's answer queued,
+    // the console told.
+    void handle(const ofFirmataMessage& m, Clock::time_point at);
+    BoardModel::Outcome garbled(const ofFirmataMessage& m, Clock::time_point at);
     // Compares what the host sent with the expectation; prints the verdict
     // once it is decided.
     void check(const std::vector<uint8_t>& bytes);
@@ -54,6 +70,10 @@ private:
     int verdict() const;
     void produce(Clock::time_point now);
     void sendAnalogRound(Clock::time_point now);
+    // Whether the board streams its rounds (a live session, booted).
+    bool sampling() const;
+    // The round due at `at`: every reporting input and continuous read.
+    void sampleRound(Clock::time_point at);
     // After a message: a new sampling interval moves the next round.
     void followInterval(Clock::time_point now);
     void togglePin8();
@@ -76,8 +96,11 @@ private:
     ScriptPlayer script_;
     ScriptPlayer liveScript_;
     BoardModel board_;
-    ofMessageFramer decoder_{ofLinkEnd::Host};
+    // The host's bytes as the firmware's parser reads them: a sysex ends
+    // only at END_SYSEX (bytes lost on the way merge two into one).
+    ofMessageFramer decoder_{ofLinkEnd::Host, ofSysExRule::firmware};
     PacedSender sender_;
+    ReceiveBuffer input_{PacedSender::kLineBytesPerSecond};
     Waveform waves_;
     // The configurable firmware's serial ports' lines (null otherwise).
     std::unique_ptr<SerialLines> serialLines_;
@@ -101,6 +124,7 @@ private:
     bool hadSession_ = false;
     Clock::time_point bootEnd_{};  // --boot: when the board starts
     Clock::time_point sessionStart_;
+    Clock::time_point firmwareTime_{};  // how far the firmware has read (readInput)
     Clock::time_point nextSample_;
     Clock::time_point nextToggle_;
 };

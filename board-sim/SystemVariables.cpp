@@ -3,6 +3,7 @@
 #include <string>
 
 #include <firmata-client/ofSystemVariable.h>
+#include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofSevenBit.h>
 
 #include "ConfigurableFirmware.h"

@@ -12,6 +12,7 @@
 #include "PtyLink.h"
 #include "Replay.h"
 #include "Script.h"
+#include "LinkOptions.h"
 #include "StopSignals.h"
 #include "Simulator.h"
 #include "TcpLink.h"
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-board-sim").c_str(), stdout);
+        return 0;
+    }
+    if (options.quiet) quietKit();
     std::vector<ScriptStep> script;
     if (!options.script.empty() && !loadScript(options.script, script, error)) {
         Console::error(error);

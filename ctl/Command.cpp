@@ -13,6 +13,9 @@
 
 namespace {
 
+// Registers of an I2C device that one register byte names.
+constexpr int I2C_REGISTERS = 256;
+
 // Pins and analog inputs a Firmata message can name: a pin travels as one
 // 7-bit byte, an analog input in the low nibble of its message.
 constexpr int kLastPin = 127;
@@ -156,7 +159,7 @@ bool needArgs(const std::vector<std::string>& words, size_t low, size_t high, co
 
 bool parseI2c(const std::vector<std::string>& words, Command& c, std::string& error) {
     if (words.size() < 2) {
-        error = "i2c needs scan, get or set";
+        error = "i2c needs scan, get, set, dump or stop";
         return false;
     }
     const std::string sub = lower(words[1]);
@@ -211,7 +214,56 @@ bool parseI2c(const std::vector<std::string>& words, Command& c, std::string& er
         }
         return true;
     }
-    return badWord(error, "unknown i2c command", words[1], "scan, get or set");
+    if (sub == "dump") {
+        if (words.size() < 3 || words.size() > 5) {
+            error = "i2c dump needs ADDR [FIRST [COUNT]]";
+            return false;
+        }
+        c.kind = CommandKind::I2cDump;
+        if (!address(words[2])) return false;
+        c.reg = 0;
+        if (words.size() >= 4 && !byteAt(words[3], "first register", c.reg)) return false;
+        c.byteCount = I2C_REGISTERS - c.reg;
+        if (words.size() == 5) {
+            if (!parseByteNumber(words[4], 1, I2C_REGISTERS - c.reg, v))
+                return badWord(error, "bad register count", words[4],
+                               "1 to " + std::to_string(I2C_REGISTERS - c.reg) + " (up to register 0xFF)");
+            c.byteCount = int(v);
+        }
+        return true;
+    }
+    if (sub == "stop") {
+        if (words.size() != 3) {
+            error = "i2c stop needs ADDR or all";
+            return false;
+        }
+        c.kind = CommandKind::I2cStop;
+        if (lower(words[2]) == "all") {
+            c.all = true;
+            return true;
+        }
+        return address(words[2]);
+    }
+    return badWord(error, "unknown i2c command", words[1], "scan, get, set, dump or stop");
+}
+
+// report ITEM...|all off: the reporting switched off.
+bool parseReport(const std::vector<std::string>& words, Command& c, std::string& error) {
+    if (words.size() < 3 || lower(words.back()) != "off") {
+        error = "report needs ITEM... off or all off (aN, a pin, or all)";
+        return false;
+    }
+    for (size_t i = 1; i + 1 < words.size(); ++i) {
+        if (lower(words[i]) == "all") {
+            if (words.size() != 3) return badWord(error, "report all stands alone, got", words[i], "all off");
+            c.all = true;
+            return true;
+        }
+        Item item;
+        if (!parseItem(words[i], item)) return badWord(error, "bad item", words[i], kItemForm);
+        c.items.push_back(item);
+    }
+    return true;
 }
 
 }  // namespace
@@ -254,10 +306,11 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
     }
     const std::string name = lower(input[0]);
     static const char* const kinds[] = {"info", "mode",     "set",   "pwm",    "servo", "get",   "state", "watch",
-                                        "wait", "sampling", "reset", "string", "i2c",   "run",   "shell", "sleep"};
+                                        "wait", "sampling", "reset", "string", "i2c",   "run",   "shell", "sleep",
+                                        "report"};
     if (std::find(std::begin(kinds), std::end(kinds), name) == std::end(kinds)) {
         error = "unknown command \"" + input[0] + "\" (info, mode, set, pwm, servo, get, state, watch, wait, " +
-                "sampling, reset, string, i2c, run, shell)";
+                "report, sampling, reset, string, i2c, run, shell)";
         return false;
     }
     CommandKind kind = name == "info"       ? CommandKind::Info
@@ -275,6 +328,7 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
                        : name == "i2c"      ? CommandKind::I2cScan
                        : name == "run"      ? CommandKind::Run
                        : name == "shell"    ? CommandKind::Shell
+                       : name == "report"   ? CommandKind::Report
                                             : CommandKind::Sleep;
     if (source == CommandSource::Script && (kind == CommandKind::Run || kind == CommandKind::Shell)) {
         error = name + " is a command of the command line, not of a script or the shell";
@@ -362,7 +416,10 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
     }
     case CommandKind::I2cScan:
     case CommandKind::I2cGet:
-    case CommandKind::I2cSet: return parseI2c(words, c, error);
+    case CommandKind::I2cSet:
+    case CommandKind::I2cDump:
+    case CommandKind::I2cStop: return parseI2c(words, c, error);
+    case CommandKind::Report: return parseReport(words, c, error);
     case CommandKind::Run:
         if (!needArgs(words, 1, 1, "FILE (or - for standard input)", error)) return false;
         c.text = words[1];
@@ -397,6 +454,12 @@ std::vector<std::string> scriptWords(const std::string& line) {
         }
     }
     return words;
+}
+
+std::string joinWords(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
+    return line;
 }
 
 bool parseScript(const std::string& text, std::vector<ScriptLine>& lines, std::string& error) {

@@ -38,6 +38,9 @@ enum class CommandKind {
     I2cScan,
     I2cGet,
     I2cSet,
+    I2cDump,  // i2c dump ADDR [FIRST [COUNT]]
+    I2cStop,  // i2c stop ADDR|all
+    Report,   // report ITEM...|all off
     Run,    // the command line only
     Shell,  // the command line only
     Sleep,  // scripts and the shell only
@@ -73,7 +76,7 @@ struct Command {
     std::vector<int> pins;              // state; mode (one)
     int mode = -1;                      // mode: MODE_INPUT, ...
     std::vector<PinValue> writes;       // set, pwm, servo
-    std::vector<Item> items;            // get, watch
+    std::vector<Item> items;            // get, watch; report
     std::vector<Condition> conditions;  // wait
     long count = 0;                     // watch --count (0: none)
     double forSeconds = 0;              // watch --for (0: none)
@@ -81,9 +84,10 @@ struct Command {
     int samplingMs = 0;                 // sampling
     std::string text;                   // string: the text; run: the file ("-": standard input)
     double sleepSeconds = 0;            // sleep
-    int address = 0;                    // i2c get, i2c set
-    int reg = -1;                       // i2c get: -1 = no register; i2c set: the register
-    int byteCount = 1;                  // i2c get
+    int address = 0;                    // i2c get, set, dump, stop
+    int reg = -1;                       // i2c get: -1 = no register; i2c set: the register; dump: the first
+    int byteCount = 1;                  // i2c get; i2c dump: how many registers
+    bool all = false;                   // report all off, i2c stop all
     std::vector<int> bytes;             // i2c set
 
     // Whether the command talks to the board (sleep does not).
@@ -112,6 +116,10 @@ struct ScriptLine {
 // line as written (blanks inside kept, the trailing ones dropped). No words:
 // a blank line or a comment.
 std::vector<std::string> scriptWords(const std::string& line);
+
+// The words with one blank between each: a command line as messages and
+// --json objects name it.
+std::string joinWords(const std::vector<std::string>& words);
 
 // Parses a whole script (the text of FILE, or of standard input): every line
 // checked before anything is sent. False with `error` set to

@@ -34,7 +34,7 @@ bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std
         }
         words.push_back(arg);
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (words.empty() || words[0] == "--count" || words[0] == "--for") {
         error = words.empty() ? "no DEVICE and no COMMAND" : words[0] + " is an option of watch, after its items";
         return false;
@@ -49,7 +49,7 @@ bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std
 }
 
 std::string ctlSynopsis() {
-    return R"(Usage: firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] DEVICE COMMAND [ARGS...]
+    return R"(Usage: firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] [--quiet] DEVICE COMMAND [ARGS...]
 Try 'firmata-ctl --help' for more.
 )";
 }
@@ -60,8 +60,9 @@ std::string ctlUsage() {
     test rig
 
 SYNOPSIS
-    firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] DEVICE
-                COMMAND [ARGS...]
+    firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] [--quiet]
+                DEVICE COMMAND [ARGS...]
+    firmata-ctl --version
 
 DESCRIPTION
     Opens DEVICE, asks the board for its protocol version until it answers
@@ -79,7 +80,16 @@ DESCRIPTION
     The board is left as the command set it: nothing is reset on exit, so a
     pin set by one invocation stays set for the next (but see RESETTING
     BOARDS). Reporting that a command switches on to read (get, watch,
-    wait) is switched off again before it ends.
+    wait) is switched off again before it ends, Ctrl-C too.
+
+    Before a command's answer is written (and before it exits), firmata-ctl
+    makes sure the board took every byte the command sent: it asks for the
+    protocol version behind them, which the firmware answers in order. A
+    command whose bytes the board did not confirm within --timeout fails
+    with status 3, naming the command, and prints no answer: a write is
+    never reported done that may not have arrived. Questions go out no
+    faster than the firmware's 64-byte receive buffer takes them while it
+    streams, and one lost or garbled on the way is asked again.
 
 COMMANDS
     info                 firmware name and version, protocol, and every
@@ -92,19 +102,27 @@ COMMANDS
     pwm PIN=VALUE ...    sets PWM mode and writes VALUE (0 to 2^resolution-1)
     servo PIN=ANGLE ...  sets SERVO mode and writes ANGLE (0 to 180)
     get ITEM ...         reads once and prints ITEM=VALUE for each, on one
-                         line; ITEM is a digital pin (made an INPUT unless
-                         it is INPUT or PULLUP already; its port reports
-                         while it is read) or an analog input aN
+                         line; ITEM is an analog input aN or a digital pin:
+                         a pin in OUTPUT, PWM or SERVO mode is read with
+                         the pin state query (its level or value) and keeps
+                         its mode; any other is made an INPUT (unless it is
+                         INPUT or PULLUP already; its port reports while it
+                         is read)
     state PIN ...        asks the firmware for the pin's state and prints
                          PIN MODE VALUE, one line per pin
     watch ITEM ... [--count N] [--for S]
                          prints each new reading as SECONDS ITEM=VALUE
                          (seconds since the watch began): every reading of
                          an analog input, every change of a pin; until N
-                         lines, S seconds or Ctrl-C
+                         lines, S seconds or Ctrl-C; says "silent" on
+                         standard error, once, when the board stops
+                         answering, and "back" when it answers again
     wait COND ...        returns when every condition holds: 8=1, a0>600,
                          a0<100 (also a0=V, a0>=V, a0<=V); exit status 1
                          when --timeout passes first
+    report ITEM ... off  switches off the reporting of each analog input aN,
+                         or of a pin's port, that another program left on
+    report all off       switches off every analog input and every port
     sampling MS          sets the firmware's sampling interval (1 to 16383)
     reset                sends a system reset
     string TEXT          sends TEXT to the board as a string message
@@ -114,6 +132,14 @@ COMMANDS
                          if given, and prints them in hex
     i2c set ADDR REG BYTE...
                          writes the bytes to register REG
+    i2c dump ADDR [FIRST [COUNT]]
+                         reads COUNT registers (default: up to 0xFF) from
+                         FIRST (default 0) and prints them as a table,
+                         16 a row, with the bytes as text beside them
+    i2c stop ADDR        stops the continuous read of ADDR
+    i2c stop all         stops every continuous read: a stop for each
+                         address the board sends replies from, until none
+                         comes
     run FILE             runs the commands of FILE (- for standard input),
                          one per line, over one open link; # starts a
                          comment, blank lines are skipped, sleep S waits,
@@ -133,13 +159,20 @@ OPTIONS
     --baud N        line speed (default 57600)
     --json          one JSON object per command on standard output, values
                     as numbers: get prints {"8": 1, "a0": 511}; watch one
-                    object per reading and line, {"t": 0.125, "a0": 511}
+                    object per reading and line, {"t": 0.125, "a0": 511};
+                    a failure {"error": "MESSAGE", "exit": N} (the message
+                    on standard error too); in run and shell each object
+                    names its command line first, {"command": "get a0",
+                    "a0": 511}
     --timeout S     seconds to wait for the board to answer at the start,
                     for each answer after, and for wait's conditions
                     (default 5)
     --record FILE   write every byte that crosses the line, both ways, with
                     its time, to the capture FILE as it happens (see
                     firmata-decode(1))
+    --quiet         standard error holds firmata-ctl's own messages alone:
+                    no list of serial ports, no line of the serial port
+    --version       print the version and exit
     -h, --help      this text
 
     The options may stand anywhere on the line, also after the command's
@@ -151,7 +184,7 @@ EXIT STATUS
     2   DEVICE cannot be opened (missing, in use by another program, not a
         serial port), the capture FILE cannot be made, or the link was lost
     3   nothing answers: no answer to the version request, or to a query,
-        within --timeout
+        within --timeout, or the board did not confirm what a command sent
     4   the board cannot do it: no such pin or analog input, or the pin
         lacks the mode (the message names the modes it has)
     64  bad usage: unknown command or option, bad PIN=VALUE, ITEM or

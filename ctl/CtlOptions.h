@@ -1,7 +1,8 @@
 #pragma once
 // CtlOptions: the command line of firmata-ctl,
 //
-//   firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] DEVICE COMMAND [ARGS...]
+//   firmata-ctl [--baud N] [--json] [--timeout S] [--record FILE] [--quiet] DEVICE COMMAND [ARGS...]
+//   firmata-ctl --version
 //
 // The options may stand anywhere on the line, before, between or after the
 // words of the command ("firmata-ctl /dev/ttyACM0 wait 8=1 --timeout 5"); a
@@ -18,7 +19,7 @@
 #include "LinkOptions.h"
 
 struct CtlOptions : LinkOptions {
-    bool help = false;            // -h, --help
+    bool help = false;            // -h, --help (--version: LinkOptions::version)
     std::string device;           // DEVICE
     std::vector<std::string> command;  // COMMAND and its ARGS, options taken out
 };

@@ -35,14 +35,54 @@ std::string hexByte(int b) {
 Output::Output(bool json, std::function<bool(const std::string&)> write) : json_(json), write_(std::move(write)) {}
 
 void Output::put(const std::string& text) {
+    if (holding_) {
+        held_ += text;
+        return;
+    }
     if (!write_(text)) ok_ = false;
+}
+
+void Output::putJson(Json doc) {
+    if (command_.empty()) {
+        put(line(doc));
+        return;
+    }
+    // The command line first, then the answer's own members.
+    Json withCommand = Json::object();
+    withCommand["command"] = command_;
+    for (auto& [key, value] : doc.items()) withCommand[key] = value;
+    put(line(withCommand));
+}
+
+void Output::hold() { holding_ = true; }
+
+void Output::release() {
+    holding_ = false;
+    std::string text;
+    text.swap(held_);
+    if (!text.empty()) put(text);
+}
+
+void Output::drop() {
+    holding_ = false;
+    held_.clear();
+}
+
+void Output::setCommand(const std::string& line) { command_ = line; }
+
+void Output::error(const std::string& message, int status) {
+    if (!json_) return;
+    Json doc = Json::object();
+    doc["error"] = message;
+    doc["exit"] = status;
+    putJson(std::move(doc));
 }
 
 void Output::readings(const std::vector<Reading>& readings) {
     if (json_) {
         Json doc = Json::object();
         for (const Reading& r : readings) doc[r.item.name()] = r.value;
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     std::string text;
@@ -56,7 +96,7 @@ void Output::watchReading(double t, const Reading& r) {
         // A number with three decimals, as the text has it.
         doc["t"] = Json::parse(seconds(t));
         doc[r.item.name()] = r.value;
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     put(seconds(t) + " " + r.item.name() + "=" + std::to_string(r.value) + "\n");
@@ -67,7 +107,7 @@ void Output::pinStates(const std::vector<PinStateAnswer>& states) {
         Json doc = Json::object();
         for (const PinStateAnswer& s : states)
             doc[std::to_string(s.pin)] = {{"mode", modeValue(s.mode)}, {"value", s.value}};
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     std::string text;
@@ -95,7 +135,7 @@ void Output::info(const BoardIdentity& id, const std::vector<PinInfo>& pins) {
                             {"state", p.stateKnown ? Json(p.state) : Json(nullptr)}});
         }
         doc["pins"] = list;
-        put(line(doc));
+        putJson(std::move(doc));
         return;
     }
     std::string text = "firmware ";
@@ -109,14 +149,14 @@ void Output::waited(double t, const std::vector<Reading>& readings) {
     Json doc = Json::object();
     doc["t"] = Json::parse(seconds(t));
     for (const Reading& r : readings) doc[r.item.name()] = r.value;
-    put(line(doc));
+    putJson(std::move(doc));
 }
 
 void Output::written(const std::vector<PinValue>& writes) {
     if (!json_) return;
     Json doc = Json::object();
     for (const PinValue& w : writes) doc[std::to_string(w.pin)] = w.value;
-    put(line(doc));
+    putJson(std::move(doc));
 }
 
 void Output::modeSet(int pin, int mode) {
@@ -159,4 +199,47 @@ void Output::i2cDevices(const std::vector<int>& addresses) {
     std::string text;
     for (int a : addresses) text += (text.empty() ? "0x" : " 0x") + hexByte(a);
     if (!text.empty()) put(text + "\n");
+}
+
+void Output::i2cDump(int address, int first, const std::vector<unsigned char>& data) {
+    if (json_) {
+        Json doc = Json::object();
+        doc["address"] = address;
+        doc["first"] = first;
+        doc["data"] = data;
+        putJson(std::move(doc));
+        return;
+    }
+    const int end = first + int(data.size());
+    std::string text = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n";
+    for (int row = first & ~0x0F; row < end; row += 16) {
+        std::string bytes, chars;
+        for (int reg = row; reg < row + 16; ++reg) {
+            if (reg < first || reg >= end) {
+                bytes += "   ";
+                chars += ' ';
+                continue;
+            }
+            const unsigned char b = data[std::size_t(reg - first)];
+            bytes += hexByte(b) + " ";
+            chars += b >= 0x20 && b < 0x7F ? char(b) : '.';
+        }
+        text += hexByte(row) + ": " + bytes + "   " + chars + "\n";
+    }
+    put(text);
+}
+
+void Output::i2cStopped(const std::vector<int>& addresses) {
+    if (!json_) return;
+    Json doc = Json::object();
+    doc["stopped"] = addresses;
+    putJson(std::move(doc));
+}
+
+void Output::reportedOff(const std::vector<Item>& items, bool all) {
+    if (!json_) return;
+    Json doc = Json::object();
+    if (all) doc["all"] = "off";
+    for (const Item& item : items) doc[item.name()] = "off";
+    putJson(std::move(doc));
 }

@@ -20,12 +20,24 @@
 //   i2c get       0x50 0x10: 10 11 12 13     {"address": 80, "register": 16, "data": [16, 17, 18, 19]}
 //   i2c scan      0x48 0x50                  {"devices": [72, 80]}
 //   i2c set       (nothing)                  {"address": 80, "register": 32, "data": [170, 187]}
+//   i2c dump      the table (below)          {"address": 80, "first": 0, "data": [0, 1, ...]}
+//   i2c stop      (nothing)                  {"stopped": [80]}
+//   report a0 off (nothing)                  {"a0": "off"}     (report all off: {"all": "off"})
 // Each answer is written whole, with one system call, as soon as it is
-// known, so a watch can be read line by line through a pipe.
+// known, so a watch can be read line by line through a pipe; or, while held
+// (hold()), kept until the session has confirmed that the board took what
+// the command sent (release()), and dropped if it did not (drop()).
+//
+// With --json a failure is one object too, {"error": "MESSAGE", "exit": N}
+// (error()); the text output says failures on standard error alone. Each
+// step of a run or a shell names its command line in its objects, first:
+// {"command": "set 13=1", "13": 1} (setCommand()).
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include <firmata-client/ofPinTable.h>
 
@@ -64,14 +76,33 @@ public:
     void i2cBytes(int address, int reg, const std::vector<unsigned char>& data);
     void i2cDevices(const std::vector<int>& addresses);
     void i2cWritten(int address, int reg, const std::vector<int>& bytes);
+    // i2c dump: an i2cdump-style table of the registers from `first` on
+    // (rows of 16, the register's low digit above each column, the bytes as
+    // text beside them, '.' for any that is not printable).
+    void i2cDump(int address, int first, const std::vector<unsigned char>& data);
+    void i2cStopped(const std::vector<int>& addresses);
+    void reportedOff(const std::vector<Item>& items, bool all);
+
+    // --json: the failure as one object; nothing in text.
+    void error(const std::string& message, int status);
+
+    // The command line the objects answer from now on ("": none).
+    void setCommand(const std::string& line);
+    void hold();
+    void release();
+    void drop();
 
     // Whether every write so far reached standard output.
     bool ok() const { return ok_; }
 
 private:
     void put(const std::string& text);
+    void putJson(nlohmann::ordered_json doc);
 
     bool json_;
     std::function<bool(const std::string&)> write_;
     bool ok_ = true;
+    bool holding_ = false;
+    std::string held_;
+    std::string command_;
 };

@@ -205,7 +205,34 @@ Outcome Session::askStates(const std::vector<int>& pins, double timeout, std::ma
     return {};
 }
 
-Outcome Session::run(const Command& c) {
+Outcome Session::run(const Command& c, const std::string& line) {
+    // What the command sends must have reached the board before its answer
+    // is written; a watch streams, and confirms when it ends.
+    const bool streams = c.kind == CommandKind::Watch;
+    if (!streams) output_.hold();
+    dirty_ = false;
+    const Outcome o = dispatch(c);
+    // A command that only asked sent nothing to confirm, and a board that
+    // did not answer or a line that is gone will not confirm.
+    if (dirty_ && o.status != CTL_NO_ANSWER && o.status != CTL_NO_DEVICE) {
+        const Outcome confirmed = confirmSent(line, timeoutFor(c));
+        if (!confirmed.ok() && (o.ok() || o.status == CTL_INTERRUPTED)) {
+            output_.drop();
+            return confirmed;
+        }
+    }
+    output_.release();
+    return o;
+}
+
+Outcome Session::confirmSent(const std::string& line, double timeout) {
+    if (board_.confirm(timeout)) return {};
+    if (board_.isLinkLost()) return waitFailed(WaitEnd::LinkLost, "");
+    return {CTL_NO_ANSWER, "no answer from " + devicePath() + " confirming \"" + line + "\" within " +
+                               secondsText(timeout) + " s: what it sent may not have reached the board"};
+}
+
+Outcome Session::dispatch(const Command& c) {
     switch (c.kind) {
     case CommandKind::Info: return info(c);
     case CommandKind::Mode: return mode(c);
@@ -217,20 +244,26 @@ Outcome Session::run(const Command& c) {
     case CommandKind::Watch: return watch(c);
     case CommandKind::Wait: return wait(c);
     case CommandKind::Sampling:
+        dirty_ = true;
         board_.setSamplingInterval(c.samplingMs);
         output_.sampling(c.samplingMs);
         return {};
     case CommandKind::Reset:
+        dirty_ = true;
         board_.resetBoard();
         output_.reset();
         return {};
     case CommandKind::String:
+        dirty_ = true;
         board_.writeString(c.text);
         output_.string(c.text);
         return {};
     case CommandKind::I2cScan:
     case CommandKind::I2cGet:
     case CommandKind::I2cSet: return i2c(c);
+    case CommandKind::I2cDump: return i2cDump(c);
+    case CommandKind::I2cStop: return i2cStop(c);
+    case CommandKind::Report: return report(c);
     case CommandKind::Sleep: return waitFailed(wait_.sleepUntil(waitAfter(c.sleepSeconds)), "");
     case CommandKind::Run:
     case CommandKind::Shell: break;
@@ -260,6 +293,7 @@ Outcome Session::mode(const Command& c) {
     if (!o.ok()) return o;
     o = checkPin(pin, c.mode);
     if (!o.ok()) return o;
+    dirty_ = true;
     board_.setPinMode(pin, c.mode);
     // The mode alone: an input does not go on reporting to nobody, nor does
     // an analog input the firmware switched on with its mode.
@@ -298,6 +332,7 @@ Outcome Session::set(const Command& c) {
         }
     }
     // Every message of the command in one write.
+    dirty_ = true;
     ofQuorbel::OutputBatch batch(board_);
     for (const PinValue& w : c.writes)
         if (states[w.pin].mode != MODE_OUTPUT) board_.setPinMode(w.pin, MODE_OUTPUT);
@@ -332,6 +367,7 @@ Outcome Session::pwmOrServo(const Command& c) {
             return {CTL_CANNOT, "pin " + std::to_string(w.pin) + " takes PWM values 0 to " + std::to_string(largest) +
                                     " (" + std::to_string(bits) + " bits), not " + std::to_string(w.value)};
     }
+    dirty_ = true;
     ofQuorbel::OutputBatch batch(board_);
     for (const PinValue& w : c.writes) {
         board_.setPinMode(w.pin, mode);
@@ -362,6 +398,7 @@ Outcome Session::startReading(const std::vector<Item>& items, double timeout, st
     o = queryStates(pins, timeout, states);
     if (!o.ok()) return o;
     std::map<int, std::uint64_t> readingsBefore;
+    dirty_ = true;
     for (const Item& item : items) {
         if (item.analog) {
             const int pin = board_.getPinForAnalogChannel(item.number);
@@ -409,6 +446,7 @@ Outcome Session::startReading(const std::vector<Item>& items, double timeout, st
 }
 
 void Session::stopReading(const std::vector<Item>& items) {
+    dirty_ = true;
     for (const Item& item : items) {
         if (item.analog) board_.setAnalogReporting(item.number, REPORT_OFF);
         else board_.setPinReporting(item.number, REPORT_OFF);
@@ -421,10 +459,39 @@ long Session::currentValue(const Item& item) const {
 }
 
 Outcome Session::get(const Command& c) {
-    std::map<std::string, long> values;
-    Outcome o = startReading(c.items, timeoutFor(c), values);
+    const double timeout = timeoutFor(c);
+    Outcome o = learnPins(timeout);
     if (!o.ok()) return o;
-    stopReading(c.items);
+    // A pin that drives something is read with the pin state query and
+    // keeps its mode; the others are made inputs and read.
+    std::vector<int> digital;
+    for (const Item& item : c.items) {
+        if (item.analog) continue;
+        o = checkPin(item.number, -1);
+        if (!o.ok()) return o;
+        digital.push_back(item.number);
+    }
+    std::map<int, PinStateAnswer> states;
+    if (!digital.empty()) {
+        o = queryStates(digital, timeout, states);
+        if (!o.ok()) return o;
+    }
+    const auto driven = [&](const Item& item) {
+        if (item.analog) return false;
+        const int mode = states[item.number].mode;
+        return mode == MODE_OUTPUT || mode == MODE_PWM || mode == MODE_SERVO;
+    };
+    std::vector<Item> inputs;
+    std::map<std::string, long> values;
+    for (const Item& item : c.items) {
+        if (driven(item)) values[item.name()] = long(states[item.number].value);
+        else inputs.push_back(item);
+    }
+    if (!inputs.empty()) {
+        o = startReading(inputs, timeout, values);
+        if (!o.ok()) return o;
+        stopReading(inputs);
+    }
     std::vector<Reading> readings;
     for (const Item& item : c.items) readings.push_back({item, values[item.name()]});
     output_.readings(readings);
@@ -468,6 +535,12 @@ Outcome Session::watch(const Command& c) {
         if (item.analog) analogSeen[item.number] = board_.getAnalogReadingCount(item.number);
     }
     PinChanges changes(board_);
+    // The handshake asks a board that sends nothing of its own (digital
+    // inputs report only their changes), so a board that stops answering
+    // goes silent whatever is watched.
+    const bool handshaking = board_.isHandshaking();
+    board_.startHandshake();
+    silentSaid_ = false;
     // The first reading of each item, taken as the watch began.
     for (const Item& item : c.items) show(item, first[item.name()]);
     const auto look = [&] {
@@ -484,13 +557,27 @@ Outcome Session::watch(const Command& c) {
             std::vector<int> newest(history.begin(), std::next(history.begin(), long(std::min<std::uint64_t>(fresh, history.size()))));
             for (auto it = newest.rbegin(); it != newest.rend(); ++it) show(item, *it);
         }
+        followLiveness();
         return (c.count > 0 && lines >= c.count) || !output_.ok();
     };
     const WaitEnd stop = look() ? WaitEnd::Done : wait_.until(look, end);
+    if (!handshaking) board_.stopHandshake();
     stopReading(c.items);
     // The count, the time and Ctrl-C are the watch's three ends.
     if (stop == WaitEnd::Done || stop == WaitEnd::TimedOut || stop == WaitEnd::Stopped) return {};
     return waitFailed(stop, "");
+}
+
+void Session::followLiveness() {
+    const ofLinkState state = board_.getLinkState();
+    if (state == ofLinkState::silent && !silentSaid_) {
+        std::fprintf(stderr, "firmata-ctl: silent: nothing from %s for %g s\n", devicePath().c_str(),
+                     board_.getSilenceSeconds());
+        silentSaid_ = true;
+    } else if (state == ofLinkState::answering && silentSaid_) {
+        std::fprintf(stderr, "firmata-ctl: back: %s answers again\n", devicePath().c_str());
+        silentSaid_ = false;
+    }
 }
 
 Outcome Session::wait(const Command& c) {
@@ -535,6 +622,7 @@ Outcome Session::i2c(const Command& c) {
     if (!bus) return {CTL_CANNOT, "the board lists no pin with I2C"};
     if (c.kind == CommandKind::I2cScan) {
         ofI2CScan scan(board_);
+        dirty_ = true;
         scan.start();
         const WaitEnd end = wait_.until([&] { return !scan.update(); }, WAIT_FOREVER);
         if (end != WaitEnd::Done) return waitFailed(end, "");
@@ -543,6 +631,7 @@ Outcome Session::i2c(const Command& c) {
         return {};
     }
     // Turns the bus on; a delay set before stays as it is.
+    dirty_ = true;
     board_.i2cConfig(0);
     if (c.kind == CommandKind::I2cSet) {
         std::vector<unsigned char> bytes{static_cast<unsigned char>(c.reg)};
@@ -561,5 +650,101 @@ Outcome Session::i2c(const Command& c) {
     if (int(reply.data.size()) < c.byteCount)
         return {CTL_NO_ANSWER, ofI2CHex(c.address) + " gave " + std::to_string(reply.data.size()) + " of " +
                                    std::to_string(c.byteCount) + " bytes"};
+    return {};
+}
+
+Outcome Session::report(const Command& c) {
+    Outcome o = learnPins(timeoutFor(c));
+    if (!o.ok()) return o;
+    std::vector<Item> items = c.items;
+    for (const Item& item : items) {
+        o = item.analog ? checkAnalogInput(item.number) : checkPin(item.number, -1);
+        if (!o.ok()) return o;
+    }
+    dirty_ = true;
+    ofQuorbel::OutputBatch batch(board_);
+    if (c.all) {
+        for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) {
+            const int channel = board_.getAnalogChannel(pin);
+            if (channel >= 0 && channel < TOTAL_ANALOG_PINS) board_.setAnalogReporting(channel, REPORT_OFF);
+        }
+        for (int port = 0; port * 8 < board_.getCapabilityPinCount() && port < TOTAL_PORTS; ++port)
+            board_.setPortReporting(port, REPORT_OFF);
+    }
+    // A pin's reporting is its port's: the protocol switches ports.
+    for (const Item& item : items) {
+        if (item.analog) board_.setAnalogReporting(item.number, REPORT_OFF);
+        else board_.setPortReporting(item.number / 8, REPORT_OFF);
+    }
+    output_.reportedOff(items, c.all);
+    return {};
+}
+
+Outcome Session::i2cStop(const Command& c) {
+    const double timeout = timeoutFor(c);
+    Outcome o = learnPins(timeout);
+    if (!o.ok()) return o;
+    dirty_ = true;
+    if (!c.all) {
+        board_.i2cStopReading(c.address);
+        output_.i2cStopped({c.address});
+        return {};
+    }
+    // Every address the board answers on: a continuous read sends once
+    // each sampling interval. A stop for each, until none answers any more
+    // (or the firmware's eight reads have each had one: a stop for an
+    // address none reads ends the first read of the list).
+    const double listen = std::min(timeout, std::max(0.5, 2.0 * board_.getSamplingInterval() / 1000.0));
+    std::set<int> heard;
+    const ofEventListener replies =
+        ofAddListener(board_.i2cReplyEvent, [&heard](const ofI2CReply& reply) { heard.insert(reply.address); });
+    std::vector<int> stopped;
+    for (int round = 0; round < I2C_CONTINUOUS_READS_MAX; ++round) {
+        heard.clear();
+        const WaitEnd end = wait_.sleepUntil(waitAfter(listen));
+        if (end != WaitEnd::Done) return waitFailed(end, "");
+        if (heard.empty()) break;
+        ofQuorbel::OutputBatch batch(board_);
+        for (int address : heard) {
+            board_.i2cStopReading(address);
+            if (std::find(stopped.begin(), stopped.end(), address) == stopped.end()) stopped.push_back(address);
+        }
+    }
+    output_.i2cStopped(stopped);
+    return {};
+}
+
+Outcome Session::i2cDump(const Command& c) {
+    const double timeout = timeoutFor(c);
+    Outcome o = learnPins(timeout);
+    if (!o.ok()) return o;
+    bool bus = false;
+    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) bus = bus || board_.supportsMode(pin, MODE_I2C);
+    if (!bus) return {CTL_CANNOT, "the board lists no pin with I2C"};
+    dirty_ = true;
+    board_.i2cConfig(0);
+    std::vector<unsigned char> data;
+    // Reads of at most I2C_READ_MAX registers, each asked when the one
+    // before has come.
+    for (int reg = c.reg; reg < c.reg + c.byteCount;) {
+        const int count = std::min(I2C_READ_MAX, c.reg + c.byteCount - reg);
+        std::vector<unsigned char> got;
+        bool in = false;
+        const ofEventListener replies = ofAddListener(board_.i2cReplyEvent, [&](const ofI2CReply& r) {
+            if (r.address != c.address || r.reg != reg) return;
+            got = r.data;
+            in = true;
+        });
+        board_.askI2CRead(c.address, reg, count);
+        const WaitEnd end = wait_.until([&] { return in; }, waitAfter(timeout));
+        if (end != WaitEnd::Done) return waitFailed(end, "the I2C read of " + ofI2CHex(c.address) + " at " + ofI2CHex(reg));
+        if (got.empty()) return {CTL_NO_ANSWER, "no I2C device answers at " + ofI2CHex(c.address)};
+        if (int(got.size()) < count)
+            return {CTL_NO_ANSWER, ofI2CHex(c.address) + " gave " + std::to_string(got.size()) + " of " +
+                                       std::to_string(count) + " bytes from register " + ofI2CHex(reg)};
+        data.insert(data.end(), got.begin(), got.end());
+        reg += count;
+    }
+    output_.i2cDump(c.address, c.reg, data);
     return {};
 }

@@ -22,7 +22,19 @@
 //      resolution: CTL_CANNOT, and nothing is sent;
 //   3. sends, and for what reads, switches on the reporting it needs, takes
 //      the readings and switches that reporting off again, so the board does
-//      not stream to a port nobody reads. Everything else stays as set.
+//      not stream to a port nobody reads (also when Ctrl-C or SIGTERM ends
+//      the command). Everything else stays as set. get reads a pin in
+//      OUTPUT, PWM or SERVO mode with the pin state query and leaves its
+//      mode alone: only a pin in another mode is made an input to be read;
+//   4. confirms that the board took every byte the command sent (ofQuorbel
+//      ::confirm(): a version request behind them, answered in order)
+//      before its answer is written: a command whose bytes were not
+//      confirmed within the time-out fails with CTL_NO_ANSWER, naming the
+//      command, and its answer is dropped. A watch streams its readings as
+//      they come and confirms when it ends.
+// A watch says "silent" on standard error, once, when the board stops
+// answering (the client's liveness, with its handshake asking a board that
+// sends nothing of its own), and "back" when it answers again.
 // A digital write sends the whole port, as the protocol's digital message
 // does; the other output pins of the port get the levels the board reported
 // for them, so they keep them.
@@ -61,8 +73,9 @@ public:
     // Opens the device and waits for the board (see above).
     Outcome open();
 
-    // Runs one command (not run or shell: the caller runs those).
-    Outcome run(const Command& command);
+    // Runs one command (not run or shell: the caller runs those); `line` is
+    // the command as written, for messages.
+    Outcome run(const Command& command, const std::string& line);
 
     // The path the device name leads to, for messages.
     std::string devicePath() const;
@@ -110,6 +123,15 @@ private:
     Outcome watch(const Command& c);
     Outcome wait(const Command& c);
     Outcome i2c(const Command& c);
+    Outcome i2cDump(const Command& c);
+    Outcome i2cStop(const Command& c);
+    Outcome report(const Command& c);
+
+    Outcome dispatch(const Command& c);
+    // Waits until the board has taken what the command sent (see above).
+    Outcome confirmSent(const std::string& line, double timeout);
+    // Says "silent" and "back" as the link's state moves during a watch.
+    void followLiveness();
 
     const CtlOptions& options_;
     Output& output_;
@@ -117,4 +139,6 @@ private:
     BoardWait wait_;
     BoardAnswers answers_;
     bool pinsKnown_ = false;
+    bool silentSaid_ = false;
+    bool dirty_ = false;  // the command under way sent more than questions
 };

@@ -26,7 +26,7 @@ struct FreeLine {
 
 }  // namespace
 
-int runShell(Session& session, StopSignals& stop) {
+int runShell(Session& session, Output& output, StopSignals& stop) {
     History history;
     // libedit writes its prompt to rl_outstream: standard error here.
     rl_outstream = stderr;
@@ -46,9 +46,12 @@ int runShell(Session& session, StopSignals& stop) {
             continue;
         }
         stop.clear();
-        const Outcome outcome = session.run(command);
+        const std::string text = joinWords(words);
+        output.setCommand(text);
+        const Outcome outcome = session.run(command, text);
         if (outcome.ok()) continue;
         std::fprintf(stderr, "firmata-ctl: %s\n", outcome.message.c_str());
+        output.error(outcome.message, outcome.status);
         if (outcome.status == CTL_NO_DEVICE) return CTL_NO_DEVICE;
     }
     return CTL_DONE;

@@ -10,5 +10,6 @@
 #include "Session.h"
 
 // Runs the shell; returns its exit status: CTL_DONE, or CTL_NO_DEVICE when
-// the link was lost.
-int runShell(Session& session, StopSignals& stop);
+// the link was lost. With --json each answer names its line, and a failure
+// is an object on `output` too.
+int runShell(Session& session, Output& output, StopSignals& stop);

@@ -82,15 +82,21 @@ bool readScript(const std::string& file, std::string& text, std::string& error) 
     return true;
 }
 
-int fail(const Outcome& outcome, const std::string& where = "") {
+// The failure on standard error and, with --json, as one object on
+// standard output.
+int fail(Output& output, const Outcome& outcome, const std::string& where = "") {
     std::fprintf(stderr, "firmata-ctl: %s%s\n", where.c_str(), outcome.message.c_str());
+    output.error(where + outcome.message, outcome.status);
     return outcome.status;
 }
 
-int runScript(Session& session, const std::vector<ScriptLine>& lines) {
+int runScript(Session& session, Output& output, const std::vector<ScriptLine>& lines) {
     for (const ScriptLine& line : lines) {
-        const Outcome outcome = session.run(line.command);
-        if (!outcome.ok()) return fail(outcome, "line " + std::to_string(line.number) + " (" + line.text + "): ");
+        const std::string text = joinWords(scriptWords(line.text));
+        output.setCommand(text);
+        const Outcome outcome = session.run(line.command, text);
+        if (!outcome.ok())
+            return fail(output, outcome, "line " + std::to_string(line.number) + " (" + line.text + "): ");
     }
     return CTL_DONE;
 }
@@ -108,6 +114,11 @@ int main(int argc, char** argv) {
         std::fputs(ctlUsage().c_str(), stdout);
         return CTL_DONE;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-ctl").c_str(), stdout);
+        return CTL_DONE;
+    }
+    if (options.quiet) quietKit();
     // Everything is checked before the device is opened.
     Command command;
     if (!parseCommand(options.command, CommandSource::CommandLine, command, error)) return usageError(error);
@@ -127,12 +138,12 @@ int main(int argc, char** argv) {
     Output output(options.json, writeToStdout);
     Session session(options, output, stop);
     const Outcome opened = session.open();
-    if (!opened.ok()) return fail(opened);
+    if (!opened.ok()) return fail(output, opened);
     switch (command.kind) {
-    case CommandKind::Run: return runScript(session, script);
-    case CommandKind::Shell: return runShell(session, stop);
+    case CommandKind::Run: return runScript(session, output, script);
+    case CommandKind::Shell: return runShell(session, output, stop);
     default: break;
     }
-    const Outcome outcome = session.run(command);
-    return outcome.ok() ? CTL_DONE : fail(outcome);
+    const Outcome outcome = session.run(command, joinWords(options.command));
+    return outcome.ok() ? CTL_DONE : fail(output, outcome);
 }

@@ -1,5 +1,7 @@
 #include "DecodeOptions.h"
 
+#include "LinkOptions.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,17 @@ bool parseDecodeOptions(int argc, const char* const* argv, DecodeOptions& option
         if (arg == "-h" || arg == "--help") {
             options.help = true;
             continue;
+        }
+        {
+            // --quiet and --version, as every program takes them.
+            LinkOptions shared;
+            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
+            if (taken == OptionTaken::Error) return false;
+            if (taken == OptionTaken::Yes) {
+                options.quiet = options.quiet || shared.quiet;
+                options.version = options.version || shared.version;
+                continue;
+            }
         }
         if (arg == "--json") {
             options.json = true;
@@ -64,7 +77,7 @@ bool parseDecodeOptions(int argc, const char* const* argv, DecodeOptions& option
         options.file = arg;
         haveFile = true;
     }
-    if (!haveFile && !options.help) {
+    if (!haveFile && !options.help && !options.version) {
         error = "no capture FILE given";
         return false;
     }
@@ -117,6 +130,9 @@ OPTIONS
     --since S       only what happened S seconds after the link opened or
                     later
     --until S       only what happened up to S seconds
+    --quiet         no line of the kit's log: the decoder's own messages
+                    alone
+    --version       print the version and exit
     -h, --help      this text
 
 CAPTURE FILE FORMAT

@@ -24,6 +24,8 @@ struct DecodeOptions {
     double since = 0.0;                                    // --since S
     double until = std::numeric_limits<double>::infinity();  // --until S
     bool help = false;                                     // -h, --help
+    bool quiet = false;                                    // --quiet (LinkOptions.h)
+    bool version = false;                                  // --version
 };
 
 // Parses argv into options. Returns false with `error` set for an unknown

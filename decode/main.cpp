@@ -12,6 +12,7 @@
 #include <firmata-client/ofCaptureDecoder.h>
 
 #include "DecodeOptions.h"
+#include "LinkOptions.h"
 #include "DecodePrinter.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
         std::fputs(decodeUsage().c_str(), stdout);
         return DECODE_CLEAN;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-decode").c_str(), stdout);
+        return DECODE_CLEAN;
+    }
+    if (options.quiet) quietKit();
     std::ifstream file;
     if (options.file != "-") {
         file.open(options.file, std::ios::binary);

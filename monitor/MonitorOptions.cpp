@@ -1,5 +1,7 @@
 #include "MonitorOptions.h"
 
+#include "LinkOptions.h"
+
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofQuorbel.h>
@@ -36,6 +38,17 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
+        {
+            // --quiet and --version, as every program takes them.
+            LinkOptions shared;
+            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
+            if (taken == OptionTaken::Error) return false;
+            if (taken == OptionTaken::Yes) {
+                options.quiet = options.quiet || shared.quiet;
+                options.version = options.version || shared.version;
+                continue;
+            }
+        }
         if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "--check") {
@@ -80,7 +93,7 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
 std::string monitorUsage() {
     return R"(Usage: firmata-monitor [DEVICE] [--baud N]
          [--output PIN] [--input PIN] [--servo PIN|none] [--analog N]
-         [--sampling MS] [--check] [--record FILE]
+         [--sampling MS] [--check] [--record FILE] [--quiet] [--version]
 
 Opens a window that monitors and drives the Firmata board on the serial
 device DEVICE: a click in the left square toggles the output pin (48), a
@@ -132,6 +145,9 @@ Options:
                     firmata-decode, play it back with firmata-board-sim
                     --replay); a full disk stops the recording with one line,
                     and the monitor goes on
+  --quiet           no list of serial ports and no line of the serial port
+                    on the console: the monitor's own lines alone
+  --version         print the version and exit
   -h, --help        this text
 
 A PIN is 0 to 119; the output, input and servo pins must differ.

@@ -3,7 +3,7 @@
 //
 //   firmata-monitor [DEVICE] [--baud N] [--output PIN] [--input PIN]
 //                   [--servo PIN|none] [--analog N] [--sampling MS] [--check]
-//                   [--record FILE] [--help]
+//                   [--record FILE] [--quiet] [--help] [--version]
 //
 // DEVICE is a device name as the serial port takes it: a name with a "/" is
 // a path (/dev/ttyACM0), any other name is looked up under /dev/, and
@@ -30,6 +30,8 @@ struct MonitorOptions {
     bool check = false;  // --check: ask the board first, set up only what it can do
     std::string record;  // --record: the capture file ("": none)
     bool help = false;   // -h, --help
+    bool quiet = false;  // --quiet: no port listing, no kit lines (LinkOptions.h)
+    bool version = false;  // --version
 };
 
 // Parses argv into options. Returns false with `error` set for an unknown

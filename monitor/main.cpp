@@ -11,6 +11,7 @@
 
 #include <firmata-client/ofCaptureWriter.h>
 
+#include "LinkOptions.h"
 #include "MonitorOptions.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
         std::fputs(monitorUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-monitor").c_str(), stdout);
+        return 0;
+    }
+    if (options.quiet) quietKit();
 
     // Before the window: a capture that cannot be made stops the program
     // before it shows anything.

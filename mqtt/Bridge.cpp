@@ -7,6 +7,7 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofFormat.h>
+#include <firmata-client/ofPinTable.h>
 #include <firmata-client/ofTime.h>
 
 #include "CommandCheck.h"
@@ -15,12 +16,6 @@
 namespace {
 
 bool has(const std::vector<int>& pins, int pin) { return std::find(pins.begin(), pins.end(), pin) != pins.end(); }
-
-std::string modeList(const std::vector<PinCapability>& modes) {
-    std::string text;
-    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
-    return text;
-}
 
 // Retained states go out at QoS 0: a new connection publishes them all again.
 constexpr int STATE_QOS = 0;
@@ -86,6 +81,7 @@ void Bridge::tick() {
     case Phase::Waiting: break;
     case Phase::Asking: checkSurvey(); break;
     case Phase::Querying: askStates(); break;
+    case Phase::Configuring: configure(); break;
     case Phase::Ready: flushAnalog(); break;
     }
 }
@@ -144,10 +140,10 @@ std::string Bridge::pinsProblem() const {
             const std::vector<PinCapability>& modes = board_.getSupportedModes(pin);
             if (modes.empty()) return "pin " + ofToString(pin) + " lists no mode: firmata-mqtt sends it nothing";
             if (board_.isPinOffLimits(pin))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes) +
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes) +
                        " only (a serial port pin, which may carry this very line)";
             if (!board_.supportsMode(pin, role.mode))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes);
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes);
         }
     for (int input : options_.roles.analog)
         if (board_.getPinForAnalogChannel(input) < 0) {
@@ -239,41 +235,87 @@ void Bridge::setUp() {
             if (board_.getReportedPinMode(pin) == MODE_SERVO && state >= 0 && state <= SERVO_ANGLE_MAX)
                 held_[pin] = int(state);
         }
-    {
-        ofQuorbel::OutputBatch batch(board_);
-        if (options_.samplingMs > 0) board_.setSamplingInterval(options_.samplingMs);
-        for (int pin : options_.roles.inputs) board_.setPinMode(pin, MODE_INPUT);
-        for (int pin : options_.roles.outputs) board_.setPinMode(pin, MODE_OUTPUT);
-        // One digital message per port: the bridge's outputs at their held
-        // levels, the port's other outputs at the levels the board reported.
-        std::set<int> ports;
-        for (int pin : options_.roles.outputs) ports.insert(pin >> 3);
-        for (int port : ports) {
-            int levels = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                const int pin = port * 8 + bit;
-                int level = 0;
-                if (has(options_.roles.outputs, pin))
-                    level = held_[pin];
-                else if (board_.getReportedPinMode(pin) == MODE_OUTPUT && board_.getReportedPinState(pin) > 0)
-                    level = int(board_.getReportedPinState(pin) & 1);
-                levels |= level << bit;
-            }
-            board_.writeDigitalPort(port, levels);
+    // The set-up, one step per pin, sent STEPS_AT_ONCE at a time, each group
+    // followed by a pin state query whose answer says the board has read
+    // it, so that the board never has more to read at once than its
+    // receive buffer holds.
+    steps_.clear();
+    nextStep_ = 0;
+    if (options_.samplingMs > 0) steps_.push_back([this] { board_.setSamplingInterval(options_.samplingMs); });
+    for (int pin : options_.roles.inputs) steps_.push_back([this, pin] { board_.setPinMode(pin, MODE_INPUT); });
+    for (int pin : options_.roles.outputs) steps_.push_back([this, pin] { board_.setPinMode(pin, MODE_OUTPUT); });
+    // One digital message per port: the bridge's outputs at their held
+    // levels, the port's other outputs at the levels the board reported.
+    std::set<int> ports;
+    for (int pin : options_.roles.outputs) ports.insert(pin >> 3);
+    for (int port : ports) {
+        int levels = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int pin = port * 8 + bit;
+            int level = 0;
+            if (has(options_.roles.outputs, pin))
+                level = held_[pin];
+            else if (board_.getReportedPinMode(pin) == MODE_OUTPUT && board_.getReportedPinState(pin) > 0)
+                level = int(board_.getReportedPinState(pin) & 1);
+            levels |= level << bit;
         }
-        for (int pin : options_.roles.pwm) {
+        steps_.push_back([this, port, levels] { board_.writeDigitalPort(port, levels); });
+    }
+    for (int pin : options_.roles.pwm)
+        steps_.push_back([this, pin] {
             board_.setPinMode(pin, MODE_PWM);
             board_.writeAnalog(pin, held_[pin], true);
-        }
-        for (int pin : options_.roles.servos) {
+        });
+    for (int pin : options_.roles.servos)
+        steps_.push_back([this, pin] {
             board_.setPinMode(pin, MODE_SERVO);
             if (held_.count(pin)) board_.writeAnalog(pin, held_[pin], true);
-        }
-        for (int input : options_.roles.analog) {
+        });
+    // Last, so that the board streams only once everything else is in.
+    for (int input : options_.roles.analog)
+        steps_.push_back([this, input] {
             board_.setPinMode(board_.getPinForAnalogChannel(input), MODE_ANALOG);
             board_.setAnalogReporting(input, REPORT_ON);
+        });
+    // The pin whose state query confirms each group: one of the bridge's own.
+    confirmPin_ = -1;
+    for (const std::vector<int>* pins : {&options_.roles.outputs, &options_.roles.inputs, &options_.roles.pwm,
+                                         &options_.roles.servos})
+        if (confirmPin_ < 0 && !pins->empty()) confirmPin_ = pins->front();
+    if (confirmPin_ < 0 && !options_.roles.analog.empty())
+        confirmPin_ = board_.getPinForAnalogChannel(options_.roles.analog.front());
+    confirming_ = false;
+    phase_ = Phase::Configuring;
+    configure();
+}
+
+void Bridge::configure() {
+    if (confirming_) {
+        // The pin state query behind the group is answered in order, after
+        // the board has read the whole group.
+        if (statesSeen_.count(confirmPin_)) {
+            confirming_ = false;
+        } else {
+            if (givenUp_ != givenUpMark_) surveyAgainLater("the board did not answer after its set-up");
+            return;
         }
     }
+    if (nextStep_ == steps_.size()) {
+        setUpDone();
+        return;
+    }
+    {
+        ofQuorbel::OutputBatch batch(board_);
+        for (int n = 0; n < STEPS_AT_ONCE && nextStep_ < steps_.size(); ++n) steps_[nextStep_++]();
+    }
+    if (confirmPin_ < 0) return;
+    statesSeen_.erase(confirmPin_);
+    givenUpMark_ = givenUp_;
+    confirming_ = board_.askPinState(confirmPin_);
+}
+
+void Bridge::setUpDone() {
+    steps_.clear();
     phase_ = Phase::Ready;
     const bool first = !everReady_;
     everReady_ = true;
@@ -378,6 +420,14 @@ void Bridge::publishDiscovery() {
     for (const RetainedMessage& m :
          discoveryConfigs(options_.discoveryPrefix, options_.name, topics_, identity(), options_.roles, maxima))
         publish_(m.topic, m.payload, true, DESCRIPTION_QOS);
+}
+
+void Bridge::heardConfig(const std::string& topic, const std::string& payload, bool retained) {
+    if (!options_.discovery || !retained || payload.empty()) return;
+    const std::vector<std::string> mine = discoveryTopics(options_.discoveryPrefix, options_.name, options_.roles);
+    if (std::find(mine.begin(), mine.end(), topic) != mine.end()) return;
+    publish_(topic, "", true, DESCRIPTION_QOS);
+    log_("removed the discovery config " + topic + ": no pin of this bridge has that role now");
 }
 
 void Bridge::refuse(const std::string& topic, const std::string& payload, const std::string& why) {

@@ -18,13 +18,19 @@
 //   not come); a survey that does not complete (no answer in time, a reply
 //   the client refuses, a question it gives up on) starts again
 //   SURVEY_AGAIN_SECONDS later.
-//   4. Ready: the pins are set up, the outputs written with the levels the
-//      board reported the first time (so a restarted bridge switches
-//      nothing off) and with the last commanded ones after that; status is
-//      online. Every change of an input and every reading then goes out.
+//   4. Configuring: the pins are set up, a few at a time, each group
+//      followed by a pin state query of one of the bridge's pins: the
+//      board answers it in order, so its answer says the group was read,
+//      and the next goes out then (a query for a pin nothing else asks
+//      about has one answer; a version request's answer could be another
+//      question's); the outputs written with the levels the board reported the
+//      first time (so a restarted bridge switches nothing off) and with the
+//      last commanded ones after that; analog reporting last.
+//   5. Ready: status is online. Every change of an input and every reading
+//      then goes out.
 // A board that goes silent is `silent`, a lost link `offline`; a board that
 // answers again, or that the client finds restarted, goes through steps 2
-// to 4 again.
+// to 5 again.
 //
 // The broker side: publishAll() publishes status, board, the discovery
 // configs and every state held (after each new broker connection), and
@@ -51,6 +57,11 @@ public:
     using Publish = std::function<void(const std::string& topic, const std::string& payload, bool retain, int qos)>;
     using Log = std::function<void(const std::string& line)>;
 
+    // Set-up steps sent at once: each is at most 11 bytes (a mode, its
+    // port's report switch, an extended analog write), so four and the pin
+    // state query behind them stay inside the standard firmware's 64-byte
+    // receive buffer.
+    static constexpr int STEPS_AT_ONCE = 4;
     // Seconds before a survey that got no answer starts again.
     static constexpr double SURVEY_AGAIN_SECONDS = 2.0;
     // Seconds after the start without a byte from the board before the
@@ -69,6 +80,10 @@ public:
     void command(const std::string& topic, const std::string& payload);
     void publishAll();
     void publishDiscovery();
+    // A retained config the broker holds under this bridge's name: one for
+    // a pin it no longer serves (its roles changed since an earlier run) is
+    // removed (an empty retained payload), so Home Assistant forgets it.
+    void heardConfig(const std::string& topic, const std::string& payload, bool retained);
 
     // The board cannot take the pins' roles (found at the first survey):
     // the program ends with MQTT_CANNOT and this message.
@@ -82,7 +97,7 @@ public:
     const Topics& topics() const { return topics_; }
 
 private:
-    enum class Phase { Waiting, Asking, Querying, Ready };
+    enum class Phase { Waiting, Asking, Querying, Configuring, Ready };
 
     double now() const;
     void followLink();
@@ -93,6 +108,8 @@ private:
     void askStates();
     void surveyAgainLater(const std::string& why);
     void setUp();
+    void configure();
+    void setUpDone();
     void publishStates();
     void setStatus(const std::string& status);
     void publishDigital(int pin, int value);
@@ -122,6 +139,10 @@ private:
     int givenUpMark_ = 0;
     std::vector<int> statePins_;       // the pins whose states the survey asks
     std::set<int> statesSeen_;
+    std::vector<std::function<void()>> steps_;  // the set-up under way
+    size_t nextStep_ = 0;
+    int confirmPin_ = -1;     // its state query follows each group of steps
+    bool confirming_ = false; // that query is under way
     std::map<int, int> held_;          // output, PWM and servo pins: the value to hold
     std::map<int, int> digitalPublished_;  // pin -> value last published
     struct Analog {

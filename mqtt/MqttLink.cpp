@@ -58,6 +58,7 @@ void MqttLink::connectCallback(mosquitto*, void* self, int code) {
         return;
     }
     link->connected_ = true;
+    link->failureSaid_ = false;
     link->retrySeconds_ = RETRY_FIRST_SECONDS;
     link->log("connected to the broker " + link->settings_.broker.host + ":" + std::to_string(link->settings_.broker.port));
     link->kept_.clear();
@@ -73,12 +74,20 @@ void MqttLink::messageCallback(mosquitto*, void* self, const mosquitto_message* 
     auto* link = static_cast<MqttLink*>(self);
     if (!link->onMessage || !message->topic) return;
     const std::string payload(static_cast<const char*>(message->payload), size_t(std::max(0, message->payloadlen)));
-    link->onMessage(message->topic, payload);
+    link->onMessage(message->topic, payload, message->retain);
 }
 
 void MqttLink::connectionEnded(const std::string& why) {
     if (!attempting_ && !connected_) return;
-    if (connected_) log("the connection to the broker ended (" + why + ")");
+    if (connected_) {
+        log("the connection to the broker ended (" + why + "); trying again");
+    } else if (!failureSaid_) {
+        // Said once per outage, not at every attempt.
+        log("cannot connect to the broker " + settings_.broker.host + ":" + std::to_string(settings_.broker.port) + " (" +
+            why + "); trying again every " + std::to_string(int(RETRY_FIRST_SECONDS)) + " to " +
+            std::to_string(int(RETRY_MOST_SECONDS)) + " s");
+        failureSaid_ = true;
+    }
     connected_ = false;
     attempting_ = false;
     unacknowledged_.clear();

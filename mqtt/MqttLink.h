@@ -59,8 +59,9 @@ public:
 
     // Called once the broker accepted a connection.
     std::function<void()> onConnected;
-    // Called for every message that arrives on a subscription.
-    std::function<void(const std::string& topic, const std::string& payload)> onMessage;
+    // Called for every message that arrives on a subscription; `retained`:
+    // one the broker kept, handed over as the subscription began.
+    std::function<void(const std::string& topic, const std::string& payload, bool retained)> onMessage;
     // Called with one line for the log: connected, lost, refused.
     std::function<void(const std::string& line)> onLog;
 
@@ -113,6 +114,7 @@ private:
     bool attempting_ = false; // a connection is under way (socket open)
     Clock::time_point nextAttempt_;
     double retrySeconds_ = RETRY_FIRST_SECONDS;
+    bool failureSaid_ = false;  // the log said the broker cannot be reached
     std::map<std::string, Kept> kept_;
     std::set<int> unacknowledged_;  // QoS 1 messages the broker has not acknowledged
     long dropped_ = 0;

@@ -2,14 +2,17 @@
 
 #include "LeaveQuiet.h"
 
+#include <cstdlib>
+
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/ofSerial.h>
 #include <firmata-client/ofTime.h>
 
-PanelApp::PanelApp(const PanelOptions& options, PortPicker::Listing listing)
-    : keepFrames_(!options.wholeFrames),
+PanelApp::PanelApp(const PanelOptions& options, PortPicker::Listing listing, StopSignals* stops)
+    : stops_(stops),
+      keepFrames_(!options.wholeFrames),
       picker(std::move(listing)),
       link(board, options.device, options.baud, sayOnConsole),
       settings(board, rows_, options),
@@ -34,6 +37,8 @@ void PanelApp::onSetup() {
 }
 
 void PanelApp::onUpdate() {
+    // Through the exit path, as Escape: onExit leaves the board quiet.
+    if (stops_ && stops_->stopped()) std::exit(PANEL_STOPPED);
     const double now = ofGetElapsedTimef();
     if (picking()) {
         picker.refresh(now);
@@ -58,6 +63,7 @@ void PanelApp::onUpdate() {
     }
     if (!ready()) return;
     settings.writeValues();
+    features.update(now);
     i2cArea.update();
     // I2C is on: the board put its I2C pins in I2C mode.
     if (i2cArea.takeConfigured()) settings.boardTookI2CPins();
@@ -110,6 +116,7 @@ void PanelApp::follow(PanelLink::Change change) {
 
 void PanelApp::startAfresh() {
     settings.forgetTakeOvers();
+    features.reset();
     discovery.restart();
 }
 

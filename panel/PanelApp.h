@@ -10,6 +10,8 @@
 //                  the rows come from the client's tables (PanelRows.h)
 //   PinSettings    the model of the user's settings, and what each row
 //                  shows (PinSettings.h)
+//   PinFeatures    the configurable firmware's DHT, OneWire, encoder and
+//                  stepper on the pins set to them (PinFeatures.h)
 //   PanelInput     keys and mouse (PanelInput.h)
 //   PanelView      the window's picture, in kept frames (PanelView.h)
 //   PortPicker     the start screen without a device (PortPicker.h)
@@ -37,7 +39,7 @@
 // reply for a pin with controls lets the settings take a reading pin over.
 //
 // Leaving. However the panel ends through the frame's exit path (Escape,
-// closing the window), it first switches off every report and the live
+// closing the window, a stop signal: Ctrl-C, SIGTERM), it first switches off every report and the live
 // I2C read it switched on (LeaveQuiet.h) and waits for the board to
 // confirm it has read them (at most ofQuorbel::CONFIRM_TIMEOUT_SECONDS); a
 // board that does not confirm is said on the console.
@@ -56,8 +58,10 @@
 #include "PanelRows.h"
 #include "PanelView.h"
 #include "PinDiscovery.h"
+#include "PinFeatures.h"
 #include "PinSettings.h"
 #include "PortPicker.h"
+#include "StopSignals.h"
 #include "ofBaseApp.h"
 #include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
@@ -67,7 +71,9 @@ public:
     // The command line's settings (PanelOptions.h): no device, start with
     // the port picker; --whole-frames draws every frame whole. `listing`
     // gives the serial ports for the picker.
-    PanelApp(const PanelOptions& options, PortPicker::Listing listing);
+    // `stops` (may be null): the stop signals, looked at every frame; one
+    // ends the panel through the exit path with PANEL_STOPPED.
+    PanelApp(const PanelOptions& options, PortPicker::Listing listing, StopSignals* stops = nullptr);
 
     void onSetup() override;
     void onUpdate() override;
@@ -95,15 +101,17 @@ private:
     std::string linkWord() const;
 
     ofQuorbel board;
+    StopSignals* stops_;
     bool keepFrames_;
     std::vector<PanelRow> rows_;
     PortPicker picker;
     PanelLink link;
     PinDiscovery discovery{board, sayOnConsole};
     PinSettings settings;
+    PinFeatures features{board, rows_, settings};
     I2CArea i2cArea{board};
-    PanelView view{board, rows_, settings, picker, i2cArea};
-    PanelInput input{board, rows_, view, settings, picker, i2cArea};
+    PanelView view{board, rows_, settings, features, picker, i2cArea};
+    PanelInput input{board, rows_, view, settings, features, picker, i2cArea};
     std::string problem;  // the reason shown on the second line, if any
     ofEventListener pinStates;
 };

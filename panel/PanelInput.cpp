@@ -16,8 +16,8 @@ PanelInput::Request openRequest(const std::string& device) {
 }  // namespace
 
 PanelInput::PanelInput(const ofQuorbel& board, const std::vector<PanelRow>& rows, PanelView& view,
-                       PinSettings& settings, PortPicker& picker, I2CArea& i2c)
-    : board_(board), rows_(rows), view_(view), settings_(settings), picker_(picker), i2c_(i2c) {}
+                       PinSettings& settings, PinFeatures& features, PortPicker& picker, I2CArea& i2c)
+    : board_(board), rows_(rows), view_(view), settings_(settings), features_(features), picker_(picker), i2c_(i2c) {}
 
 void PanelInput::scrollBy(int columns) {
     if (view_.scrollBy(columns)) dragRow_ = -1;
@@ -100,7 +100,9 @@ PanelInput::Request PanelInput::mousePressed(int x, int y, int button, bool pick
     }
     if (hit.part != PanelLayout::Part::Control) return {};
     const int mode = settings_.shownMode(row.pin);
-    if (mode == MODE_OUTPUT) {
+    if (PinFeatures::isFeatureMode(mode)) {
+        features_.click(row.pin, hit.controlX);
+    } else if (mode == MODE_OUTPUT) {
         if (hit.controlX < TOGGLE_SIZE + 4) settings_.toggle(row.pin);
     } else if (PinSettings::hasSlider(mode)) {
         dragRow_ = hit.row;

@@ -14,7 +14,8 @@
 // menu (pins with controls only), and a click on one of the menu's modes
 // chooses it (anywhere else closes the menu); a click on an OUTPUT toggle
 // toggles it; a press or a drag on a PWM or SERVO slider sets its value;
-// clicks in the I2C area go to it.
+// a click on a feature's line goes to it (PinFeatures.h: a stepper's
+// buttons); clicks in the I2C area go to it.
 
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "I2CArea.h"
 #include "PanelRows.h"
 #include "PanelView.h"
+#include "PinFeatures.h"
 #include "PinSettings.h"
 #include "PortPicker.h"
 #include <firmata-client/ofQuorbel.h>
@@ -36,7 +38,7 @@ public:
     };
 
     PanelInput(const ofQuorbel& board, const std::vector<PanelRow>& rows, PanelView& view, PinSettings& settings,
-               PortPicker& picker, I2CArea& i2c);
+               PinFeatures& features, PortPicker& picker, I2CArea& i2c);
 
     // `picking`: the port picker is up; `ready`: the board's rows are up to
     // date.
@@ -54,6 +56,7 @@ private:
     const std::vector<PanelRow>& rows_;
     PanelView& view_;
     PinSettings& settings_;
+    PinFeatures& features_;
     PortPicker& picker_;
     I2CArea& i2c_;
     int dragRow_ = -1;

@@ -1,136 +1,81 @@
 #include "PanelLink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
-#include <firmata-client/ofFormat.h>
-#include <firmata-client/ofSerial.h>
-#include <firmata-client/ofTime.h>
-
-namespace {
-// Why `device` could not be opened, as far as the system tells.
-std::string openFailure(const std::string& device) {
-    // A network name has no file to look at; the port's log line names the
-    // problem.
-    const ofNetworkName name = ofParseNetworkName(device);
-    if (name.kind != ofNetworkName::SERIAL) return name.problem.empty() ? "see the line above" : name.problem;
-    if (!ofSerialDevicePresent(device)) return "no such device";
-    if (access(ofSerialDevicePath(device).c_str(), R_OK | W_OK) != 0) {
-        const int error = errno;
-        if (error == EACCES) return "permission denied (the user needs access to it; on Debian: the dialout group)";
-        return std::strerror(error);
-    }
-    return "it cannot be opened as a serial port";
-}
-}  // namespace
+#include "OpenFailure.h"
 
 PanelLink::PanelLink(ofQuorbel& board, std::string device, int baud, PanelSay say)
     : board_(board),
+      watch_(board),
       device_(std::move(device)),
       baud_(baud),
       say_(std::move(say)),
-      state_(device_.empty() ? State::Picking : State::Starting),
-      restarts_(ofAddListener(board.boardRestartedEvent, [this](const int&) { restarted_ = true; })) {}
+      state_(device_.empty() ? State::Picking : State::Starting) {
+    // The panel keeps trying whatever kept the device from opening.
+    watch_.retryEveryOpenProblem(true);
+}
 
 PanelLink::Change PanelLink::open(const std::string& device) {
     device_ = device;
-    return openNow(false);
+    return openNow();
 }
 
-PanelLink::Change PanelLink::openNow(bool again) {
+PanelLink::Change PanelLink::openNow() {
     identified_ = false;
-    // The device listing only with the first attempt.
-    const bool opened = listed_ ? board_.reconnect(device_, baud_) : board_.connect(device_, baud_);
-    listed_ = true;
-    nextLookAt_ = ofGetElapsedTimef() + RETRY_S;
-    if (!opened) {
-        // A network board is looked for by the reconnect itself (a connect
-        // attempt, or the listening socket): not there yet is the look's
-        // quiet answer, and the board is still gone.
-        if (again && ofParseNetworkName(device_).kind != ofNetworkName::SERIAL) return Change::None;
-        // Said once; the looks that follow are quiet until it opens.
-        const bool first = state_ != State::Unopened;
-        state_ = State::Unopened;
-        if (!first) return Change::None;
-        problem_ = "cannot open " + ofSerialDevicePath(device_) + ": " + openFailure(device_);
-        say_(problem_ + "; trying again once a second");
-        return Change::OpenFailed;
+    if (watch_.open(device_, baud_)) {
+        state_ = State::Open;
+        return Change::Opened;
     }
-    problem_.clear();
-    // "Back" only once the board answers.
-    returning_ = backPending_ = again;
-    silentSaid_ = false;
-    state_ = State::Open;
-    return Change::Opened;
+    state_ = State::Unopened;
+    problem_ = openFailureText(board_.getLinkOpenProblem(), device_, baud_);
+    say_(problem_ + "; trying again once a second");
+    return Change::OpenFailed;
 }
 
-PanelLink::Change PanelLink::lookForDevice(double now) {
-    if (now < nextLookAt_) return Change::None;
-    nextLookAt_ = now + RETRY_S;
-    if (!ofSerialDevicePresent(device_)) return Change::None;
-    return openNow(state_ == State::Gone);
-}
-
-PanelLink::Change PanelLink::update(double now, bool firstFrameShown) {
+PanelLink::Change PanelLink::update(double, bool firstFrameShown) {
     switch (state_) {
     case State::Picking: return Change::None;
-    case State::Starting: return firstFrameShown ? openNow(false) : Change::None;
-    case State::Unopened:
-    case State::Gone: return lookForDevice(now);
-    case State::Open: break;
+    case State::Starting: return firstFrameShown ? openNow() : Change::None;
+    default: break;
     }
-    restarted_ = false;
-    board_.update();
-    if (board_.isLinkLost()) {
-        board_.disconnect();
-        silentSaid_ = backPending_ = false;
+    Change change = Change::None;
+    for (const LinkWatch::News news : watch_.update()) {
+        switch (news) {
+        case LinkWatch::News::Appeared:
+        case LinkWatch::News::Reopened:
+            // "Back" only once the board answers.
+            returning_ = news == LinkWatch::News::Reopened;
+            identified_ = false;
+            problem_.clear();
+            state_ = State::Open;
+            change = Change::Opened;
+            break;
+        case LinkWatch::News::Gone:
+            state_ = State::Gone;
+            say_(watch_.text(news));
+            return Change::Lost;
+        case LinkWatch::News::Silent: say_(watch_.text(news)); break;
+        case LinkWatch::News::Resumed:
+            returning_ = true;
+            change = Change::Resumed;
+            [[fallthrough]];
+        case LinkWatch::News::Back: say_(watch_.text(news) + "; asking it for its pins again"); break;
+        case LinkWatch::News::Identified:
+            identified_ = true;
+            say_(watch_.text(news));
+            break;
+        case LinkWatch::News::Restarted:
+            if (change == Change::None) change = Change::Restarted;
+            break;
+        case LinkWatch::News::Answering:
+        case LinkWatch::News::NothingAnswers: break;
+        }
+    }
+    // A line lost while the watch looked shows as Gone with no news (said
+    // once per loss).
+    if (watch_.phase() == LinkWatch::Phase::Gone && state_ == State::Open) {
         state_ = State::Gone;
-        nextLookAt_ = ofGetElapsedTimef() + RETRY_S;
-        // Once per loss: a line that opens and is lost again before the
-        // board answered (a network server with no board behind it) is the
-        // same loss.
-        if (!goneSaid_) say_("the board on " + ofSerialDevicePath(device_) + " is gone; waiting for it to come back");
-        goneSaid_ = true;
         return Change::Lost;
     }
-    Change change = follow();
-    sayIdentity();
-    if (restarted_ && change == Change::None) change = Change::Restarted;
     return change;
-}
-
-PanelLink::Change PanelLink::follow() {
-    const ofLinkState link = board_.getLinkState();
-    const std::string device = ofSerialDevicePath(device_);
-    if (link == ofLinkState::silent && !silentSaid_) {
-        silentSaid_ = true;
-        say_("the board on " + device + " is silent; nothing has come from it for " +
-             ofToString(int(board_.getSilenceSeconds() + 0.5)) + " s, asking it again once a second");
-    }
-    if (link != ofLinkState::answering) return Change::None;
-    goneSaid_ = false;
-    Change change = Change::None;
-    if (silentSaid_) {
-        // It may have started afresh meanwhile (behind a network server):
-        // as after a replug.
-        silentSaid_ = false;
-        returning_ = backPending_ = true;
-        change = Change::Resumed;
-    }
-    if (backPending_) {
-        backPending_ = false;
-        say_("the board on " + device + " is back; asking it for its pins again");
-    }
-    return change;
-}
-
-void PanelLink::sayIdentity() {
-    if (identified_ || !board_.isInitialized()) return;
-    identified_ = true;
-    say_("board identified: firmware " + board_.getFirmwareName() + " " + ofToString(board_.getFirmwareMajor()) + "." +
-         ofToString(board_.getFirmwareMinor()) + ", protocol " + ofToString(board_.getProtocolMajor()) + "." +
-         ofToString(board_.getProtocolMinor()));
 }

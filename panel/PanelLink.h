@@ -1,18 +1,21 @@
 #pragma once
 // PanelLink: the panel's line to the board and its life, as the panel tells
-// it: opening the device, looking for it again once a second while it is
-// absent or gone, pumping it, and saying (once each, on the console) who
-// answers, that the board fell silent, that it is gone and that it is back.
+// it, on the shared LinkWatch (session/LinkWatch.h): opening the device,
+// looking for it again once a second while it is absent or gone, pumping
+// it, and saying (once each, on the console, in the words every program
+// uses) who answers, that the board fell silent, that it is gone and that
+// it is back.
 //
 // Start. With a device it opens it at the first update after the first
 // frame is on screen (so the window shows at once, whatever the device
 // listing and the open cost); without one it waits for open(), the port
-// picker's choice. The first open prints the client's device listing; the
-// later ones do not.
+// picker's choice. The open prints the client's device listing; the looks
+// that follow do not.
 //
-// A device that cannot be opened is said on the console with the reason
-// (problem() holds it for the screen), once; the looks that follow are
-// quiet until it opens.
+// A device that cannot be opened, whatever the reason, is said on the
+// console with the reason, in the words every program uses (OpenFailure.h;
+// problem() holds it for the screen), once, and looked for once a second;
+// the looks are quiet until it opens.
 //
 // Liveness. The client keeps the link's state (ofLinkState; the panel runs
 // its handshake, so the board is asked about once a second until it
@@ -29,24 +32,22 @@
 // once per loss ("gone"; a line that opens again and is lost before the
 // board answered, as a network server with no board behind it does, is the
 // same loss); the link is closed and the device looked for once a second,
-// quietly. When it is there again it is opened and waited for as
-// at the start; once the board answers it is "back". A network board is
-// looked for by the reconnect itself (a connect attempt, or the listening
-// socket): not there yet is the look's quiet answer.
+// quietly. When it is there again it is opened and waited for as at the
+// start; once the board answers it is "back".
 //
 // The window never waits for the line (the serial port queues what a
 // stalled line does not take).
 
 #include <string>
 
+#include "LinkWatch.h"
 #include "PanelConsole.h"
-#include <firmata-client/ofEvent.h>
 #include <firmata-client/ofQuorbel.h>
 
 class PanelLink {
 public:
     // Seconds between looks for a device that is absent or has gone away.
-    static constexpr double RETRY_S = 1.0;
+    static constexpr double RETRY_S = LinkWatch::RETRY_SECONDS;
 
     enum class State {
         Picking,   // no device yet: the port picker is up
@@ -75,42 +76,33 @@ public:
     // Opens `device` now (the picker's choice).
     Change open(const std::string& device);
 
-    // Once a frame. Picking: nothing. Starting, Unopened, Gone: opens or
-    // looks for the device (`firstFrameShown`: the window has shown a
-    // frame). Open: pumps the client, follows the link's state, says the
-    // board's identity when it first announces itself.
+    // Once a frame. Picking: nothing. Starting: opens the device once
+    // `firstFrameShown` (the window has shown a frame). Otherwise one step
+    // of the watch: looks for the device, or pumps the client and follows
+    // the link's state.
     Change update(double now, bool firstFrameShown);
 
-    // Why the device could not be opened ("cannot open DEV: ..."); empty
-    // once it opened.
+    // Why the device could not be opened ("cannot open DEV: no such
+    // device", ...); empty once it opened.
     const std::string& problem() const { return problem_; }
     // The board came back (a replug, a resumed silence) and the panel has
     // not set it up yet: its link word is "back". settled() when it has.
     bool returning() const { return returning_; }
     void settled() { returning_ = false; }
-    // The board has identified itself (firmware report) since the link
-    // opened, or before it was lost.
+    // The board has identified itself (firmware report) on the line open
+    // now, or on the one before it was lost.
     bool identified() const { return identified_; }
 
 private:
-    Change openNow(bool again);
-    Change lookForDevice(double now);
-    Change follow();
-    void sayIdentity();
+    Change openNow();
 
     ofQuorbel& board_;
+    LinkWatch watch_;
     std::string device_;
     int baud_;
     PanelSay say_;
     State state_;
-    bool listed_ = false;  // connect() has printed the device listing
-    bool backPending_ = false;  // "back" to be said when the board answers
-    bool silentSaid_ = false;
-    bool goneSaid_ = false;  // since the board last answered
     bool returning_ = false;
     bool identified_ = false;
-    bool restarted_ = false;  // boardRestartedEvent since the last update
-    double nextLookAt_ = 0;
     std::string problem_;
-    ofEventListener restarts_;
 };

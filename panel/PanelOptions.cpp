@@ -1,11 +1,10 @@
 #include "PanelOptions.h"
 
+#include "LinkOptions.h"
 #include <firmata-client/ofFormat.h>
 #include <firmata-client/version.h>
 
 namespace {
-// The fastest line speed the serial port knows.
-constexpr int BAUD_MAX = 4000000;
 // Intervals and pulse widths travel as 14-bit values.
 constexpr int VALUE14_MAX = 16383;
 
@@ -22,24 +21,18 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
     bool haveDevice = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        LinkOptions link;
+        link.baud = options.baud;
+        switch (takeLinkOption(argc, argv, i, LINK_BAUD | LINK_RECORD, link, error)) {
+        case OptionTaken::Error: return false;
+        case OptionTaken::Yes:
+            options.baud = link.baud;
+            if (!link.record.empty()) options.record = link.record;
+            continue;
+        case OptionTaken::No: break;
+        }
         if (arg == "-h" || arg == "--help") {
             options.help = true;
-        } else if (arg == "--baud") {
-            if (i + 1 >= argc) {
-                error = "--baud needs a value";
-                return false;
-            }
-            const std::string value = argv[++i];
-            if (!ofFromString(value, 1, BAUD_MAX, options.baud)) {
-                error = "bad value for --baud: \"" + value + "\" (a positive whole number)";
-                return false;
-            }
-        } else if (arg == "--record") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                error = "--record needs a file name";
-                return false;
-            }
-            options.record = argv[++i];
         } else if (arg == "--sampling") {
             if (i + 1 >= argc) {
                 error = "--sampling needs a value";
@@ -140,8 +133,12 @@ Options:
   --version       print the version and exit
   -h, --help      this text
 
+Ctrl-C or SIGTERM (or SIGHUP) ends the panel as closing the window does.
+Either way it first switches off every report and continuous I2C read it
+switched on, and has the board confirm it.
+
 Exit status: 0 when the window is closed, 64 bad command line, 73 the
---record FILE cannot be created.
+--record FILE cannot be created, 130 after Ctrl-C, SIGTERM or SIGHUP.
 )";
 }
 

@@ -8,7 +8,8 @@
 // "/" is a path (/dev/ttyACM0), any other name is looked up under /dev/.
 // Without DEVICE the panel starts with its port picker. Every option is
 // parsed here, in one place, and listed in panelUsage() (which becomes the
-// manual page).
+// manual page); --baud and --record with the rules and messages every
+// program shares (LinkOptions.h).
 
 #include <string>
 
@@ -16,6 +17,8 @@
 constexpr int PANEL_USAGE_ERROR = 64;
 // Exit status when the --record file cannot be created (EX_CANTCREAT).
 constexpr int PANEL_CAPTURE_ERROR = 73;
+// Exit status after Ctrl-C or SIGTERM (as a shell gives for SIGINT).
+constexpr int PANEL_STOPPED = 130;
 
 struct PanelOptions {
     std::string device;  // empty: pick a port in the window
@@ -32,7 +35,7 @@ struct PanelOptions {
 };
 
 // Parses argv into options. Returns false with `error` set for an unknown
-// option, a missing or bad --baud, --sampling (1 to 16383) or --servo-range
+// option, a missing or bad --baud (LinkOptions.h), --sampling (1 to 16383) or --servo-range
 // value (MIN-MAX, 0 <= MIN < MAX <= 16383), an empty or a second DEVICE.
 bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options, std::string& error);
 

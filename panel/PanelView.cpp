@@ -18,6 +18,8 @@ const ofBatchColor WHITE{255, 255, 255}, GREY{180, 180, 180};
 constexpr int PLOT_TOP = PanelLayout::INK_TOP;
 // A glyph box's bottom edge below its baseline.
 constexpr int GLYPH_BOX_BELOW = 3;
+// A mode's name in a row, at most (the menu shows it whole).
+constexpr std::size_t MODE_CELLS = 7;
 
 std::string padLeft(const std::string& s, std::size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
@@ -28,8 +30,8 @@ std::string padRight(const std::string& s, std::size_t width) {
 }  // namespace
 
 PanelView::PanelView(const ofQuorbel& board, const std::vector<PanelRow>& rows, const PinSettings& settings,
-                     const PortPicker& picker, const I2CArea& i2c)
-    : board_(board), rows_(rows), settings_(settings), picker_(picker), i2c_(i2c) {}
+                     const PinFeatures& features, const PortPicker& picker, const I2CArea& i2c)
+    : board_(board), rows_(rows), settings_(settings), features_(features), picker_(picker), i2c_(i2c) {}
 
 void PanelView::resize(int width, int height) {
     width_ = width;
@@ -204,10 +206,13 @@ PanelView::RowPicture PanelView::pictureOf(int index) {
     const int mode = settings_.shownMode(row.pin);
     const int value = row.live ? settings_.shownValue(row.pin) : -1;
     p.text = padLeft(ofToString(row.pin), 3) + " " + padRight(row.channel >= 0 ? "A" + ofToString(row.channel) : "", 3) +
-             " " + padRight(mode >= 0 ? pinModeName(mode) : "?", 7);
+             " " + padRight(mode >= 0 ? pinModeName(mode).substr(0, MODE_CELLS) : "?", MODE_CELLS);
     if (row.live && value >= 0) p.text += " " + padLeft(ofToString(value), 5);
     if (!row.live) return p;
-    if (mode == MODE_OUTPUT) {
+    p.note = features_.text(row.pin);
+    if (!p.note.empty()) {
+        p.control = RowPicture::Control::Note;
+    } else if (mode == MODE_OUTPUT) {
         p.control = RowPicture::Control::Toggle;
         p.value = value == 1;
     } else if (PinSettings::hasSlider(mode)) {
@@ -255,6 +260,10 @@ void PanelView::drawRow(int index, const RowPicture& p, bool valueOnly) const {
         for (int band = 0; band < Plot::HEIGHT; band += Plot::BAND_HEIGHT)
             ofDrawCoverage(plots_[std::size_t(p.channel)].coverage() + band * Plot::WIDTH, Plot::WIDTH,
                            Plot::BAND_HEIGHT, cx, top + PLOT_TOP + band);
+        break;
+    case RowPicture::Control::Note:
+        ofDrawBitmapString(p.note.substr(0, std::size_t(PanelLayout::CONTROL_WIDTH / 8)), float(cx),
+                           float(top + PanelLayout::BASELINE));
         break;
     case RowPicture::Control::None: break;
     }

@@ -29,6 +29,7 @@
 #include "ModeMenu.h"
 #include "PanelLayout.h"
 #include "PanelRows.h"
+#include "PinFeatures.h"
 #include "PinSettings.h"
 #include "Plot.h"
 #include "PortPicker.h"
@@ -37,7 +38,7 @@
 class PanelView {
 public:
     PanelView(const ofQuorbel& board, const std::vector<PanelRow>& rows, const PinSettings& settings,
-              const PortPicker& picker, const I2CArea& i2c);
+              const PinFeatures& features, const PortPicker& picker, const I2CArea& i2c);
 
     // The window's size, at the start and whenever it changes: the rows
     // reflow (keeping the first column shown), and an open menu closes.
@@ -70,18 +71,19 @@ private:
     // frames only the rows whose picture differs from the one on screen are
     // cleared and drawn again.
     struct RowPicture {
-        enum class Control { None, Toggle, Slider, Plot };
+        enum class Control { None, Toggle, Slider, Plot, Note };
         // The row's text: the label (pin, channel, mode: VALUE_CELL cells)
         // and then the value, if any. The value's cells start at VALUE_X.
         static constexpr std::size_t VALUE_CELL = PanelLayout::VALUE_X / 8;
         std::string text;
         std::string scale;  // Plot: its largest reading, at the top of the scale
+        std::string note;   // Note: a feature's line (PinFeatures.h)
         bool live = false;
         Control control = Control::None;
         int value = -1, maxValue = 1;
         int channel = -1, plotVersion = 0;  // Plot: its input's plot, and which picture of it
         bool operator==(const RowPicture& o) const {
-            return text == o.text && scale == o.scale && live == o.live && control == o.control && value == o.value &&
+            return text == o.text && scale == o.scale && note == o.note && live == o.live && control == o.control && value == o.value &&
                    maxValue == o.maxValue && channel == o.channel && plotVersion == o.plotVersion;
         }
         bool operator!=(const RowPicture& o) const { return !(*this == o); }
@@ -108,6 +110,7 @@ private:
     const ofQuorbel& board_;
     const std::vector<PanelRow>& rows_;
     const PinSettings& settings_;
+    const PinFeatures& features_;
     const PortPicker& picker_;
     const I2CArea& i2c_;
 

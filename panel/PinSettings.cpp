@@ -1,6 +1,7 @@
 #include "PinSettings.h"
 
 #include "Controls.h"
+#include "PinFeatures.h"
 
 namespace {
 bool isReadingMode(int mode) { return mode == MODE_INPUT || mode == MODE_PULLUP; }
@@ -51,7 +52,7 @@ void PinSettings::choose(int pin, int mode) {
     userValue_[std::size_t(pin)] = -1;
     takenOver_[std::size_t(pin)] = true;
     applyMode(pin, mode, previous);
-    board_.askPinState(pin);
+    if (!PinFeatures::isFeatureMode(mode)) board_.askPinState(pin);
 }
 
 void PinSettings::toggle(int pin) {
@@ -96,7 +97,7 @@ void PinSettings::applyMode(int pin, int mode, int previousMode) {
     const int channel = rows_[std::size_t(pin)].channel;
     if (mode == MODE_SERVO && servoMin_ >= 0)
         board_.servoConfig(pin, servoMin_, servoMax_);
-    else
+    else if (!PinFeatures::isFeatureMode(mode))
         board_.setPinMode(pin, mode);
     const bool channelKnown = channel >= 0 && channel < TOTAL_ANALOG_PINS;
     if (channelKnown && mode == MODE_ANALOG) board_.setAnalogReporting(channel, REPORT_ON);
@@ -114,6 +115,8 @@ int PinSettings::shownMode(int pin) const {
 
 int PinSettings::shownValue(int pin) const {
     const int mode = shownMode(pin);
+    // Those show what the feature reports (PinFeatures.h).
+    if (PinFeatures::isFeatureMode(mode) && userMode_[std::size_t(pin)] == mode) return -1;
     const bool ours = board_.getPinMode(pin) == mode;
     int value = -1;
     switch (mode) {

@@ -17,6 +17,9 @@
 // which reaches every pin (the extended analog message from pin 16 on).
 // With a servo range (--servo-range) every pin put in SERVO mode is
 // attached with that pulse range (servoConfig) instead of SET_PIN_MODE.
+// The configurable firmware's DHT, ONEWIRE, ENCODER and STEPPER send no
+// SET_PIN_MODE: their own messages set the pin up (PinFeatures.h), and the
+// row shows what they report instead of a value.
 //
 // Pins that read. A pin the board reports as INPUT or PULLUP is set to that
 // mode once more through the client (takeOver()), which switches its
@@ -71,6 +74,8 @@ public:
     int shownMode(int pin) const;
     // Its value, -1 unknown.
     int shownValue(int pin) const;
+    // The mode the user chose for the pin, -1 none.
+    int userModeOf(int pin) const { return userMode_[std::size_t(pin)]; }
     // Whether a mode's control is a slider.
     static bool hasSlider(int mode) { return mode == MODE_SERVO || mode == MODE_PWM; }
 

@@ -2,8 +2,9 @@
 //
 // Reads the command line (PanelOptions.h), opens the window, creates the
 // application and hands it to the frame, which never returns: escape or
-// closing the window ends the process with status 0 after deleting the
-// application (which closes the serial link).
+// closing the window ends the process with status 0, Ctrl-C or SIGTERM
+// with 130, after the application's onExit and its deletion (which leave
+// the board quiet and close the serial link).
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "PanelApp.h"
 #include "PanelLayout.h"
 #include "PanelOptions.h"
+#include "StopSignals.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include <firmata-client/ofCaptureWriter.h>
@@ -44,11 +46,18 @@ int main(int argc, char** argv) {
         return PANEL_CAPTURE_ERROR;
     }
 
+    // Ctrl-C, SIGTERM and SIGHUP as something the frame looks at, so the
+    // panel leaves through the exit path (the board left quiet). Blocked
+    // before the window exists, so no thread the window brings takes them.
+    // It lives as long as the process: the frame ends it with std::exit,
+    // which runs the exit path with this frame still on the stack.
+    StopSignals stops(StopSignals::HangUp::Stops);
+
     // The start size shows the port picker or the first lines; the panel
     // asks for the size its rows need once the board has listed its pins.
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, PanelLayout::MIN_WIDTH, 360, OF_WINDOW);
-    PanelApp* app = new PanelApp(options, [] { return ofSerialPortNames(); });
+    PanelApp* app = new PanelApp(options, [] { return ofSerialPortNames(); }, &stops);
     if (!options.record.empty()) app->client().setLinkCapture(std::move(capture));
     ofRunApp(app);
     return 0;

@@ -360,7 +360,15 @@ int runProbe(const ProbeOptions& o, ProbeReport& report, StopSignals& stop) {
     if (o.watchSeconds > 0.0) {
         report.watched = true;
         const WaitEnd end = watch(wait, o.watchSeconds, report.watch);
+        // The reports switched off must reach the board before the port
+        // closes, or it streams on into the next program's session.
+        const bool confirmed = end == WaitEnd::LinkLost || board.confirm(o.timeoutSeconds);
         if (end != WaitEnd::Done) return explainWaitEnd(o, end, report);
+        if (!confirmed) {
+            std::cerr << "firmata-probe: " << report.device << " did not confirm within " << o.timeoutSeconds
+                      << " s that its analog reports were switched off.\n";
+            return fail(PROBE_NO_ANSWER, "no confirmation from " + report.device + " that its reports are off");
+        }
     }
     if (!monitorCan) return fail(PROBE_MONITOR_CANNOT, "a part of the monitor's set-up cannot work on this board");
     return PROBE_ANSWERED;

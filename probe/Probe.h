@@ -36,7 +36,9 @@
 //      seconds one line "analog I: V" for each input's first reading and for
 //      every reading that differs from that input's previous one, in the
 //      order they arrived; then reporting off again, so the board does not
-//      go on streaming to a port nobody reads.
+//      go on streaming to a port nobody reads, confirmed (ofQuorbel::
+//      confirm(), within --timeout) before the port closes: a board that
+//      does not confirm it is PROBE_NO_ANSWER.
 //   8. PROBE_MONITOR_CANNOT if the check found a part that cannot work,
 //      else PROBE_ANSWERED.
 // Every wait of the run is one BoardWait's (BoardWait.h): a lost line ends

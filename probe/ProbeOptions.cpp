@@ -63,7 +63,8 @@ std::string probeSynopsis() {
     return R"(Usage: firmata-probe [DEVICE] [--baud N] [--timeout S] [--settle] [--watch S]
                      [--pins] [--check-monitor [--output PIN] [--input PIN]
                      [--servo PIN|none] [--analog N]] [--i2c-scan] [--json]
-                     [--record FILE]
+                     [--record FILE] [--quiet]
+       firmata-probe --version
 Try 'firmata-probe --help' for more.
 )";
 }
@@ -158,6 +159,9 @@ OPTIONS
                     its time, to the capture FILE as it happens (the format
                     and how to read it back: firmata-decode(1)); a full disk
                     stops the recording with one line, and the probe goes on
+    --quiet         no list of serial ports and no line of the serial port:
+                    the probe's own lines alone
+    --version       print the version and exit
     -h, --help      this text
 
 EXIT STATUS

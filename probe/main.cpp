@@ -8,6 +8,7 @@
 #include "ProbeJson.h"
 #include "ProbeOptions.h"
 #include "StdoutAside.h"
+#include "LinkOptions.h"
 #include "StopSignals.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
         std::fputs(probeUsage().c_str(), stdout);
         return PROBE_ANSWERED;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-probe").c_str(), stdout);
+        return PROBE_ANSWERED;
+    }
+    if (options.quiet) quietKit();
     // Ctrl-C and SIGTERM end the run through its normal path: reporting
     // switched off, the port's settings restored, the JSON document written.
     StopSignals stop;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include <firmata-client/ofFormat.h>
+#include <firmata-client/ofLog.h>
+#include <firmata-client/version.h>
 #include <firmata-client/ofSerial.h>
 
 namespace {
@@ -32,6 +34,14 @@ OptionTaken takeLinkOption(int argc, const char* const* argv, int& i, unsigned w
     const std::string arg = argv[i];
     if (arg == "--json" && (which & LINK_JSON)) {
         options.json = true;
+        return OptionTaken::Yes;
+    }
+    if (arg == "--quiet" && (which & LINK_QUIET)) {
+        options.quiet = true;
+        return OptionTaken::Yes;
+    }
+    if (arg == "--version" && (which & LINK_VERSION)) {
+        options.version = true;
         return OptionTaken::Yes;
     }
     const bool baud = arg == "--baud" && (which & LINK_BAUD);
@@ -65,3 +75,7 @@ OptionTaken takeLinkOption(int argc, const char* const* argv, int& i, unsigned w
     else options.timeoutSeconds = seconds;
     return OptionTaken::Yes;
 }
+
+std::string versionText(const std::string& program) { return program + " " + FIRMATA_CLIENT_VERSION_STRING + "\n"; }
+
+void quietKit() { ofSetLogLevel(OF_LOG_SILENT); }

@@ -10,6 +10,11 @@
 //                  refused)
 //   --record FILE  a capture file (ofCaptureWriter.h); the name not empty
 //   --json         JSON on standard output
+//   --quiet        standard error keeps the program's own errors alone: no
+//                  serial port listing, no log line of the kit or the board
+//                  client (quietKit())
+//   --version      the program's name and version on standard output
+//                  (versionText()), and nothing else done
 //
 // A program takes those it has (a mask of LinkOption bits) and leaves every
 // other word to its own parser. The messages (one line, without the
@@ -28,7 +33,11 @@ enum LinkOption : unsigned {
     LINK_TIMEOUT = 1u << 1,
     LINK_RECORD = 1u << 2,
     LINK_JSON = 1u << 3,
-    LINK_ALL = LINK_BAUD | LINK_TIMEOUT | LINK_RECORD | LINK_JSON,
+    LINK_QUIET = 1u << 4,
+    LINK_VERSION = 1u << 5,
+    LINK_ALL = LINK_BAUD | LINK_TIMEOUT | LINK_RECORD | LINK_JSON | LINK_QUIET | LINK_VERSION,
+    // What a program that opens no board shares with the others.
+    LINK_PROGRAM = LINK_QUIET | LINK_VERSION,
 };
 
 struct LinkOptions {
@@ -36,6 +45,8 @@ struct LinkOptions {
     double timeoutSeconds = 5.0;
     std::string record;  // "": no capture
     bool json = false;
+    bool quiet = false;
+    bool version = false;
 };
 
 enum class OptionTaken {
@@ -51,3 +62,11 @@ OptionTaken takeLinkOption(int argc, const char* const* argv, int& i, unsigned w
 
 // Seconds as --timeout takes them (above); false for anything else.
 bool parseOptionSeconds(const std::string& text, double& out);
+
+// "firmata-ctl 0.4.0\n": the program's name and the project's version, as
+// --version prints it.
+std::string versionText(const std::string& program);
+
+// --quiet: the kit's and the board client's log lines (the serial port
+// listing among them) are dropped from now on, wherever they would go.
+void quietKit();

@@ -126,10 +126,23 @@ bool isProse(const std::vector<std::string>& paragraph) {
     return true;
 }
 
-void writeBody(std::ostream& out, const std::vector<std::string>& body) {
+// The last line of a paragraph ends a sentence (or leads into what follows).
+bool endsSentence(const std::vector<std::string>& paragraph) {
+    const char last = paragraph.back().back();
+    return last == '.' || last == ':' || last == '?' || last == '!' || last == ')';
+}
+
+void writeBody(std::ostream& out, const std::vector<std::string>& body, bool examples) {
     std::vector<std::string> paragraph;
     auto flush = [&]() {
         if (paragraph.empty()) return;
+        // Examples at the margin, one per line, are one paragraph each: a
+        // reader tells them apart, and none flows into the next.
+        if (examples && isProse(paragraph) && !endsSentence(paragraph)) {
+            for (const std::string& l : paragraph) out << ".PP\n.nf\n" << escape(l) << "\n.fi\n";
+            paragraph.clear();
+            return;
+        }
         out << ".PP\n";
         const bool prose = isProse(paragraph);
         if (!prose) out << ".nf\n";
@@ -211,7 +224,7 @@ std::string helpToMan(const std::string& help, const ManPage& page) {
     for (const Section& s : sections) {
         if (s.title == "NAME" || s.body.empty()) continue;
         out << ".SH \"" << s.title << "\"\n";
-        writeBody(out, s.body);
+        writeBody(out, s.body, s.title == "EXAMPLES" || s.title == "EXAMPLE");
     }
     return out.str();
 }

@@ -30,7 +30,9 @@
 // plain prose (every line at the same indent, no run of two spaces inside a
 // line, not starting with a dash) is filled, so it flows to the reader's
 // width; any other (option tables, examples, aligned lists) keeps its lines
-// and spacing exactly. Everything is escaped for troff: backslashes, dashes
+// and spacing exactly. In EXAMPLES, a paragraph at the margin that ends no
+// sentence is a list of examples, one per line: each line is a paragraph
+// of its own, kept as written. Everything is escaped for troff: backslashes, dashes
 // (so options copy as typed) and lines that would start with a control
 // character.
 

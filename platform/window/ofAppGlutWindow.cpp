@@ -285,4 +285,10 @@ void ofAppGlutWindow::specialUp(int key, int, int) {
     if (instance->app) instance->app->onKeyReleased(key + 256);
 }
 
-void ofAppGlutWindow::close() { std::exit(0); }
+void ofAppGlutWindow::close() {
+    // On the way out already (the exit path has released the application):
+    // freeglut destroys the window from its own exit handler, and a second
+    // exit would replace the status the program ends with.
+    if (!instance || !instance->app) return;
+    std::exit(0);
+}

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"/dev/ttyACM0", "sampling", "0"}, "1 to 16383"},
                       BadCase{{"/dev/ttyACM0", "sampling", "16384"}, "1 to 16383"},
                       BadCase{{"/dev/ttyACM0", "string"}, "string needs TEXT"},
-                      BadCase{{"/dev/ttyACM0", "i2c"}, "i2c needs scan, get or set"},
+                      BadCase{{"/dev/ttyACM0", "i2c"}, "i2c needs scan, get, set, dump or stop"},
                       BadCase{{"/dev/ttyACM0", "i2c", "get", "0x80"}, "0x00 to 0x7F"},
                       BadCase{{"/dev/ttyACM0", "i2c", "set", "0x50", "0x10"}, "i2c set needs ADDR REG BYTE"},
                       BadCase{{"/dev/ttyACM0", "i2c", "set", "0x50", "0x10", "256"}, "bad byte"},

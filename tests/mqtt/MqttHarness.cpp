@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -169,8 +170,8 @@ std::optional<MqttWatch::Message> MqttWatch::waitFor(const std::string& topic, c
                    timeoutMs, from);
 }
 
-void MqttWatch::publish(const std::string& topic, const std::string& payload) {
-    mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, false);
+void MqttWatch::publish(const std::string& topic, const std::string& payload, bool retain) {
+    mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain);
     mosquitto_loop(mosq_, 0, 1);
 }
 
@@ -199,6 +200,16 @@ const std::string& BridgeProcess::log() {
         log_.append(buffer, size_t(n));
     }
     return log_;
+}
+
+bool BridgeProcess::waitLog(const std::string& text, int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (log().find(text) != std::string::npos) return true;
+        if (Clock::now() >= end) return false;
+        pollfd p{process_.stderrFd(), POLLIN, 0};
+        ::poll(&p, 1, 50);
+    }
 }
 
 int BridgeProcess::waitExit(int timeoutMs) {

@@ -83,7 +83,7 @@ public:
     std::optional<Message> waitFor(const std::string& topic, const std::string& payload, int timeoutMs, size_t from = 0);
     // Collects for `ms` milliseconds.
     void pump(int ms);
-    void publish(const std::string& topic, const std::string& payload);
+    void publish(const std::string& topic, const std::string& payload, bool retain = false);
 
     const std::vector<Message>& messages() const { return messages_; }
     size_t count() const { return messages_.size(); }
@@ -105,6 +105,8 @@ public:
     ChildProcess& process() { return process_; }
     // What it wrote to standard error so far.
     const std::string& log();
+    // Whether its log holds `text`, waiting at most timeoutMs for it.
+    bool waitLog(const std::string& text, int timeoutMs = 5000);
     // Its exit code after waiting up to timeoutMs, -1 while it runs.
     int waitExit(int timeoutMs);
 

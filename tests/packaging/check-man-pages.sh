@@ -46,6 +46,11 @@ while [ $# -ge 3 ]; do
   text=$(zcat "$page" | sed '/^\.TH /a .char - \\[u2010]' |
     LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou -rLL=2000n 2>/dev/null)
   sed 's/^Usage://' <<<"$help" | words | in_order "$name" "--help" || exit 1
+  # One example per paragraph: a program's name starts its line, or follows
+  # a pipe or && / || of the same command line, never the end of another.
+  joined=$(awk '/^EXAMPLES$/ { on = 1; next } /^[A-Z][A-Z ]+$/ { on = 0 }
+    on { for (i = 2; i <= NF; i++) if ($i ~ /^firmata[^\/]/ && $(i - 1) !~ /^(\||&&|\|\|)$/) { print; break } }' <<<"$text")
+  [ -z "$joined" ] || fail "$name: examples run together in one paragraph: $joined"
   if [ "$sections" != - ]; then
     [ -f "$sections" ] || fail "$name: no sections file $sections"
     # Each heading (capitals at the margin) starts its section's search anew.

@@ -280,6 +280,18 @@ protected:
         EXPECT_EQ(wrong, 0) << stage;
     }
 
+    // The panel on the 20-pin board, ready, ended by the signal `sig`.
+    void quitBySignal(int sig) {
+        ASSERT_NO_FATAL_FAILURE(startSim(UNO));
+        ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+        ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
+        ASSERT_EQ(::kill(panel->pid(), sig), 0);
+        EXPECT_EQ(panel->finish(5s), 130);
+        for (int channel = 0; channel < 6; ++channel)
+            EXPECT_FALSE(sim->waitLine("analog " + std::to_string(channel) + " reporting off", 1000).empty()) << channel;
+        EXPECT_FALSE(sim->waitLine("version request", 1000).empty()) << "not confirmed";
+    }
+
     // Declared in the order of set-up, torn down in reverse: the panel goes
     // before its board.
     std::unique_ptr<SimProcess> sim;
@@ -744,4 +756,52 @@ TEST_F(PanelTest, QuietKeepsThePanelsOwnLinesAndVersionPrintsTheVersion) {
     EXPECT_TRUE(line.size() > 15 && std::isdigit(static_cast<unsigned char>(line[14])) && line.back() == '\n' &&
                 line.find('\n') == line.size() - 1)
         << line;
+}
+
+// Ctrl-C and SIGTERM end the panel through the same way out as Escape: the
+// analog reports it switched on are switched off and confirmed, and the
+// exit status is 130.
+TEST_F(PanelTest, CtrlCLeavesTheBoardQuiet) { ASSERT_NO_FATAL_FAILURE(quitBySignal(SIGINT)); }
+TEST_F(PanelTest, SigtermLeavesTheBoardQuiet) { ASSERT_NO_FATAL_FAILURE(quitBySignal(SIGTERM)); }
+
+// The configurable firmware's features on the simulated board playing it:
+// the menus offer its modes; a DHT pin shows its reading (asked once a
+// second; the firmware cuts the humidity to whole percent), a OneWire pin
+// its DS18B20 and temperature, an encoder's two pins its position, and a
+// stepper's step pin sets the steps while its direction pin's [go] moves it
+// there.
+TEST_F(PanelTest, TheConfigurableFirmwaresFeaturesOnTheirPins) {
+    const Board configurable{{"--firmware", "configurable", "--dht", "7:23.4:45.6", "--onewire", "10"}, 70, 54, {}};
+    const std::vector<std::string> plain = {"INPUT", "OUTPUT", "PWM", "SERVO", "ONEWIRE", "STEPPER", "PULLUP", "DHT"};
+    const std::vector<std::string> interrupt = {"INPUT",   "OUTPUT",  "PWM",    "SERVO", "ONEWIRE",
+                                                "STEPPER", "ENCODER", "PULLUP", "DHT",   "FREQUENCY"};
+    ASSERT_NO_FATAL_FAILURE(startSim(configurable));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(configurable));
+    const auto note = [&](const Picture& p, int pin, int cells) {
+        return readText(p, controlX(pin, 0), layout.rowTop(pin) + PanelLayout::BASELINE, cells);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(choose(7, "DHT", plain));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return note(p, 7, 14) == "23.4 C  45.0 %"; })) << note(shot, 7, 20);
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return rowText(p, 7, 14) == rowStart(7, -1, "DHT"); }));
+
+    ASSERT_NO_FATAL_FAILURE(choose(10, "ONEWIRE", plain));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return note(p, 10, 18) == "1 sensor: 21.50 C"; })) << note(shot, 10, 20);
+
+    ASSERT_NO_FATAL_FAILURE(choose(2, "ENCODER", interrupt));
+    ASSERT_NO_FATAL_FAILURE(choose(3, "ENCODER", interrupt));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return note(p, 2, 10) == "position 0" && note(p, 3, 10) == "position 0"; }))
+        << note(shot, 2, 20);
+
+    ASSERT_NO_FATAL_FAILURE(choose(5, "STEPPER", plain));
+    ASSERT_NO_FATAL_FAILURE(choose(6, "STEPPER", plain));
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return note(p, 5, 17) == "steps [-] 200 [+]"; })) << note(shot, 5, 20);
+    ASSERT_TRUE(window.click(controlX(6, 12), rowMiddle(6)));  // [go]
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return note(p, 6, 19) == "[go] [stop]  at 200"; })) << note(shot, 6, 20);
+
+    // The DHT asked again about once a second meanwhile.
+    std::size_t asked = 0;
+    for (const std::string& line : sim->lines()) asked += line.find("] dht 7") != std::string::npos;
+    EXPECT_GE(asked, 2u);
 }

@@ -250,3 +250,59 @@ TEST_F(PanelI2CTest, EscapeLeavesTheBoardQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board that still streams when the panel opens it (another program left
+// every analog input reporting at 1 ms and a continuous I2C read on; the
+// board was running already, so it does not restart): its 64-byte receive
+// buffer, busy with sending, would lose part of a burst of questions; the
+// panel asks through the client's paced questions (never more in flight
+// than the buffer holds, what is lost asked again). Within 10 s of the
+// panel's start every pin's row shows its mode.
+TEST_F(PanelI2CTest, ABoardThatStillStreamsHasEveryPinKnownWithinTenSeconds) {
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{"--running"});
+    ASSERT_FALSE(sim->slavePath().empty());
+    {
+        HostLine before(sim->slavePath());
+        std::vector<uint8_t> streaming = {0xF0, 0x7A, 0x01, 0x00, 0xF7, 0xF0, 0x78, 0x00, 0x00, 0xF7};
+        for (uint8_t channel = 0; channel < 16; ++channel) streaming.insert(streaming.end(), {uint8_t(0xC0 | channel), 0x01});
+        before.send(streaming);
+        ASSERT_FALSE(sim->waitLine("analog 15 reporting on").empty());
+        before.send({0xF0, 0x76, 0x48, 0x10, 0x00, 0x00, 0x10, 0x00, 0xF7});
+        ASSERT_FALSE(sim->waitLine("] i2c continuous read 0x48 from 0x00, 16 bytes").empty());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    panel = std::make_unique<MonitorProcess>(FIRMATA_PANEL, std::vector<std::string>{sim->slavePath()});
+    ASSERT_TRUE(window.find(20s)) << "no window appeared";
+    int w = 0, h = 0;
+    PanelLayout::preferredSize(plotRows(), w, h);
+    const auto deadline = start + 10s;
+    while (window.height() != h && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(window.height(), h) << "the rows never came";
+    layout = PanelLayout::forWindow(plotRows(), window.width(), window.height());
+    // Pins 20 and 21 are I2C (the other program turned I2C on), the analog
+    // inputs ANALOG, the rest OUTPUT; the serial port's pins need no answer.
+    const auto expected = [](int pin) {
+        if (pin < 2) return std::string("SERIAL");
+        if (pin == 20 || pin == 21) return std::string("I2C");
+        return std::string(pin >= FIRST_ANALOG ? "ANALOG" : "OUTPUT");
+    };
+    const auto modeOf = [&](const Picture& p, int pin) {
+        return readText(p, layout.rowLeft(pin) + PanelLayout::MODE_X, layout.rowTop(pin) + PanelLayout::BASELINE, 7,
+                        pin < 2 ? Rgb{180, 180, 180} : Rgb{255, 255, 255});
+    };
+    std::vector<int> unknown;
+    for (;;) {
+        shot = window.grab();
+        unknown.clear();
+        for (int pin = 0; pin < PINS; ++pin)
+            if (modeOf(shot, pin) != expected(pin)) unknown.push_back(pin);
+        if (unknown.empty() || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(unknown.empty()) << unknown.size() << " pins not known after 10 s, the first " << unknown.front() << ": \""
+                                 << modeOf(shot, unknown.front()) << "\"";
+}
+
+}  // namespace

@@ -42,6 +42,10 @@ TEST(LinkOptions, TakesEachSharedOptionWithItsValue) {
     EXPECT_EQ(p.taken, OptionTaken::Yes);
     EXPECT_TRUE(p.options.json);
     EXPECT_EQ(p.next, 1);
+    EXPECT_TRUE(take({"--quiet"}).options.quiet);
+    EXPECT_TRUE(take({"--version"}).options.version);
+    EXPECT_EQ(take({"--version"}, LINK_PROGRAM).taken, OptionTaken::Yes);
+    EXPECT_EQ(take({"--json"}, LINK_PROGRAM).taken, OptionTaken::No);
     // Only the options the program has; anything else is its own.
     EXPECT_EQ(take({"--timeout", "2"}, LINK_BAUD | LINK_RECORD).taken, OptionTaken::No);
     EXPECT_EQ(take({"--json"}, LINK_BAUD).taken, OptionTaken::No);
