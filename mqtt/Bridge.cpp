@@ -7,6 +7,7 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofCaptureWriter.h>
 #include <firmata-client/ofFormat.h>
+#include <firmata-client/ofPinTable.h>
 #include <firmata-client/ofTime.h>
 
 #include "CommandCheck.h"
@@ -15,12 +16,6 @@
 namespace {
 
 bool has(const std::vector<int>& pins, int pin) { return std::find(pins.begin(), pins.end(), pin) != pins.end(); }
-
-std::string modeList(const std::vector<PinCapability>& modes) {
-    std::string text;
-    for (const PinCapability& c : modes) text += (text.empty() ? "" : ", ") + pinModeName(c.mode);
-    return text;
-}
 
 // Retained states go out at QoS 0: a new connection publishes them all again.
 constexpr int STATE_QOS = 0;
@@ -145,10 +140,10 @@ std::string Bridge::pinsProblem() const {
             const std::vector<PinCapability>& modes = board_.getSupportedModes(pin);
             if (modes.empty()) return "pin " + ofToString(pin) + " lists no mode: firmata-mqtt sends it nothing";
             if (board_.isPinOffLimits(pin))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes) +
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes) +
                        " only (a serial port pin, which may carry this very line)";
             if (!board_.supportsMode(pin, role.mode))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + modeList(modes);
+                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes);
         }
     for (int input : options_.roles.analog)
         if (board_.getPinForAnalogChannel(input) < 0) {
@@ -425,6 +420,14 @@ void Bridge::publishDiscovery() {
     for (const RetainedMessage& m :
          discoveryConfigs(options_.discoveryPrefix, options_.name, topics_, identity(), options_.roles, maxima))
         publish_(m.topic, m.payload, true, DESCRIPTION_QOS);
+}
+
+void Bridge::heardConfig(const std::string& topic, const std::string& payload, bool retained) {
+    if (!options_.discovery || !retained || payload.empty()) return;
+    const std::vector<std::string> mine = discoveryTopics(options_.discoveryPrefix, options_.name, options_.roles);
+    if (std::find(mine.begin(), mine.end(), topic) != mine.end()) return;
+    publish_(topic, "", true, DESCRIPTION_QOS);
+    log_("removed the discovery config " + topic + ": no pin of this bridge has that role now");
 }
 
 void Bridge::refuse(const std::string& topic, const std::string& payload, const std::string& why) {

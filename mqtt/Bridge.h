@@ -80,6 +80,10 @@ public:
     void command(const std::string& topic, const std::string& payload);
     void publishAll();
     void publishDiscovery();
+    // A retained config the broker holds under this bridge's name: one for
+    // a pin it no longer serves (its roles changed since an earlier run) is
+    // removed (an empty retained payload), so Home Assistant forgets it.
+    void heardConfig(const std::string& topic, const std::string& payload, bool retained);
 
     // The board cannot take the pins' roles (found at the first survey):
     // the program ends with MQTT_CANNOT and this message.

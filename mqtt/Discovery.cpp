@@ -35,6 +35,21 @@ Json common(const std::string& name, const std::string& object, const std::strin
 
 }  // namespace
 
+std::vector<std::string> discoveryTopics(const std::string& discoveryPrefix, const std::string& name,
+                                         const PinRoles& roles) {
+    std::vector<std::pair<int, int>> maxima;
+    for (int pin : roles.pwm) maxima.emplace_back(pin, 0);
+    std::vector<std::string> topics;
+    for (const RetainedMessage& m :
+         discoveryConfigs(discoveryPrefix, name, Topics("x", name), BoardIdentity{}, roles, maxima))
+        topics.push_back(m.topic);
+    return topics;
+}
+
+std::string discoveryPattern(const std::string& discoveryPrefix, const std::string& name) {
+    return discoveryPrefix + "/+/" + name + "/+/config";
+}
+
 std::string boardJson(const BoardIdentity& board, const PinRoles& roles) {
     const Json json{{"device", board.device},
                     {"firmware", {{"name", board.firmwareName},

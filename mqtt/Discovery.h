@@ -46,5 +46,13 @@ std::vector<RetainedMessage> discoveryConfigs(const std::string& discoveryPrefix
                                               const Topics& topics, const BoardIdentity& board, const PinRoles& roles,
                                               const std::vector<std::pair<int, int>>& pwmMaximum);
 
+// The topics of those configs: what depends on the options alone.
+std::vector<std::string> discoveryTopics(const std::string& discoveryPrefix, const std::string& name,
+                                         const PinRoles& roles);
+
+// What the bridge subscribes to for the configs the broker holds under its
+// name: DISCOVERY/+/NAME/+/config.
+std::string discoveryPattern(const std::string& discoveryPrefix, const std::string& name);
+
 // The template that maps the status to Home Assistant's availability.
 extern const char* const AVAILABILITY_TEMPLATE;

@@ -74,7 +74,7 @@ void MqttLink::messageCallback(mosquitto*, void* self, const mosquitto_message* 
     auto* link = static_cast<MqttLink*>(self);
     if (!link->onMessage || !message->topic) return;
     const std::string payload(static_cast<const char*>(message->payload), size_t(std::max(0, message->payloadlen)));
-    link->onMessage(message->topic, payload);
+    link->onMessage(message->topic, payload, message->retain);
 }
 
 void MqttLink::connectionEnded(const std::string& why) {

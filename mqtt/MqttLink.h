@@ -59,8 +59,9 @@ public:
 
     // Called once the broker accepted a connection.
     std::function<void()> onConnected;
-    // Called for every message that arrives on a subscription.
-    std::function<void(const std::string& topic, const std::string& payload)> onMessage;
+    // Called for every message that arrives on a subscription; `retained`:
+    // one the broker kept, handed over as the subscription began.
+    std::function<void(const std::string& topic, const std::string& payload, bool retained)> onMessage;
     // Called with one line for the log: connected, lost, refused.
     std::function<void(const std::string& line)> onLog;
 

@@ -288,7 +288,9 @@ HOME ASSISTANT DISCOVERY
     availability_topic with a template that makes only online available,
     and one device block for the board (identifiers from NAME, model the
     firmware's name, sw_version its version). The configs are published
-    again whenever Home Assistant says online on DISCOVERY/status.
+    again whenever Home Assistant says online on DISCOVERY/status. A config
+    the broker keeps under NAME for a pin this bridge no longer serves (left
+    by an earlier run with other roles) is removed.
 
 FAULTS
     A board unplugged, silent or restarted shows in status within 5 s; when

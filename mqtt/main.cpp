@@ -93,13 +93,23 @@ int main(int argc, char** argv) {
     broker.onLog = say;
     broker.onConnected = [&] {
         broker.subscribe(topics.commands());
-        if (options.discovery) broker.subscribe(haStatus);
+        if (options.discovery) {
+            broker.subscribe(haStatus);
+            // The configs kept under this name, from earlier runs too.
+            broker.subscribe(discoveryPattern(options.discoveryPrefix, options.name));
+        }
         bridge.publishAll();
     };
-    broker.onMessage = [&](const std::string& topic, const std::string& payload) {
+    broker.onMessage = [&](const std::string& topic, const std::string& payload, bool retained) {
         if (topic == haStatus) {
             // Home Assistant started again: it learns the pins anew.
             if (payload == "online") bridge.publishDiscovery();
+            return;
+        }
+        const std::string configEnd = "/config";
+        if (topic.rfind(options.discoveryPrefix + "/", 0) == 0 && topic.size() > configEnd.size() &&
+            topic.compare(topic.size() - configEnd.size(), configEnd.size(), configEnd) == 0) {
+            bridge.heardConfig(topic, payload, retained);
             return;
         }
         bridge.command(topic, payload);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -372,6 +373,59 @@ TEST(MqttBridgeBoard, PinsThatCannotTakeTheirRolesEndWithStatus4) {
         // Only questions went out: no mode, no write.
         for (uint8_t byte : tracedBytes(sim.lines(), from)) EXPECT_NE(byte, 0xF4);
     }
+}
+
+// The prefixes are the options'; --no-discovery publishes no config.
+TEST(MqttBridgeBoard, PrefixesAndNoDiscovery) {
+    Broker broker;
+    SimProcess first({});
+    SimProcess second({});
+    MqttWatch watch(broker.port());
+    BridgeProcess a({first.slavePath(), "--broker", broker.url(), "--name", "a", "--prefix", "lab/boards",
+                     "--discovery", "ha", "--output", "13"});
+    BridgeProcess b({second.slavePath(), "--broker", broker.url(), "--name", "b", "--no-discovery", "--output", "13"});
+    ASSERT_TRUE(watch.waitFor("lab/boards/a/status", "online", 10000)) << a.log();
+    ASSERT_TRUE(watch.waitFor("firmata/b/status", "online", 10000)) << b.log();
+    const auto config = watch.waitFor("ha/switch/a/digital_13/config", "", 5000);
+    ASSERT_TRUE(config);
+    const Json c = Json::parse(config->payload);
+    EXPECT_EQ(c["command_topic"], "lab/boards/a/digital/13/set");
+    EXPECT_EQ(c["availability_topic"], "lab/boards/a/status");
+    // b's own states are out: a config of b's would have come before them.
+    ASSERT_TRUE(watch.waitFor("firmata/b/digital/13", "", 5000));
+    for (const auto& m : watch.messages()) {
+        EXPECT_EQ(m.topic.rfind("homeassistant/", 0), std::string::npos) << m.topic;
+        EXPECT_EQ(m.topic.find("/b/digital_"), std::string::npos) << m.topic;
+    }
+}
+
+// A config left by an earlier run for a pin the bridge no longer serves is
+// removed; its own are kept.
+TEST(MqttBridgeBoard, StaleDiscoveryConfigsAreRemoved) {
+    Broker broker;
+    const std::string stale = "homeassistant/switch/bench/digital_12/config";
+    {
+        MqttWatch earlier(broker.port());
+        earlier.publish(stale, "{\"name\":\"Pin 12\"}", true);
+        earlier.publish("homeassistant/switch/other/digital_12/config", "{\"name\":\"Pin 12\"}", true);
+        earlier.pump(100);
+    }
+    SimProcess sim({});
+    MqttWatch watch(broker.port(), "homeassistant/#");
+    BridgeProcess bridge({sim.slavePath(), "--broker", broker.url(), "--name", "bench", "--output", "13"});
+    // The removal: an empty retained payload on its topic.
+    EXPECT_TRUE(watch.waitFor([&](const MqttWatch::Message& m) { return m.topic == stale && m.payload.empty(); },
+                              10000))
+        << bridge.log();
+    ASSERT_TRUE(watch.waitFor("homeassistant/switch/bench/digital_13/config", "", 5000));
+    // A new subscriber finds the bridge's own config and the other bridge's,
+    // not the stale one.
+    MqttWatch fresh(broker.port(), "homeassistant/#");
+    fresh.pump(300);
+    std::set<std::string> topics;
+    for (const auto& m : fresh.messages()) topics.insert(m.topic);
+    EXPECT_EQ(topics, (std::set<std::string>{"homeassistant/switch/bench/digital_13/config",
+                                             "homeassistant/switch/other/digital_12/config"}));
 }
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode) {

@@ -170,8 +170,8 @@ std::optional<MqttWatch::Message> MqttWatch::waitFor(const std::string& topic, c
                    timeoutMs, from);
 }
 
-void MqttWatch::publish(const std::string& topic, const std::string& payload) {
-    mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, false);
+void MqttWatch::publish(const std::string& topic, const std::string& payload, bool retain) {
+    mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain);
     mosquitto_loop(mosq_, 0, 1);
 }
 

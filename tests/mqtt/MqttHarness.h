@@ -83,7 +83,7 @@ public:
     std::optional<Message> waitFor(const std::string& topic, const std::string& payload, int timeoutMs, size_t from = 0);
     // Collects for `ms` milliseconds.
     void pump(int ms);
-    void publish(const std::string& topic, const std::string& payload);
+    void publish(const std::string& topic, const std::string& payload, bool retain = false);
 
     const std::vector<Message>& messages() const { return messages_; }
     size_t count() const { return messages_.size(); }
