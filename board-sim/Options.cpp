@@ -211,7 +211,10 @@ nearly always sending). Bytes that arrive while the buffer is full are
 lost without a word to the host; the console says once per burst "receive
 buffer full (64 bytes): lost N of the M bytes the host sent". What a host
 sent and the board had not read when the host hung up is lost too, and
-said.
+said. As the firmware reads them, a sysex ends only at its F7: two
+messages merged where bytes were lost are one (a pin state query cut
+short by the next one's F0 is answered F0 6E F0 F7, the next query
+swallowed).
 
 Pins 0 and 1 are the board's serial port (SERIAL only); pins 2..69 can be
 INPUT, OUTPUT, PULLUP and SERVO, pins 2..13 and 44..46 also PWM, pins 20 and

@@ -210,8 +210,32 @@ void Simulator::readInput(Clock::time_point now) {
     if (!loss.empty()) console_.line(loss);
 }
 
+// A sysex with a status byte inside: two messages merged where bytes were
+// lost on the way. The firmware takes its bytes as they are; only the pin
+// state query is answered here as it answers it: for the pin its first byte
+// names, the rest unread; for a "pin" that is a status byte (the query cut
+// short by the next one's F0), that byte written back with no mode or
+// state, F0 6E F0 F7. Any other is left alone.
+BoardModel::Outcome Simulator::garbled(const ofFirmataMessage& m, Clock::time_point at) {
+    const std::vector<uint8_t>& d = m.data;
+    if (d.size() >= 2 && d[0] == PIN_STATE_QUERY && d[1] < 0x80) {
+        ofFirmataMessage first = m;
+        first.data = {d[0], d[1]};
+        first.problem.clear();
+        BoardModel::Outcome o = board_.apply(first, at);
+        o.text += " (garbled: " + m.problem + ")";
+        return o;
+    }
+    if (d.size() >= 2 && d[0] == PIN_STATE_QUERY)
+        return {"pin state query garbled (" + m.problem + "): answered as the firmware does",
+                {uint8_t(START_SYSEX), uint8_t(PIN_STATE_RESPONSE), d[1], uint8_t(END_SYSEX)}};
+    return {"sysex garbled (" + m.problem + ") ignored  [" + ofHexBytes(m.raw) + "]", {}};
+}
+
 void Simulator::handle(const ofFirmataMessage& m, Clock::time_point at) {
-    BoardModel::Outcome outcome = board_.apply(m, at);
+    const bool mangled = m.kind == ofFirmataMessage::Kind::SysEx &&
+                         std::any_of(m.data.begin(), m.data.end(), [](uint8_t b) { return b >= 0x80; });
+    BoardModel::Outcome outcome = mangled ? garbled(m, at) : board_.apply(m, at);
     std::string text = outcome.text;
     if (options_.traceBytes) text += "  [" + ofHexBytes(m.raw) + "]";
     if (scripted_ && !outcome.reply.empty())

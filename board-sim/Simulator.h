@@ -68,6 +68,7 @@ private:
     // One message from the host, read at `at`: the board's answer queued,
     // the console told.
     void handle(const ofFirmataMessage& m, Clock::time_point at);
+    BoardModel::Outcome garbled(const ofFirmataMessage& m, Clock::time_point at);
     // Compares what the host sent with the expectation; prints the verdict
     // once it is decided.
     void check(const std::vector<uint8_t>& bytes);
@@ -102,7 +103,9 @@ private:
     ScriptPlayer script_;
     ScriptPlayer liveScript_;
     BoardModel board_;
-    ofMessageFramer decoder_{ofLinkEnd::Host};
+    // The host's bytes as the firmware's parser reads them: a sysex ends
+    // only at END_SYSEX (bytes lost on the way merge two into one).
+    ofMessageFramer decoder_{ofLinkEnd::Host, ofSysExRule::firmware};
     PacedSender sender_;
     ReceiveBuffer input_{PacedSender::kLineBytesPerSecond};
     Waveform waves_;

@@ -7,14 +7,11 @@ ofDS18B20::ofDS18B20(ofQuorbel& board, int pin, double timeoutSeconds)
       pin_(pin),
       timeout_(std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(timeoutSeconds > 0.0 ? timeoutSeconds : DEFAULT_TIMEOUT_SECONDS))) {
-    ofAddListener(board_.oneWireSearchEvent, this, &ofDS18B20::onSearch);
-    ofAddListener(board_.oneWireReadEvent, this, &ofDS18B20::onRead);
+    searchListener_ = ofAddListener(board_.oneWireSearchEvent, [this](const ofOneWireSearch& search) { onSearch(search); });
+    readListener_ = ofAddListener(board_.oneWireReadEvent, [this](const ofOneWireRead& read) { onRead(read); });
 }
 
-ofDS18B20::~ofDS18B20() {
-    ofRemoveListener(board_.oneWireSearchEvent, this, &ofDS18B20::onSearch);
-    ofRemoveListener(board_.oneWireReadEvent, this, &ofDS18B20::onRead);
-}
+ofDS18B20::~ofDS18B20() = default;
 
 void ofDS18B20::start() {
     roms_.clear();
@@ -80,7 +77,7 @@ bool ofDS18B20::update() {
     return running();
 }
 
-void ofDS18B20::onSearch(const void*, const ofOneWireSearch& search) {
+void ofDS18B20::onSearch(const ofOneWireSearch& search) {
     if (state_ != State::Searching || search.pin != pin_ || search.alarms) return;
     for (const ofOneWireRom& rom : search.roms)
         if (rom[0] == DS18B20_FAMILY) roms_.push_back(rom);
@@ -91,7 +88,7 @@ void ofDS18B20::onSearch(const void*, const ofOneWireSearch& search) {
     convert();
 }
 
-void ofDS18B20::onRead(const void*, const ofOneWireRead& read) {
+void ofDS18B20::onRead(const ofOneWireRead& read) {
     if (state_ != State::Reading || read.pin != pin_ || read.correlationId != correlationId_) return;
     Result r;
     r.rom = roms_[next_];

@@ -111,7 +111,7 @@ void ofMessageFramer::feedHostByte(uint8_t byte, std::vector<ofFirmataMessage>& 
     case State::SysEx:
         if (byte == END_SYSEX) {
             endSysEx(byte, "empty sysex", out);
-        } else if (isStatus(byte)) {
+        } else if (isStatus(byte) && hostSysEx_ == ofSysExRule::cutShort) {
             cutShort(byte, out);
             startHost(byte, out);
         } else if (current_.data.size() == HOST_SYSEX_MAX) {
@@ -122,6 +122,8 @@ void ofMessageFramer::feedHostByte(uint8_t byte, std::vector<ofFirmataMessage>& 
             current_.raw.push_back(byte);
             state_ = State::SkipSysEx;
         } else {
+            if (isStatus(byte) && current_.problem.empty())
+                current_.problem = "status byte " + hexByte(byte) + " inside the sysex";
             current_.raw.push_back(byte);
             current_.data.push_back(byte);
         }
@@ -130,7 +132,7 @@ void ofMessageFramer::feedHostByte(uint8_t byte, std::vector<ofFirmataMessage>& 
         if (byte == END_SYSEX) {
             current_.raw.push_back(byte);
             emit(out);
-        } else if (isStatus(byte)) {
+        } else if (isStatus(byte) && hostSysEx_ == ofSysExRule::cutShort) {
             current_.last = offset_ - 1;
             out.push_back(std::move(current_));
             idle();

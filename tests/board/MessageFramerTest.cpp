@@ -124,6 +124,21 @@ TEST(MessageFramer, TheHostsBytesAreFramedAsABoardTakesThem) {
     }
 }
 
+// Read as the firmware reads it, a sysex ends only at END_SYSEX: the
+// status bytes inside are its data, and the next message is swallowed.
+TEST(MessageFramer, UnderTheFirmwaresRuleASysexKeepsEveryByteUpToItsEnd) {
+    const Bytes bytes = {0xF0, 0x6D, 0xF0, 0x6D, 0x06, 0xF7, 0xF9};
+    ofMessageFramer framer(ofLinkEnd::Host, ofSysExRule::firmware);
+    std::vector<ofFirmataMessage> messages;
+    for (uint8_t b : bytes) framer.feed(b, messages);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, ofFirmataMessage::Kind::SysEx);
+    EXPECT_EQ(messages[0].data, (Bytes{0x6D, 0xF0, 0x6D, 0x06}));
+    EXPECT_EQ(messages[0].problem, "status byte 0xF0 inside the sysex");
+    EXPECT_EQ(messages[1].kind, ofFirmataMessage::Kind::Version);
+    expectEveryByteOnce(bytes, messages);
+}
+
 // A capability reply prints the probe's pin table, with what earlier
 // replies said of each pin; one the client refuses keeps its name and the
 // client's reason.

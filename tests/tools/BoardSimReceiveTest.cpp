@@ -87,6 +87,21 @@ TEST(BoardSimReceive, ABurstOfQuestionsIsLostInPartWhileTheBoardStreams) {
     }
 }
 
+// Two pin state queries merged where bytes were lost, as the firmware reads
+// them: one sysex up to the second F7.
+TEST(BoardSimReceive, MergedQueriesAreAnsweredAsTheFirmwareAnswersThem) {
+    SimProcess sim({});
+    HostLine host(sim.slavePath());
+    ASSERT_FALSE(sim.waitLine("sent version").empty());
+    host.receiveFor(100);  // the announcement
+    // "05 F7" of the query for pin 5 lost: the next query's F0 is the pin.
+    host.send({0xF0, 0x6D, 0xF0, 0x6D, 0x06, 0xF7});
+    EXPECT_EQ(host.receiveFor(300), (Bytes{0xF0, 0x6E, 0xF0, 0xF7}));
+    // Its F7 alone lost: pin 5 answered, the query for pin 6 swallowed.
+    host.send({0xF0, 0x6D, 0x05, 0xF0, 0x6D, 0x06, 0xF7});
+    EXPECT_EQ(host.receiveFor(300), (Bytes{0xF0, 0x6E, 0x05, 0x01, 0x00, 0xF7}));
+}
+
 TEST(BoardSimReceive, PacedQuestionsLearnEveryPinOfABoardThatStreamsAtOneMillisecond) {
     SimProcess sim({});
     ofSetLogLevel(OF_LOG_SILENT);  // the device listing

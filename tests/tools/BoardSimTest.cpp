@@ -153,7 +153,7 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xF0, 0x6D, 0x64, 0xF7}, "] pin state query 100 ignored: no such pin"},
         {{0xF0, 0x6D, 0xF7}, "] pin state query ignored: no pin"},
         {{0x9C, 0x01, 0x00}, "] port 12 = 00000001 ignored: no such port"},
-        {{0xF0, 0x10, 0x01, 0x82, 0xF7}, "] malformed input skipped: sysex cut short by 0x82"},
+        {{0xF0, 0x10, 0x01, 0x82, 0xF7}, "] sysex garbled (status byte 0x82 inside the sysex) ignored"},
         {{0xF0, 0x10, 0x01, 0x02, 0xF7}, "] sysex 0x10 01 02 ignored: unknown command"},
         {{0xF0, 0x02, 0x00, 0xF7}, "] servo write ignored: needs a pin and two value bytes"},
         {{0x05}, "] malformed input skipped: stray data byte 0x05"},

@@ -85,8 +85,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void onSearch(const void*, const ofOneWireSearch& search);
-    void onRead(const void*, const ofOneWireRead& read);
+    void onSearch(const ofOneWireSearch& search);
+    void onRead(const ofOneWireRead& read);
     void begin(bool search);
     void convert();
     void readNext();
@@ -102,4 +102,7 @@ private:
     int correlationId_ = -1;
     std::vector<Result> results_;
     Clock::time_point deadline_;
+    // Last, so they go first: no event reaches a reader being destroyed.
+    ofEventListener searchListener_;
+    ofEventListener readListener_;
 };

@@ -21,7 +21,11 @@
 // next status byte (which then starts its own message), a sysex longer than
 // HOST_SYSEX_MAX (its rest up to END_SYSEX is dropped unseen). Inside a sysex
 // every byte must be a data byte; any other status byte ends the sysex as cut
-// short, because a lost END_SYSEX must not swallow all later input.
+// short, because a lost END_SYSEX must not swallow all later input. Framed
+// with ofSysExRule::firmware instead (the simulated board reading as the
+// standard firmware does), a sysex keeps every byte up to END_SYSEX, status
+// bytes too, as the firmware's parser stores them: such a sysex is a SysEx
+// whose `problem` names the first status byte inside it.
 //
 // What the board sends, framed exactly as the client's parser (ofQuorbel)
 // takes it, so a message here is a message the client acted on:
@@ -54,6 +58,10 @@
 // Which end of the link sent the bytes.
 enum class ofLinkEnd { Host, Board };
 
+// How the host's sysex messages end (see above): cut short by any status
+// byte, or, as the firmware reads them, only by END_SYSEX.
+enum class ofSysExRule { cutShort, firmware };
+
 struct ofFirmataMessage {
     enum class Kind { Digital, Analog, ReportAnalog, ReportDigital, PinMode, Version, SystemReset, SysEx, Malformed };
     Kind kind = Kind::Malformed;
@@ -72,7 +80,8 @@ public:
     // The longest sysex the host side takes; longer ones are dropped.
     static constexpr std::size_t HOST_SYSEX_MAX = 1024;
 
-    explicit ofMessageFramer(ofLinkEnd from) : from_(from) {}
+    explicit ofMessageFramer(ofLinkEnd from, ofSysExRule hostSysEx = ofSysExRule::cutShort)
+        : from_(from), hostSysEx_(hostSysEx) {}
 
     ofLinkEnd from() const { return from_; }
 
@@ -109,6 +118,7 @@ private:
     void idle();
 
     ofLinkEnd from_;
+    ofSysExRule hostSysEx_;
     State state_ = State::Idle;
     ofFirmataMessage current_;
     std::size_t needed_ = 0;  // data bytes still expected in State::Data
