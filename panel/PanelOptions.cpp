@@ -99,9 +99,12 @@ on the square toggles the pin. PWM and SERVO: drag the slider (every pin,
 above 15 too). INPUT, PULLUP: the level, live. ANALOG: the reading and a
 plot of the latest 200, with its scale. Pins that list no mode, or SERIAL
 alone (the serial port's pins), are grey, with no menu or control, and the
-panel sends them nothing. The window can be resized; the rows reflow, and
-when their columns are wider than the window, the wheel and Page Up/Page
-Down scroll them. Escape closes an open menu (or takes back a typed device
+panel sends them nothing. On the configurable firmware: DHT, the reading
+(asked once a second); ONEWIRE, the DS18B20 sensors and their temperatures;
+ENCODER on two pins, the position; STEPPER on two pins (step, direction),
+the steps to move ([-] and [+]), [go], [stop] and the position. The
+window can be resized; the rows reflow, and when their columns are wider
+than the window, the wheel and Page Up/Page Down scroll them. Escape closes an open menu (or takes back a typed device
 name); otherwise Escape, or closing the window, quits.
 
 The status line names the device, the link (ready; silent: the board stopped

@@ -64,6 +64,7 @@
 //   ...
 //   for (const LinkWatch::News news : link.update()) {
 //       switch (news) {
+//       case LinkWatch::News::Reopened:   // a board resets when its port opens
 //       case LinkWatch::News::Resumed:
 //       case LinkWatch::News::Restarted: setUpAgain = true; break;
 //       default: break;

@@ -728,6 +728,24 @@ TEST_F(PanelTest, ABoardThatDoesNotAnswerThePinQueriesIsSaidSoAndAskedAgain) {
     EXPECT_LE(asked, 1 + std::size_t(after) + 1) << "asked more than once a second";
 }
 
+// A capability reply the client cannot use (cut short, no 7F after the
+// pin's modes) is said on screen and on the console with the client's
+// reason, and the queries go out again.
+TEST_F(PanelTest, APinReplyThatCannotBeUsedIsSaidWithItsReasonAndAskedAgain) {
+    const TempFile script("0 F9 02 05\n0 F0 79 02 05 41 00 F7\n1500 F0 6C 00 01 F7\n");
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{"--script", script.path});
+    ASSERT_FALSE(sim->slavePath().empty());
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_FALSE(sim->waitLine("capability query", 10000).empty());
+    const std::string why = "the board's answer to the pin queries cannot be used (";
+    EXPECT_TRUE(showsSoon([&](const Picture& p) { return problem(p).rfind(why, 0) == 0; })) << problem(shot);
+    const std::string console = panel->output();
+    const std::size_t said = console.find("firmata-panel: " + why);
+    ASSERT_NE(said, std::string::npos) << console;
+    EXPECT_NE(console.find("); asking again once a second\n", said), std::string::npos) << console;
+    EXPECT_FALSE(sim->waitLine("capability query", 3000).empty()) << "not asked again";
+}
+
 TEST_F(PanelTest, ADeviceThatCannotBeOpenedIsSaidOnScreenAndOnTheConsole) {
     DeviceLink device;
     ASSERT_NO_FATAL_FAILURE(startPanel(device.missingPath()));
