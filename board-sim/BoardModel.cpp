@@ -230,7 +230,7 @@ BoardModel::Outcome BoardModel::pinMode(const ofFirmataMessage& m) {
         // The firmware's features let go of what they held (its DHT sensor)
         // at any mode change, taken or not.
         std::vector<std::string> notes;
-        features_.pinModeSet(pin, mode, notes);
+        features_.pinModeSet(notes);
         for (const std::string& note : notes) what += " (" + note + ")";
         if (!supports(pin, mode)) return ignored(what, noSuchMode(pin, mode));
     }

@@ -54,7 +54,7 @@ bool ConfigurableFeatures::handles(int command) {
 BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer,
                                          BoardClock::time_point now, BoardPins& pins) {
     switch (d[0]) {
-    case SERIAL_MESSAGE: return serial_.message(d, now, pins);
+    case SERIAL_MESSAGE: return serial_.message(d, pins);
     case ENCODER_DATA: return encoders_.message(d, pins);
     case STEPPER_DATA: return steppers_.message(d, buffer, now, pins);
     case ONEWIRE_DATA: return oneWire_.message(d, now, pins);
@@ -70,7 +70,7 @@ BoardOutcome ConfigurableFeatures::sysEx(const std::vector<uint8_t>& d, const st
     }
 }
 
-void ConfigurableFeatures::pinModeSet(int /*pin*/, int /*mode*/, std::vector<std::string>& notes) {
+void ConfigurableFeatures::pinModeSet(std::vector<std::string>& notes) {
     const std::string dht = dht_.dropped();
     if (!dht.empty()) notes.push_back(dht);
 }

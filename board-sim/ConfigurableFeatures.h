@@ -51,8 +51,9 @@ public:
     BoardOutcome sysEx(const std::vector<uint8_t>& d, const std::vector<uint8_t>& buffer, BoardClock::time_point now,
                        BoardPins& pins);
 
-    // A SET_PIN_MODE the board took; notes for its line are appended.
-    void pinModeSet(int pin, int mode, std::vector<std::string>& notes);
+    // A SET_PIN_MODE came (taken or not; the firmware's DHT sensor goes
+    // whatever the pin and mode); notes for its line are appended.
+    void pinModeSet(std::vector<std::string>& notes);
     // A script's change to a sensor; the line to print.
     std::string sensorStep(const SensorStep& step, BoardClock::time_point now);
     // A system reset.

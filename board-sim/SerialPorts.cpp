@@ -25,7 +25,7 @@ void SerialPorts::reset() {
     readers_.clear();
 }
 
-BoardOutcome SerialPorts::message(const std::vector<uint8_t>& d, BoardClock::time_point now, BoardPins& pins) {
+BoardOutcome SerialPorts::message(const std::vector<uint8_t>& d, BoardPins& pins) {
     if (d.size() < 2) return ignored("serial", "no command and port");
     const int command = d[1] & kCommandMask;
     const int port = d[1] & kPortMask;
@@ -77,7 +77,6 @@ BoardOutcome SerialPorts::message(const std::vector<uint8_t>& d, BoardClock::tim
     case SERIAL_LISTEN: return ignored(what + " listen", "only for software ports");
     default: break;
     }
-    (void)now;
     return ignored(what, "unknown command");
 }
 

@@ -32,7 +32,7 @@ public:
     static constexpr int kFirstPort = 1;
     static constexpr int kLastPort = 3;
 
-    BoardOutcome message(const std::vector<uint8_t>& d, BoardClock::time_point now, BoardPins& pins);
+    BoardOutcome message(const std::vector<uint8_t>& d, BoardPins& pins);
     // Bytes arriving at port's RX pin at `baud` from now on; a line if they
     // are lost, else nothing.
     std::string receive(int port, const std::vector<uint8_t>& bytes, long baud, BoardClock::time_point now);

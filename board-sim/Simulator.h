@@ -13,6 +13,13 @@
 // not fill up, and what the last host left unread is discarded. What the
 // host sent and the board had not read when it hung up is lost too, and
 // said.
+//
+// In live mode it also sends what the board does on its own
+// (BoardModel::tick(): with the configurable firmware the boot text, the
+// ends of stepper moves, encoder and serial reports), carries the bytes of
+// that firmware's serial ports to and from their lines (SerialLines.h),
+// and plays the steps that come through --control (ControlInput.h) as they
+// come.
 
 #include <chrono>
 #include <memory>

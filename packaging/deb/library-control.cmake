@@ -12,12 +12,13 @@
 #     system's library cache know it (instead of maintainer scripts that
 #     call ldconfig);
 #   - the package's Depends, from dpkg-shlibdeps on the library.
-# CPACK_FIRMATA_NM, _LIBDIR, _RUNTIME_PACKAGE, _DEV_PACKAGE and _CONTROL_DIR come from
-# packaging/CMakeLists.txt; the control files go to _CONTROL_DIR, which the
-# package's CONTROL_EXTRA names.
+# CPACK_FIRMATA_NM, _LIBDIR, _RUNTIME_PACKAGE and _DEV_PACKAGE come from
+# packaging/CMakeLists.txt. The control files are made beside the staged
+# packages, in this run's own folder (two runs of cpack at once do not
+# share them), and named in the package's CONTROL_EXTRA here.
 set(package ${CPACK_FIRMATA_RUNTIME_PACKAGE})
 set(version ${CPACK_PACKAGE_VERSION})
-set(out ${CPACK_FIRMATA_CONTROL_DIR})
+set(out ${CPACK_TOPLEVEL_DIRECTORY}/runtime-control)
 file(GLOB libraries LIST_DIRECTORIES false
   "${CPACK_TEMPORARY_DIRECTORY}/runtime${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_FIRMATA_LIBDIR}/libfirmata-client.so.*.*.*")
 list(LENGTH libraries count)
@@ -68,3 +69,4 @@ if(NOT status EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^\n]*)")
   message(FATAL_ERROR "library-control.cmake: dpkg-shlibdeps ${library}: ${errors}")
 endif()
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${out}/shlibs ${out}/symbols ${out}/triggers)

@@ -212,7 +212,7 @@ pkg_config() {
 # check_consumer_runs PROGRAM: the consumer fixture, built somehow, links
 # the shared client and does all it checks.
 check_consumer_runs() {
-  readelf -d "$1" | grep -q 'NEEDED.*\[libfirmata-client\.so\.0\]' || fail "$1 does not link libfirmata-client.so.0"
+  grep -q 'NEEDED.*\[libfirmata-client\.so\.0\]' <<<"$(readelf -d "$1")" || fail "$1 does not link libfirmata-client.so.0"
   local out
   out=$(timeout 60 "$1") || fail "consumer program $1: $out"
   # Its version header is the project's version, and the kit's lines went
@@ -387,7 +387,7 @@ check_runtime_package() {
   local deb=$1 root=$scratch/runtime
   run extract-runtime dpkg -x "$deb" "$root"
   local library=$root/usr/$libdir/libfirmata-client.so.$version
-  readelf -d "$library" | grep -q 'SONAME.*\[libfirmata-client\.so\.0\]' || fail "libfirmata-client.so.$version has no SONAME libfirmata-client.so.0"
+  grep -q 'SONAME.*\[libfirmata-client\.so\.0\]' <<<"$(readelf -d "$library")" || fail "libfirmata-client.so.$version has no SONAME libfirmata-client.so.0"
   [ "$(readlink "$root/usr/$libdir/libfirmata-client.so.0")" = "libfirmata-client.so.$version" ] ||
     fail "libfirmata-client.so.0 is no link to libfirmata-client.so.$version"
   mkdir "$scratch/control"
@@ -408,10 +408,13 @@ check_runtime_package() {
   [ -n "$exported" ] && [ "$exported" = "$listed" ] || fail "the symbols file does not list what the library exports:
 $(diff <(echo "$exported") <(echo "$listed") || true)"
   [ "$(grep -c '^ ' "$scratch/control/symbols")" = "$(wc -l <<<"$listed")" ] || fail "symbols lines of another form"
-  local foreign
-  foreign=$(c++filt <<<"$exported" | grep -E '^(typeinfo (name )?for |vtable for |VTT for |guard variable for |construction vtable for )?(void |bool |int )?(std::|Poco::|__gnu_cxx::|__cxxabi|DW\.ref)' || true)
+  local foreign demangled
+  demangled=$(c++filt <<<"$exported")
+  foreign=$(grep -E '^(typeinfo (name )?for |vtable for |VTT for |guard variable for |construction vtable for )?(void |bool |int )?(std::|Poco::|__gnu_cxx::|__cxxabi|DW\.ref)' <<<"$demangled" || true)
   [ -z "$foreign" ] || fail "libfirmata-client.so.0 exports what is not the client's: $(head -5 <<<"$foreign")"
-  c++filt <<<"$exported" | grep -q '^ofQuorbel::connect(' || fail "libfirmata-client.so.0 does not export ofQuorbel::connect"
+  # (grep reads a variable: one that stops early would end a writer in a
+  # pipe with SIGPIPE, which pipefail counts as a failure.)
+  grep -q '^ofQuorbel::connect(' <<<"$demangled" || fail "libfirmata-client.so.0 does not export ofQuorbel::connect"
   rm -rf "$root" "$scratch/control"
 }
 
@@ -455,9 +458,9 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
   grep -qx 'libpoco-dev' <<<"$dev_depends" || fail "libfirmata-client-dev does not depend on libpoco-dev"
   grep -qx 'libjs-jquery' <<<"$dev_depends" || fail "libfirmata-client-dev does not depend on libjs-jquery"
   local same="libfirmata-client0 (= $version)"
-  dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "$same" ||
+  grep -qxF "$same" <<<"$(dpkg-deb --field "$dev" Depends | tr ',' '\n' | sed 's/^ *//')" ||
     fail "libfirmata-client-dev does not depend on $same"
-  dpkg-deb --field "$monitor" Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "$same" ||
+  grep -qxF "$same" <<<"$(dpkg-deb --field "$monitor" Depends | tr ',' '\n' | sed 's/^ *//')" ||
     fail "firmata-monitor does not depend on $same"
 
   # The monitor's: the package of every shared library a program links.
@@ -472,7 +475,7 @@ $(diff <(echo "$installed") <(echo "$packaged") || true)"
   run extract-runtime-dev dpkg -x "$runtime" "$scratch/dev"
   local exe soname path owner
   for exe in "$scratch"/monitor/usr/bin/*; do
-    readelf -d "$exe" | grep -q 'NEEDED.*\[libfirmata-client\.so\.0\]' ||
+    grep -q 'NEEDED.*\[libfirmata-client\.so\.0\]' <<<"$(readelf -d "$exe")" ||
       fail "$(basename "$exe") does not link the shared client"
     for soname in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
       # The client's own comes from its runtime package (above).
