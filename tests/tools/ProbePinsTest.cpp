@@ -140,6 +140,33 @@ TEST(ProbePins, TableOfTheSimulatedBoard) {
     EXPECT_FALSE(sim.waitLine("] pin state query 69").empty());
 }
 
+// A board that another program left streaming all 16 analog inputs at 1 ms
+// with a continuous I2C read: its 64-byte receive buffer overflows under a
+// burst of questions, and the probe's paced survey still learns every pin.
+TEST(ProbePins, EveryPinOfABoardThatStreamsAtOneMillisecond) {
+    SimProcess sim({"--running"});
+    {
+        HostLine other(sim.slavePath());
+        std::vector<uint8_t> flood = {0xF0, 0x7A, 0x01, 0x00, 0xF7, 0xF0, 0x78, 0x00, 0x00, 0xF7,
+                                      0xF0, 0x76, 0x50, 0x10, 0x00, 0x00, 0x04, 0x00, 0xF7};
+        for (int input = 0; input < 16; ++input) flood.insert(flood.end(), {uint8_t(0xC0 | input), 0x01});
+        other.send(flood);
+        ASSERT_FALSE(sim.waitLine("analog 15 reporting on").empty());
+    }
+    ProgramResult r = runProgram(kProbe, {sim.slavePath(), "--pins", "--timeout", "10"}, kRunLimitMs);
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_FALSE(contains(r.err, "no state reply")) << r.err;
+    auto rows = tableRows(r.out);
+    ASSERT_EQ(rows.size(), 71u) << r.out;
+    for (int pin = 0; pin < 70; ++pin) EXPECT_NE(rows[pin].back(), "?") << "pin " << pin << "\n" << r.out;
+    // The modes as the board reports them: the streaming inputs ANALOG, the
+    // I2C pins I2C.
+    EXPECT_EQ(rows[54][rows[54].size() - 2], "ANALOG") << r.out;
+    EXPECT_EQ(rows[20][rows[20].size() - 2], "I2C") << r.out;
+    // Paced, no question was lost on the way.
+    for (const std::string& line : sim.lines()) EXPECT_FALSE(contains(line, "receive buffer full")) << line;
+}
+
 // The monitor sets pin 0 to SERVO; the simulated board's pin 0 is its
 // serial port. That, and nothing else, is flagged.
 TEST(ProbePins, CheckMonitorFlagsOnlyPin0sServoOnTheSimulatedBoard) {
