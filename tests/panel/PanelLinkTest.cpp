@@ -1,11 +1,15 @@
-// The panel's link in-process, with a manual clock, on tcp:// to a board
-// the test plays on the loopback interface: a board that goes away behind a
+// The panel's link in-process, with a manual clock: on tcp:// to a board
+// the test plays on the loopback interface, a board that goes away behind a
 // network server with nothing behind it is gone once, however often the
-// server takes the connection and drops it, and back once when it answers.
+// server takes the connection and drops it, and back once when it answers;
+// a device that cannot be opened is said as every program says it.
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <stdlib.h>
+#include <unistd.h>
 #include <vector>
 
 #include "LoopbackSocket.h"
@@ -84,6 +88,36 @@ TEST_F(LinkOnLoopback, GoneOncePerLossBehindAServerWithNoBoardAndBackOnceWhenItA
     boardEnd.close();
     frames(100, [&](LoopbackSocket& s) { s.close(); });
     EXPECT_EQ(count(said, " is gone"), 2u) << testing::PrintToString(said);
+}
+
+// A missing device and a regular file are said in the words every program
+// uses (OpenFailure.h), once, and looked for again quietly.
+TEST(PanelLinkOpen, AMissingDeviceAndARegularFileAreSaidAsEveryProgramSaysThem) {
+    char file[] = "/tmp/panel-link-test-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const struct Case {
+        std::string device, said;
+    } cases[] = {
+        {"/tmp/panel-link-test-missing", "cannot open /tmp/panel-link-test-missing: no such device"},
+        {file, std::string(file) + " is not a serial port"},
+    };
+    for (const Case& c : cases) {
+        ofManualClock clock;
+        ofQuorbel board;
+        std::vector<std::string> said;
+        PanelLink link(board, c.device, 57600, [&](const std::string& line) { said.push_back(line); });
+        EXPECT_EQ(link.update(0, true), PanelLink::Change::OpenFailed) << c.device;
+        EXPECT_EQ(link.problem(), c.said);
+        for (int i = 0; i < 150; ++i) {
+            clock.advanceMillis(20);
+            EXPECT_EQ(link.update(ofGetElapsedTimef(), true), PanelLink::Change::None) << c.device;
+        }
+        EXPECT_EQ(said, std::vector<std::string>{c.said + "; trying again once a second"});
+        EXPECT_EQ(link.state(), PanelLink::State::Unopened);
+    }
+    unlink(file);
 }
 
 }  // namespace
