@@ -33,6 +33,8 @@ std::string pinModeList(const std::vector<PinCapability>& modes) {
 }
 
 std::string capabilityText(const PinCapability& c) {
+    // A SERIAL pin's resolution is its role on its port.
+    if (c.mode == MODE_SERIAL) return pinModeName(c.mode) + "(" + serialPinRole(c.resolution) + ")";
     return pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
 }
 

@@ -95,6 +95,8 @@ void ofQuorbel::questionAnswered(ofQuestionKind kind, int subject, bool usable) 
 }
 
 void ofQuorbel::followQuestions() {
+    // The pump of a program that asks nothing reads no clock here.
+    if (pacer.idle() && confirmState != ofConfirmState::waiting) return;
     for (const ofQuestion& q : pacer.expire(now())) {
         ofLog(OF_LOG_WARNING, "ofQuorbel: no answer to " + ofQuestionText(q) + " after " + std::to_string(q.tries) +
                                   " tries; given up");

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include <firmata-client/firmataProtocol.h>
+#include <firmata-client/ofBoardSerial.h>
+#include <firmata-client/ofEncoder.h>
+#include <firmata-client/ofOneWire.h>
+#include <firmata-client/ofStepper.h>
 #include <firmata-client/ofFormat.h>
 
 #include "CtlOptions.h"
@@ -109,16 +114,140 @@ bool parseCondition(const std::string& word, Condition& out, std::string& error)
     return true;
 }
 
-// Takes a command's own options out of the words: watch's --count and --for,
-// and in a script --timeout. False with `error` set for one it does not take.
+// "watch", "stepper move": a command's name as the user wrote it, with its
+// subcommand for those that have one.
+std::string commandName(const std::vector<std::string>& words) {
+    const std::string name = lower(words[0]);
+    const bool sub = name == "onewire" || name == "stepper" || name == "encoder" || name == "serial" || name == "i2c";
+    return sub && words.size() > 1 ? words[0] + " " + words[1] : words[0];
+}
+
+std::string kindName(CommandKind kind) {
+    switch (kind) {
+    case CommandKind::Watch: return "watch";
+    case CommandKind::EncoderWatch: return "encoder watch";
+    case CommandKind::SerialRead: return "serial read";
+    case CommandKind::SerialWrite: return "serial write";
+    case CommandKind::Dht: return "dht";
+    case CommandKind::StepperMove: return "stepper move";
+    case CommandKind::StepperTo: return "stepper to";
+    default: return "?";
+    }
+}
+
+// The command options and the commands that take them.
+struct CommandOption {
+    const char* name;
+    std::vector<CommandKind> kinds;
+    bool flag;  // takes no value (for every kind but those in valueKinds)
+    std::vector<CommandKind> valueKinds;
+};
+
+const std::vector<CommandOption>& commandOptions() {
+    using K = CommandKind;
+    static const std::vector<CommandOption> options = {
+        {"--count", {K::Watch, K::EncoderWatch}, false, {}},
+        {"--for", {K::Watch, K::EncoderWatch, K::SerialRead}, false, {}},
+        {"--type", {K::Dht}, false, {}},
+        {"--step", {K::StepperMove, K::StepperTo}, false, {}},
+        {"--dir", {K::StepperMove, K::StepperTo}, false, {}},
+        {"--enable", {K::StepperMove, K::StepperTo}, false, {}},
+        {"--speed", {K::StepperMove, K::StepperTo}, false, {}},
+        {"--accel", {K::StepperMove, K::StepperTo}, false, {}},
+        {"--pins", {K::EncoderWatch}, false, {}},
+        {"--baud", {K::SerialWrite, K::SerialRead}, false, {}},
+        // serial read --hex shows the bytes in hex; serial write --hex HEX
+        // gives them so.
+        {"--hex", {K::SerialWrite, K::SerialRead}, true, {K::SerialWrite}},
+    };
+    return options;
+}
+
+bool takes(const std::vector<CommandKind>& kinds, CommandKind kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// A real number within [low, high], without blanks.
+bool parseReal(const std::string& text, double low, double high, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+// Pairs of hex digits, blanks, colons or commas between them allowed.
+bool parseHexBytes(const std::string& text, std::vector<unsigned char>& out) {
+    std::string digits;
+    for (char ch : text) {
+        if (ch == ' ' || ch == ':' || ch == ',') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
+        digits += ch;
+    }
+    if (digits.empty() || digits.size() % 2 != 0) return false;
+    out.clear();
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(static_cast<unsigned char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
+// One option's value into the command. False with `error` set when bad.
+bool takeOptionValue(const std::string& option, const std::string& value, Command& c, std::string& error) {
+    long v = 0;
+    bool ok = true;
+    std::string form;
+    if (option == "--count") {
+        ok = parseNumber(value, 1, 1000000000L, c.count);
+        form = "a whole number, 1 or more";
+    } else if (option == "--for" || option == "--timeout") {
+        ok = parseOptionSeconds(value, option == "--for" ? c.forSeconds : c.timeoutSeconds);
+        form = "seconds, more than 0";
+    } else if (option == "--type") {
+        ok = (value == "11" || value == "22");
+        if (ok) c.dhtType = value == "11" ? 11 : 22;
+        form = "11 or 22";
+    } else if (option == "--step" || option == "--dir" || option == "--enable") {
+        ok = parsePin(value, option == "--step" ? c.stepPin : option == "--dir" ? c.dirPin : c.enablePin);
+        form = "a pin, 0 to 127";
+    } else if (option == "--speed") {
+        ok = parseReal(value, 0, 1e9, c.speed) && c.speed > 0;
+        form = "steps per second, more than 0";
+    } else if (option == "--accel") {
+        ok = parseReal(value, 0, 1e9, c.acceleration);
+        form = "steps per second squared, 0 (none) or more";
+    } else if (option == "--pins") {
+        const size_t comma = value.find(',');
+        int a = 0, b = 0;
+        ok = comma != std::string::npos && parsePin(value.substr(0, comma), a) && parsePin(value.substr(comma + 1), b) &&
+             a != b;
+        if (ok) c.pins = {a, b};
+        form = "two different pins, A,B";
+    } else if (option == "--baud") {
+        ok = parseNumber(value, 1, SERIAL_BAUD_MAX, v);
+        c.baud = int(v);
+        form = "a positive whole number, at most " + std::to_string(SERIAL_BAUD_MAX);
+    } else if (option == "--hex") {
+        ok = parseHexBytes(value, c.data);
+        form = "pairs of hex digits, 68656c6c6f";
+    }
+    if (ok) return true;
+    error = "bad value for " + option + ": \"" + value + "\" (" + form + ")";
+    return false;
+}
+
+// Takes a command's own options out of the words (commandOptions(), and in
+// a script --timeout). False with `error` set for one it does not take.
 bool takeOptions(std::vector<std::string>& words, CommandKind kind, CommandSource source, Command& command,
                  std::string& error) {
     std::vector<std::string> rest;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        const bool watchOption = w == "--count" || w == "--for";
+        const auto spec = std::find_if(commandOptions().begin(), commandOptions().end(),
+                                       [&](const CommandOption& o) { return w == o.name; });
         const bool lineTimeout = w == "--timeout" && source == CommandSource::Script;
-        if (!watchOption && !lineTimeout) {
+        if (spec == commandOptions().end() && !lineTimeout) {
             if (w.size() > 2 && w.compare(0, 2, "--") == 0 && kind != CommandKind::String) {
                 error = "unknown option " + w + " for " + words[0];
                 return false;
@@ -126,24 +255,22 @@ bool takeOptions(std::vector<std::string>& words, CommandKind kind, CommandSourc
             rest.push_back(w);
             continue;
         }
-        if (watchOption && kind != CommandKind::Watch) {
-            error = w + " is an option of watch, not of " + words[0];
+        if (!lineTimeout && !takes(spec->kinds, kind)) {
+            std::string owners;
+            for (size_t k = 0; k < spec->kinds.size(); ++k)
+                owners += (k == 0 ? "" : k + 1 == spec->kinds.size() ? " and " : ", ") + kindName(spec->kinds[k]);
+            error = w + " is an option of " + owners + ", not of " + commandName(words);
             return false;
+        }
+        if (!lineTimeout && spec->flag && !takes(spec->valueKinds, kind)) {
+            if (w == "--hex") command.hex = true;
+            continue;
         }
         if (i + 1 >= words.size()) {
             error = w + " needs a value";
             return false;
         }
-        const std::string& value = words[++i];
-        bool ok = true;
-        if (w == "--count") ok = parseNumber(value, 1, 1000000000L, command.count);
-        else if (w == "--for") ok = parseOptionSeconds(value, command.forSeconds);
-        else ok = parseOptionSeconds(value, command.timeoutSeconds);
-        if (!ok) {
-            error = "bad value for " + w + ": \"" + value + "\" (" +
-                    (w == "--count" ? "a whole number, 1 or more" : "seconds, more than 0") + ")";
-            return false;
-        }
+        if (!takeOptionValue(w, words[++i], command, error)) return false;
     }
     words = rest;
     return true;
@@ -266,6 +393,129 @@ bool parseReport(const std::vector<std::string>& words, Command& c, std::string&
     return true;
 }
 
+// The kind of onewire, stepper, encoder and serial from their subcommand.
+bool featureKind(const std::vector<std::string>& words, CommandKind& kind, std::string& error) {
+    const std::string name = lower(words[0]);
+    const std::string sub = words.size() > 1 ? lower(words[1]) : "";
+    struct Sub {
+        const char* name;
+        const char* sub;
+        CommandKind kind;
+    };
+    static const Sub subs[] = {
+        {"onewire", "search", CommandKind::OneWireSearch}, {"onewire", "temp", CommandKind::OneWireTemp},
+        {"stepper", "move", CommandKind::StepperMove},     {"stepper", "to", CommandKind::StepperTo},
+        {"stepper", "stop", CommandKind::StepperStop},     {"encoder", "watch", CommandKind::EncoderWatch},
+        {"serial", "write", CommandKind::SerialWrite},     {"serial", "read", CommandKind::SerialRead},
+    };
+    std::string known;
+    for (const Sub& s : subs) {
+        if (name != s.name) continue;
+        if (sub == s.sub) {
+            kind = s.kind;
+            return true;
+        }
+        known += std::string(known.empty() ? "" : ", ") + s.sub;
+    }
+    error = sub.empty() ? name + " needs " + known : "unknown " + name + " command \"" + words[1] + "\" (" + known + ")";
+    return false;
+}
+
+// The words of a feature command, its options taken out already.
+bool parseFeature(const std::vector<std::string>& words, Command& c, std::string& error) {
+    long v = 0;
+    const std::string name = commandName(words);
+    // The arguments after the command (and its subcommand).
+    const size_t first = c.kind == CommandKind::Dht ? 1 : 2;
+    const std::vector<std::string> args(words.begin() + long(std::min(first, words.size())), words.end());
+    const auto count = [&](size_t low, size_t high, const std::string& form) {
+        if (args.size() >= low && args.size() <= high) return true;
+        error = name + (args.size() < low ? " needs " : " takes only ") + form;
+        return false;
+    };
+    const auto pin = [&](const std::string& w) {
+        int p = 0;
+        if (!parsePin(w, p)) return badWord(error, "bad pin", w, "a number from 0 to 127");
+        c.pins = {p};
+        return true;
+    };
+    const auto device = [&](const std::string& w, int last, const char* what) {
+        if (!parseNumber(w, 0, last, v))
+            return badWord(error, std::string("bad ") + what, w, "0 to " + std::to_string(last));
+        c.device = int(v);
+        return true;
+    };
+    const long stepsMax = (1L << 28) - 1;  // what the stepper messages carry
+    switch (c.kind) {
+    case CommandKind::OneWireSearch: return count(1, 1, "PIN") && pin(args[0]);
+    case CommandKind::OneWireTemp:
+        if (!count(1, 2, "PIN [ROM]") || !pin(args[0])) return false;
+        if (args.size() == 2) {
+            ofOneWireRom rom{};
+            if (!ofParseOneWireRom(args[1], rom)) return badWord(error, "bad ROM", args[1], "16 hex digits");
+            c.rom = ofOneWireRomText(rom);
+        }
+        return true;
+    case CommandKind::Dht: return count(1, 1, "PIN [--type 11|22]") && pin(args[0]);
+    case CommandKind::StepperMove:
+    case CommandKind::StepperTo: {
+        const bool move = c.kind == CommandKind::StepperMove;
+        if (!count(2, 2, move ? "D STEPS --step PIN --dir PIN" : "D POS --step PIN --dir PIN")) return false;
+        if (!device(args[0], STEPPER_DEVICES_MAX - 1, "motor")) return false;
+        if (!parseNumber(args[1], -stepsMax, stepsMax, c.steps))
+            return badWord(error, move ? "bad step count" : "bad position", args[1],
+                           "a whole number within +-" + std::to_string(stepsMax));
+        if (c.stepPin < 0 || c.dirPin < 0) {
+            error = name + " needs --step PIN and --dir PIN (a driver's step and direction pins)";
+            return false;
+        }
+        if (c.stepPin == c.dirPin || c.enablePin == c.stepPin || c.enablePin == c.dirPin) {
+            error = name + ": --step, --dir and --enable are three different pins";
+            return false;
+        }
+        return true;
+    }
+    case CommandKind::StepperStop: return count(1, 1, "D") && device(args[0], STEPPER_DEVICES_MAX - 1, "motor");
+    case CommandKind::EncoderWatch:
+        if (!count(1, 1, "D --pins A,B") || !device(args[0], ENCODERS_MAX - 1, "encoder")) return false;
+        if (c.pins.size() != 2) {
+            error = name + " needs --pins A,B (the encoder's two pins)";
+            return false;
+        }
+        return true;
+    case CommandKind::SerialWrite:
+    case CommandKind::SerialRead: {
+        const bool write = c.kind == CommandKind::SerialWrite;
+        if (args.empty()) {
+            error = name + " needs PORT --baud B" + (write ? " TEXT (or --hex HEX)" : "");
+            return false;
+        }
+        if (!device(args[0], SERIAL_HARDWARE_PORT_LAST, "serial port")) return false;
+        if (c.baud == 0) {
+            error = name + " needs --baud B (the port's speed)";
+            return false;
+        }
+        if (!write) return count(1, 1, "PORT --baud B [--for S] [--hex]");
+        if (!c.data.empty() && args.size() > 1) {
+            error = name + " takes TEXT or --hex HEX, not both";
+            return false;
+        }
+        if (c.data.empty()) {
+            if (args.size() < 2) {
+                error = name + " needs TEXT or --hex HEX";
+                return false;
+            }
+            std::string text;
+            for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
+            c.data.assign(text.begin(), text.end());
+        }
+        return true;
+    }
+    default: break;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string Item::name() const { return (analog ? "a" : "") + std::to_string(number); }
@@ -305,12 +555,13 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
         return false;
     }
     const std::string name = lower(input[0]);
-    static const char* const kinds[] = {"info", "mode",     "set",   "pwm",    "servo", "get",   "state", "watch",
-                                        "wait", "sampling", "reset", "string", "i2c",   "run",   "shell", "sleep",
-                                        "report"};
+    static const char* const kinds[] = {"info",   "mode",    "set",     "pwm",    "servo",  "get",   "state",
+                                        "watch",  "wait",    "sampling", "reset", "string", "i2c",   "onewire",
+                                        "dht",    "stepper", "encoder", "serial", "report", "run",   "shell",
+                                        "sleep"};
     if (std::find(std::begin(kinds), std::end(kinds), name) == std::end(kinds)) {
         error = "unknown command \"" + input[0] + "\" (info, mode, set, pwm, servo, get, state, watch, wait, " +
-                "report, sampling, reset, string, i2c, run, shell)";
+                "report, sampling, reset, string, i2c, onewire, dht, stepper, encoder, serial, run, shell)";
         return false;
     }
     CommandKind kind = name == "info"       ? CommandKind::Info
@@ -326,10 +577,14 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
                        : name == "reset"    ? CommandKind::Reset
                        : name == "string"   ? CommandKind::String
                        : name == "i2c"      ? CommandKind::I2cScan
+                       : name == "dht"      ? CommandKind::Dht
                        : name == "run"      ? CommandKind::Run
                        : name == "shell"    ? CommandKind::Shell
                        : name == "report"   ? CommandKind::Report
                                             : CommandKind::Sleep;
+    if (name == "onewire" || name == "stepper" || name == "encoder" || name == "serial") {
+        if (!featureKind(input, kind, error)) return false;
+    }
     if (source == CommandSource::Script && (kind == CommandKind::Run || kind == CommandKind::Shell)) {
         error = name + " is a command of the command line, not of a script or the shell";
         return false;
@@ -420,6 +675,15 @@ bool parseCommand(const std::vector<std::string>& input, CommandSource source, C
     case CommandKind::I2cDump:
     case CommandKind::I2cStop: return parseI2c(words, c, error);
     case CommandKind::Report: return parseReport(words, c, error);
+    case CommandKind::OneWireSearch:
+    case CommandKind::OneWireTemp:
+    case CommandKind::Dht:
+    case CommandKind::StepperMove:
+    case CommandKind::StepperTo:
+    case CommandKind::StepperStop:
+    case CommandKind::EncoderWatch:
+    case CommandKind::SerialWrite:
+    case CommandKind::SerialRead: return parseFeature(words, c, error);
     case CommandKind::Run:
         if (!needArgs(words, 1, 1, "FILE (or - for standard input)", error)) return false;
         c.text = words[1];

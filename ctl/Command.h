@@ -18,6 +18,9 @@
 //              ITEM<=V; a digital pin's V is 0 or 1
 //   ADDR, REG, BYTE  decimal or 0x hexadecimal; an address 0x00 to 0x7F, a
 //              register and a byte 0 to 255
+//   D          a stepper motor 0 to 9, an encoder 0 to 4 (the firmware's)
+//   PORT       a hardware serial port, 0 to 3
+//   ROM        16 hexadecimal digits
 
 #include <string>
 #include <vector>
@@ -38,6 +41,15 @@ enum class CommandKind {
     I2cScan,
     I2cGet,
     I2cSet,
+    OneWireSearch,
+    OneWireTemp,
+    Dht,
+    StepperMove,
+    StepperTo,
+    StepperStop,
+    EncoderWatch,
+    SerialWrite,
+    SerialRead,
     I2cDump,  // i2c dump ADDR [FIRST [COUNT]]
     I2cStop,  // i2c stop ADDR|all
     Report,   // report ITEM...|all off
@@ -89,6 +101,20 @@ struct Command {
     int byteCount = 1;                  // i2c get; i2c dump: how many registers
     bool all = false;                   // report all off, i2c stop all
     std::vector<int> bytes;             // i2c set
+    // The configurable firmware's features (pins[0]: the OneWire or DHT
+    // pin; pins: an encoder's two).
+    int device = 0;              // stepper: the motor; encoder: the encoder; serial: the port
+    long steps = 0;              // stepper move: the steps; stepper to: the position
+    int stepPin = -1;            // stepper --step, --dir, --enable (-1: none)
+    int dirPin = -1;
+    int enablePin = -1;
+    double speed = 0;            // stepper --speed, steps/s (0: not given)
+    double acceleration = -1;    // stepper --accel, steps/s^2 (-1: not given)
+    int dhtType = 22;            // dht --type
+    std::string rom;             // onewire temp: the ROM, 16 hex digits ("": every sensor)
+    int baud = 0;                // serial --baud
+    bool hex = false;            // serial read --hex
+    std::vector<unsigned char> data;  // serial write: the bytes
 
     // Whether the command talks to the board (sleep does not).
     bool needsBoard() const { return kind != CommandKind::Sleep; }

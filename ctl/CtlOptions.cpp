@@ -1,6 +1,23 @@
 #include "CtlOptions.h"
 
+#include <algorithm>
 #include <cctype>
+
+namespace {
+
+// The options the commands take among their words (Command.h).
+bool isCommandOption(const std::string& arg) {
+    static const char* const options[] = {"--count", "--for",  "--type",  "--step", "--dir", "--enable",
+                                          "--speed", "--accel", "--pins", "--hex"};
+    return std::find(std::begin(options), std::end(options), arg) != std::end(options);
+}
+
+bool isSerialCommand(std::string word) {
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return word == "serial";
+}
+
+}  // namespace
 
 bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std::string& error) {
     std::vector<std::string> words;
@@ -19,24 +36,34 @@ bool parseCtlOptions(int argc, const char* const* argv, CtlOptions& options, std
             options.help = true;
             continue;
         }
+        // After the word serial, --baud is the serial port's speed, a word
+        // of the command with its value.
+        if (arg == "--baud" && words.size() >= 2 && isSerialCommand(words[1])) {
+            words.push_back(arg);
+            if (i + 1 < argc) words.push_back(argv[++i]);
+            continue;
+        }
         switch (takeLinkOption(argc, argv, i, LINK_ALL, options, error)) {
         case OptionTaken::Yes: continue;
         case OptionTaken::Error: return false;
         case OptionTaken::No: break;
         }
-        // The command's own options (watch --count, --for) go to the
+        // The command's own options (watch --count, --for, ...) go to the
         // command with its words.
         // "-1=1" is a word (a bad one, which the command names).
         const bool dashed = arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]));
-        if (dashed && arg != "--count" && arg != "--for") {
+        if (dashed && !isCommandOption(arg)) {
             error = "unknown option " + arg;
             return false;
         }
         words.push_back(arg);
     }
     if (options.help || options.version) return true;
-    if (words.empty() || words[0] == "--count" || words[0] == "--for") {
-        error = words.empty() ? "no DEVICE and no COMMAND" : words[0] + " is an option of watch, after its items";
+    if (words.empty() || isCommandOption(words[0])) {
+        error = words.empty() ? "no DEVICE and no COMMAND"
+                : words[0] == "--count" || words[0] == "--for"
+                    ? words[0] + " is an option of watch, after its items"
+                    : words[0] + " is an option of a command, after its words";
         return false;
     }
     options.device = words[0];
@@ -92,8 +119,11 @@ DESCRIPTION
     streams, and one lost or garbled on the way is asked again.
 
 COMMANDS
-    info                 firmware name and version, protocol, and every
-                         pin with its modes, analog channel, mode and state
+    info                 firmware name and version, protocol, the board's
+                         features (the modes beyond plain pins that some pin
+                         lists: SERVO, I2C, ONEWIRE, STEPPER, ENCODER,
+                         SERIAL, SPI, DHT, FREQUENCY), and every pin with its
+                         modes, analog channel, mode and state
     mode PIN MODE        sets a mode by name: input, output, pullup, analog,
                          pwm, servo (any case)
     set PIN=0|1 ...      makes each pin an OUTPUT (unless it is one) and
@@ -140,6 +170,44 @@ COMMANDS
     i2c stop all         stops every continuous read: a stop for each
                          address the board sends replies from, until none
                          comes
+
+    The configurable firmware's features (a board without the feature, such
+    as one with the standard firmware, exits 4 naming the features it has):
+    onewire search PIN   searches the OneWire bus on PIN and prints each
+                         device's ROM, 16 hex digits, one a line
+    onewire temp PIN [ROM]
+                         reads each DS18B20 on PIN (or the one of ROM):
+                         starts a conversion, waits 750 ms, reads and checks
+                         the scratchpad; prints ROM and degrees Celsius
+                         with two decimals, one sensor a line
+    dht PIN [--type 11|22]
+                         reads the DHT22 (or DHT11) on PIN and prints
+                         temperature=C humidity=PERCENT
+    stepper move D STEPS --step PIN --dir PIN [--enable PIN] [--speed S]
+                 [--accel A]
+                         configures motor D (0 to 9) as a driver on the step
+                         and direction pins, sets the speed (steps/s) and
+                         acceleration (steps/s^2, 0 for none) when given,
+                         moves it by STEPS (negative: backwards), waits for
+                         the end of the move and prints position=P; exit
+                         status 1 when --timeout passes first (the motor is
+                         stopped then)
+    stepper to D POS ... the same, to the position POS
+    stepper stop D       stops motor D and prints where: position=P
+    encoder watch D --pins A,B [--count N] [--for S]
+                         attaches encoder D (0 to 4) on pins A and B and
+                         prints its position as SECONDS encoderD=POSITION,
+                         at once and at each change; until N lines, S
+                         seconds or Ctrl-C
+    serial write PORT --baud B TEXT
+    serial write PORT --baud B --hex HEX
+                         opens the board's serial port PORT (1 is Serial1)
+                         at B baud and writes TEXT (or the bytes of HEX,
+                         68656c6c6f) out of its TX pin
+    serial read PORT --baud B [--for S] [--hex]
+                         opens PORT at B baud and prints what it receives,
+                         as received (--hex: in hex, a line per message from
+                         the board), for S seconds or until Ctrl-C
     run FILE             runs the commands of FILE (- for standard input),
                          one per line, over one open link; # starts a
                          comment, blank lines are skipped, sleep S waits,
@@ -165,8 +233,8 @@ OPTIONS
                     names its command line first, {"command": "get a0",
                     "a0": 511}
     --timeout S     seconds to wait for the board to answer at the start,
-                    for each answer after, and for wait's conditions
-                    (default 5)
+                    for each answer after, for wait's conditions and for
+                    a stepper's move (default 5)
     --record FILE   write every byte that crosses the line, both ways, with
                     its time, to the capture FILE as it happens (see
                     firmata-decode(1))
@@ -176,7 +244,8 @@ OPTIONS
     -h, --help      this text
 
     The options may stand anywhere on the line, also after the command's
-    arguments; -- ends them (string -- --text).
+    arguments; -- ends them (string -- --text). After the word serial,
+    --baud is the serial port's speed; the line's comes before it.
 
 EXIT STATUS
     0   done
@@ -185,8 +254,9 @@ EXIT STATUS
         serial port), the capture FILE cannot be made, or the link was lost
     3   nothing answers: no answer to the version request, or to a query,
         within --timeout, or the board did not confirm what a command sent
-    4   the board cannot do it: no such pin or analog input, or the pin
-        lacks the mode (the message names the modes it has)
+    4   the board cannot do it: no such pin or analog input, the pin
+        lacks the mode (the message names the modes it has), or the board
+        lacks the feature (the message names those it has)
     64  bad usage: unknown command or option, bad PIN=VALUE, ITEM or
         condition, a bad script line (with its line number)
     130 Ctrl-C or SIGTERM ended a command other than watch
@@ -196,6 +266,8 @@ EXAMPLES
     firmata-ctl /dev/ttyACM0 --json get a0 8
     firmata-ctl /dev/ttyACM0 wait 8=1 --timeout 5 && echo pressed
     firmata-ctl /dev/ttyACM0 watch a0 --count 5
+    firmata-ctl /dev/ttyACM0 onewire temp 10
+    firmata-ctl /dev/ttyACM0 stepper move 0 200 --step 6 --dir 5 --speed 500
     printf 'set 13=1\nsleep 0.5\nget a0\n' | firmata-ctl /dev/ttyACM0 run -
 )";
 }

@@ -7,8 +7,10 @@
 // The options may stand anywhere on the line, before, between or after the
 // words of the command ("firmata-ctl /dev/ttyACM0 wait 8=1 --timeout 5"); a
 // word "--" ends them, so that a text may start with dashes. The command's
-// own options (watch's --count and --for) stay among its words for the
-// command parser (Command.h). --baud, --json, --timeout and --record are the
+// own options (watch's --count and --for, dht's --type, the stepper's,
+// encoder's and serial port's) stay among its words for the command parser
+// (Command.h); after the word serial, --baud is the serial port's speed
+// ("serial write 1 --baud 9600 hello"), not the line's. --baud, --json, --timeout and --record are the
 // options every program shares (LinkOptions.h), with their rules and
 // messages: --json gives one JSON object per command; --timeout is the time
 // for readiness, each answer and wait.

@@ -43,7 +43,7 @@ void Output::put(const std::string& text) {
 }
 
 void Output::putJson(Json doc) {
-    if (command_.empty()) {
+    if (command_.empty() || !doc.is_object()) {
         put(line(doc));
         return;
     }
@@ -116,7 +116,7 @@ void Output::pinStates(const std::vector<PinStateAnswer>& states) {
     put(text);
 }
 
-void Output::info(const BoardIdentity& id, const std::vector<PinInfo>& pins) {
+void Output::info(const BoardIdentity& id, const std::vector<int>& features, const std::vector<PinInfo>& pins) {
     const std::string protocol = id.protocolKnown ? version(id.protocolMajor, id.protocolMinor) : "";
     if (json_) {
         Json doc;
@@ -124,6 +124,9 @@ void Output::info(const BoardIdentity& id, const std::vector<PinInfo>& pins) {
                                                   {"version", version(id.firmwareMajor, id.firmwareMinor)}}
                                            : Json(nullptr);
         doc["protocol"] = id.protocolKnown ? Json(protocol) : Json(nullptr);
+        Json featureList = Json::array();
+        for (int mode : features) featureList.push_back(modeValue(mode));
+        doc["features"] = featureList;
         Json list = Json::array();
         for (const PinInfo& p : pins) {
             Json modes = Json::array();
@@ -141,7 +144,10 @@ void Output::info(const BoardIdentity& id, const std::vector<PinInfo>& pins) {
     std::string text = "firmware ";
     text += id.firmwareKnown ? id.firmwareName + " " + version(id.firmwareMajor, id.firmwareMinor) : "not reported";
     text += ", protocol " + (id.protocolKnown ? protocol : std::string("not reported")) + "\n";
-    put(text + formatPinTable(pins));
+    text += "features";
+    for (int mode : features) text += " " + pinModeName(mode);
+    if (features.empty()) text += " none";
+    put(text + "\n" + formatPinTable(pins));
 }
 
 void Output::waited(double t, const std::vector<Reading>& readings) {
@@ -242,4 +248,80 @@ void Output::reportedOff(const std::vector<Item>& items, bool all) {
     if (all) doc["all"] = "off";
     for (const Item& item : items) doc[item.name()] = "off";
     putJson(std::move(doc));
+}
+
+void Output::oneWireRoms(int pin, const std::vector<ofOneWireRom>& roms) {
+    if (json_) {
+        Json list = Json::array();
+        for (const ofOneWireRom& rom : roms) list.push_back(ofOneWireRomText(rom));
+        putJson((Json{{"pin", pin}, {"roms", list}}));
+        return;
+    }
+    std::string text;
+    for (const ofOneWireRom& rom : roms) text += ofOneWireRomText(rom) + "\n";
+    if (!text.empty()) put(text);
+}
+
+void Output::temperatures(const std::vector<ofDS18B20::Result>& results) {
+    if (json_) {
+        Json list = Json::array();
+        for (const ofDS18B20::Result& r : results)
+            if (r.ok) list.push_back({{"rom", ofOneWireRomText(r.rom)}, {"celsius", r.celsius}});
+        putJson((list));
+        return;
+    }
+    std::string text;
+    for (const ofDS18B20::Result& r : results) {
+        if (!r.ok) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, "%.2f", r.celsius);
+        text += ofOneWireRomText(r.rom) + " " + value + "\n";
+    }
+    if (!text.empty()) put(text);
+}
+
+void Output::dhtReading(int pin, double celsius, double humidity) {
+    if (json_) {
+        putJson((Json{{"pin", pin}, {"celsius", celsius}, {"humidity", humidity}}));
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "temperature=%.1f humidity=%.1f\n", celsius, humidity);
+    put(text);
+}
+
+void Output::stepperPosition(int motor, long position) {
+    if (json_) {
+        putJson((Json{{"stepper", motor}, {"position", position}}));
+        return;
+    }
+    put("position=" + std::to_string(position) + "\n");
+}
+
+void Output::encoderPosition(double t, int encoder, long position) {
+    if (json_) {
+        putJson((Json{{"t", Json::parse(seconds(t))}, {"encoder", encoder}, {"position", position}}));
+        return;
+    }
+    put(seconds(t) + " encoder" + std::to_string(encoder) + "=" + std::to_string(position) + "\n");
+}
+
+void Output::serialWritten(int port, int baud, std::size_t count) {
+    if (json_) putJson((Json{{"port", port}, {"baud", baud}, {"written", count}}));
+}
+
+void Output::serialData(double t, int port, const std::vector<unsigned char>& bytes, bool hex) {
+    if (json_) {
+        Json data = Json::array();
+        for (unsigned char b : bytes) data.push_back(int(b));
+        putJson((Json{{"t", Json::parse(seconds(t))}, {"port", port}, {"data", data}}));
+        return;
+    }
+    if (!hex) {
+        put(std::string(bytes.begin(), bytes.end()));
+        return;
+    }
+    std::string text;
+    for (unsigned char b : bytes) text += (text.empty() ? "" : " ") + hexByte(b);
+    put(text + "\n");
 }

@@ -23,6 +23,16 @@
 //   i2c dump      the table (below)          {"address": 80, "first": 0, "data": [0, 1, ...]}
 //   i2c stop      (nothing)                  {"stopped": [80]}
 //   report a0 off (nothing)                  {"a0": "off"}     (report all off: {"all": "off"})
+//   onewire search 10  28ff4c6e741603d0 (a line each)  {"pin": 10, "roms": ["28ff4c6e741603d0"]}
+//   onewire temp 10    28ff4c6e741603d0 21.50  [{"rom": "28ff4c6e741603d0", "celsius": 21.5}]
+//   dht 7         temperature=23.4 humidity=45.0   {"pin": 7, "celsius": 23.4, "humidity": 45.0}
+//   stepper move  position=200               {"stepper": 0, "position": 200}  (to, stop alike)
+//   encoder watch 0.125 encoder0=-15         {"t": 0.125, "encoder": 0, "position": -15}
+//   serial write  (nothing)                  {"port": 1, "baud": 9600, "written": 5}
+//   serial read   the bytes as received      {"t": 0.125, "port": 1, "data": [104, 105]}
+//                 (--hex: 68 69, a line per message)
+// and info has the line "features SERVO I2C ..." after the first, and
+// "features" in its JSON.
 // Each answer is written whole, with one system call, as soon as it is
 // known, so a watch can be read line by line through a pipe; or, while held
 // (hold()), kept until the session has confirmed that the board took what
@@ -37,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include <firmata-client/ofDS18B20.h>
 #include <nlohmann/json.hpp>
 
 #include <firmata-client/ofPinTable.h>
@@ -66,7 +77,7 @@ public:
     void readings(const std::vector<Reading>& readings);
     void watchReading(double seconds, const Reading& reading);
     void pinStates(const std::vector<PinStateAnswer>& states);
-    void info(const BoardIdentity& identity, const std::vector<PinInfo>& pins);
+    void info(const BoardIdentity& identity, const std::vector<int>& features, const std::vector<PinInfo>& pins);
     void waited(double seconds, const std::vector<Reading>& readings);
     void written(const std::vector<PinValue>& writes);
     void modeSet(int pin, int mode);
@@ -91,6 +102,15 @@ public:
     void hold();
     void release();
     void drop();
+    void oneWireRoms(int pin, const std::vector<ofOneWireRom>& roms);
+    // The sensors read well.
+    void temperatures(const std::vector<ofDS18B20::Result>& results);
+    void dhtReading(int pin, double celsius, double humidity);
+    void stepperPosition(int motor, long position);
+    void encoderPosition(double seconds, int encoder, long position);
+    void serialWritten(int port, int baud, std::size_t count);
+    // Text: the bytes as they are, or with `hex` one line of them in hex.
+    void serialData(double seconds, int port, const std::vector<unsigned char>& bytes, bool hex);
 
     // Whether every write so far reached standard output.
     bool ok() const { return ok_; }

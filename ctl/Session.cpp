@@ -207,8 +207,10 @@ Outcome Session::askStates(const std::vector<int>& pins, double timeout, std::ma
 
 Outcome Session::run(const Command& c, const std::string& line) {
     // What the command sends must have reached the board before its answer
-    // is written; a watch streams, and confirms when it ends.
-    const bool streams = c.kind == CommandKind::Watch;
+    // is written; a watch (of pins, of an encoder, of a serial port)
+    // streams, and confirms when it ends.
+    const bool streams =
+        c.kind == CommandKind::Watch || c.kind == CommandKind::EncoderWatch || c.kind == CommandKind::SerialRead;
     if (!streams) output_.hold();
     dirty_ = false;
     const Outcome o = dispatch(c);
@@ -261,6 +263,15 @@ Outcome Session::dispatch(const Command& c) {
     case CommandKind::I2cScan:
     case CommandKind::I2cGet:
     case CommandKind::I2cSet: return i2c(c);
+    case CommandKind::OneWireSearch: return oneWireSearch(c);
+    case CommandKind::OneWireTemp: return oneWireTemp(c);
+    case CommandKind::Dht: return dht(c);
+    case CommandKind::StepperMove:
+    case CommandKind::StepperTo:
+    case CommandKind::StepperStop: return stepper(c);
+    case CommandKind::EncoderWatch: return encoderWatch(c);
+    case CommandKind::SerialWrite: return serialWrite(c);
+    case CommandKind::SerialRead: return serialRead(c);
     case CommandKind::I2cDump: return i2cDump(c);
     case CommandKind::I2cStop: return i2cStop(c);
     case CommandKind::Report: return report(c);
@@ -283,7 +294,7 @@ Outcome Session::info(const Command& c) {
     std::vector<PinInfo> pins;
     const Outcome o = survey(true, timeout, &pins);
     if (!o.ok()) return o;
-    output_.info(answers_.identity(), pins);
+    output_.info(answers_.identity(), board_.getFeatures(), pins);
     return {};
 }
 

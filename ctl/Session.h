@@ -133,6 +133,19 @@ private:
     // Says "silent" and "back" as the link's state moves during a watch.
     void followLiveness();
 
+    // The configurable firmware's features (SessionFeatures.cpp).
+    // CTL_CANNOT, naming the board's features, unless some pin lists `mode`.
+    Outcome checkFeature(int mode, double timeout);
+    // CTL_CANNOT unless the board lists pins for both roles of the port.
+    Outcome checkSerialPort(int port, double timeout);
+    Outcome oneWireSearch(const Command& c);
+    Outcome oneWireTemp(const Command& c);
+    Outcome dht(const Command& c);
+    Outcome stepper(const Command& c);
+    Outcome encoderWatch(const Command& c);
+    Outcome serialWrite(const Command& c);
+    Outcome serialRead(const Command& c);
+
     const CtlOptions& options_;
     Output& output_;
     ofQuorbel board_;

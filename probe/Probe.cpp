@@ -42,6 +42,13 @@ std::string describe(const BoardIdentity& id) {
     return text;
 }
 
+// "features SERVO I2C ONEWIRE ...", or "features none".
+std::string describeFeatures(const std::vector<int>& features) {
+    std::string text = "features";
+    for (int mode : features) text += " " + pinModeName(mode);
+    return features.empty() ? text + " none" : text;
+}
+
 // Prints analog readings as they change. The client raises
 // analogPinChangedEvent only for a reading that differs from the previous
 // one, so an input's first reading is printed from its history after the
@@ -334,6 +341,9 @@ int runProbe(const ProbeOptions& o, ProbeReport& report, StopSignals& stop) {
         report.surveyed = true;
         report.withStates = o.pins;
         report.pins = survey->pins();
+        report.features = board.getFeatures();
+        std::printf("%s\n", describeFeatures(report.features).c_str());
+        std::fflush(stdout);
         if (o.pins) {
             std::fputs(formatPinTable(report.pins).c_str(), stdout);
             std::fflush(stdout);

@@ -16,7 +16,12 @@ std::string version(int major, int minor) { return std::to_string(major) + "." +
 
 json pinJson(const PinInfo& p) {
     json modes = json::array();
-    for (const PinCapability& c : p.modes) modes.push_back({{"mode", modeValue(c.mode)}, {"resolution", c.resolution}});
+    for (const PinCapability& c : p.modes) {
+        json mode = {{"mode", modeValue(c.mode)}, {"resolution", c.resolution}};
+        // A SERIAL pin's resolution is its role on its port.
+        if (c.mode == MODE_SERIAL) mode["role"] = serialPinRole(c.resolution);
+        modes.push_back(mode);
+    }
     return {{"pin", p.pin},
             {"modes", modes},
             {"analog_channel", orNull(p.analogChannel >= 0, p.analogChannel)},
@@ -47,6 +52,9 @@ std::string probeJson(const ProbeReport& r) {
         json pins = json::array();
         for (const PinInfo& p : r.pins) pins.push_back(pinJson(p));
         doc["pins"] = pins;
+        json features = json::array();
+        for (int mode : r.features) features.push_back(modeValue(mode));
+        doc["features"] = features;
     }
     if (r.checked) {
         json parts = json::array();

@@ -100,7 +100,10 @@ DESCRIPTION
     With --pins or --check-monitor the probe then asks the board to describe
     its pins: the capability query (the modes of every pin, each with its
     resolution in bits) and the analog mapping query (the analog channel of
-    every pin); --pins also asks each pin's current mode and state.
+    every pin); --pins also asks each pin's current mode and state. It
+    prints the board's features, the modes beyond plain pins that some pin
+    lists ("features SERVO I2C", on the configurable firmware also ONEWIRE,
+    STEPPER, ENCODER, SERIAL, SPI, DHT, FREQUENCY).
 
     With --i2c-scan it looks for devices on the board's I2C bus: it turns
     I2C on (the I2C config, delay 0) and reads one byte from each address
@@ -127,10 +130,11 @@ OPTIONS
                     at the end
     --pins          print one line per pin: its number, its modes with their
                     resolutions (INPUT, OUTPUT, ANALOG, PWM, SERVO, SHIFT,
-                    I2C, ONEWIRE, STEPPER, ENCODER, SERIAL, PULLUP; any other
-                    mode as its number), its analog channel ("-" for none),
-                    its current mode and its state ("?" if the board did not
-                    say)
+                    I2C, ONEWIRE, STEPPER, ENCODER, SERIAL, PULLUP, SPI,
+                    SONAR, TONE, DHT, FREQUENCY; any other mode as its
+                    number; a SERIAL pin with its role instead, RX1, TX1,
+                    ...), its analog channel ("-" for none), its current
+                    mode and its state ("?" if the board did not say)
     --check-monitor compare the monitor's set-up (by default pin 48 OUTPUT,
                     pin 8 INPUT, pin 0 SERVO, analog inputs 0..7) with the
                     board's answers and print, for each part the board
@@ -148,7 +152,8 @@ OPTIONS
                     messages included):
                       {"device", "protocol": "2.5", "firmware": {"name",
                       "version"}, "pins": [{"pin", "modes": [{"mode",
-                      "resolution"}], "analog_channel", "mode", "state"}],
+                      "resolution", "role" (SERIAL)}], "analog_channel",
+                      "mode", "state"}], "features": ["SERVO", "I2C"],
                       "monitor_check": [{"part", "pin", "mode", "ok",
                       "why"}], "watch": [{"input", "value"}], "i2c":
                       {"found": [72, 80], "scanned": [8, 119]},

@@ -19,6 +19,9 @@ struct ProbeReport {
     bool surveyed = false;  // the pins were asked for and described
     bool withStates = false;
     std::vector<PinInfo> pins;
+    // The modes beyond plain pins that some pin lists (isFeatureMode(),
+    // firmataProtocol.h), in increasing order.
+    std::vector<int> features;
 
     bool checked = false;  // --check-monitor ran
     std::vector<MonitorPart> monitorCheck;

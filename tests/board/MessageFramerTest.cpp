@@ -158,7 +158,7 @@ TEST(MessageText, ACapabilityReplyCarriesThePinTable) {
     EXPECT_EQ(d.problem, "");
     EXPECT_EQ(d.detail,
               "pin  modes                analog  mode    state\n"
-              "  0  SERIAL(1)            -       ?       ?\n"
+              "  0  SERIAL(TX0)          -       ?       ?\n"
               "  1  INPUT(1) ANALOG(10)  0       ANALOG  144\n");
     const ofMessageDescription cut = describe({0xF0, 0x6C, 0x0A, 0x01, 0xF7});
     EXPECT_EQ(cut.name, "CAPABILITY_RESPONSE");

@@ -43,10 +43,12 @@ TEST(CtlInfo, NamesTheFirmwareAndListsEveryPin) {
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_GE(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[0], "firmware firmata-board-sim 2.5, protocol 2.5");
+    // The features: the modes beyond plain pins that some pin lists.
+    EXPECT_EQ(lines[1], "features SERVO I2C SERIAL");
     // The header and one line per pin, and nothing else on standard output:
     // the port listing went to standard error.
-    EXPECT_EQ(lines.size(), 2u + 70u) << r.out;
-    EXPECT_TRUE(contains(r.out, "\n  0  SERIAL(1) ")) << r.out;
+    EXPECT_EQ(lines.size(), 3u + 70u) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n  0  SERIAL(TX0) ")) << r.out;
     EXPECT_TRUE(contains(r.out, "\n 54  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  0 ")) << r.out;
     EXPECT_TRUE(contains(r.err, "ofSerial: listing devices (")) << r.err;
     EXPECT_FALSE(contains(r.out, "listing devices")) << r.out;
@@ -57,6 +59,7 @@ TEST(CtlInfo, NamesTheFirmwareAndListsEveryPin) {
     EXPECT_EQ(doc["firmware"]["name"], "firmata-board-sim");
     EXPECT_EQ(doc["firmware"]["version"], "2.5");
     EXPECT_EQ(doc["protocol"], "2.5");
+    EXPECT_EQ(doc["features"], nlohmann::json::parse(R"(["SERVO", "I2C", "SERIAL"])"));
     ASSERT_EQ(doc["pins"].size(), 70u);
     EXPECT_EQ(doc["pins"][54]["analog_channel"], 0);
     EXPECT_EQ(doc["pins"][54]["mode"], "ANALOG");

@@ -89,7 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"/dev/ttyACM0", "i2c", "get", "0x50", "0", "33"}, "bad byte count"},
                       BadCase{{"/dev/ttyACM0", "i2c", "frob"}, "unknown i2c command"},
                       BadCase{{"/dev/ttyACM0", "sleep", "1"}, "sleep is a command of run scripts"},
-                      BadCase{{"/dev/ttyACM0", "run"}, "run needs FILE"}));
+                      BadCase{{"/dev/ttyACM0", "run"}, "run needs FILE"},
+                      BadCase{{"/dev/ttyACM0", "onewire"}, "onewire needs search, temp"},
+                      BadCase{{"/dev/ttyACM0", "onewire", "scan", "10"}, "unknown onewire command \"scan\""},
+                      BadCase{{"/dev/ttyACM0", "onewire", "temp", "10", "28ff"}, "bad ROM \"28ff\""},
+                      BadCase{{"/dev/ttyACM0", "onewire", "search", "128"}, "bad pin"},
+                      BadCase{{"/dev/ttyACM0", "dht", "7", "--type", "21"}, "bad value for --type: \"21\" (11 or 22)"},
+                      BadCase{{"/dev/ttyACM0", "dht", "7", "--speed", "5"}, "--speed is an option of stepper move"},
+                      BadCase{{"/dev/ttyACM0", "stepper", "move", "0", "200", "--step", "6"}, "needs --step PIN and --dir PIN"},
+                      BadCase{{"/dev/ttyACM0", "stepper", "move", "10", "200", "--step", "6", "--dir", "5"}, "bad motor"},
+                      BadCase{{"/dev/ttyACM0", "stepper", "move", "0", "268435456", "--step", "6", "--dir", "5"},
+                              "bad step count"},
+                      BadCase{{"/dev/ttyACM0", "stepper", "to", "0", "1", "--step", "6", "--dir", "6"}, "three different pins"},
+                      BadCase{{"/dev/ttyACM0", "stepper", "move", "0", "1", "--step", "6", "--dir", "5", "--speed", "0"},
+                              "bad value for --speed"},
+                      BadCase{{"/dev/ttyACM0", "stepper", "stop"}, "stepper stop needs D"},
+                      BadCase{{"/dev/ttyACM0", "encoder", "watch", "0"}, "needs --pins A,B"},
+                      BadCase{{"/dev/ttyACM0", "encoder", "watch", "5", "--pins", "2,3"}, "bad encoder"},
+                      BadCase{{"/dev/ttyACM0", "encoder", "watch", "0", "--pins", "2,2"}, "two different pins"},
+                      BadCase{{"/dev/ttyACM0", "serial", "write", "1", "hello"}, "needs --baud B"},
+                      BadCase{{"/dev/ttyACM0", "serial", "write", "4", "--baud", "9600", "x"}, "bad serial port"},
+                      BadCase{{"/dev/ttyACM0", "serial", "write", "1", "--baud", "9600"}, "needs TEXT or --hex HEX"},
+                      BadCase{{"/dev/ttyACM0", "serial", "write", "1", "--baud", "9600", "--hex", "6"}, "bad value for --hex"},
+                      BadCase{{"/dev/ttyACM0", "serial", "write", "1", "--baud", "9600", "--hex", "68", "x"}, "not both"},
+                      BadCase{{"/dev/ttyACM0", "serial", "read", "1", "--baud", "0"}, "bad value for --baud"}));
 
 TEST(CtlCommandLine, OptionsStandAnywhereAndTheCommandKeepsItsWords) {
     CtlOptions options;
@@ -134,6 +157,53 @@ TEST(CtlCommandLine, CommandsCarryWhatTheyName) {
     EXPECT_EQ(c.address, 0x50);
     EXPECT_EQ(c.reg, 0x10);
     EXPECT_EQ(c.byteCount, 4);
+}
+
+TEST(CtlCommandLine, FeatureCommandsCarryWhatTheyName) {
+    Command c;
+    std::string error;
+    ASSERT_TRUE(parseAll({"d", "stepper", "move", "0", "-200", "--step", "6", "--dir", "5", "--enable", "7", "--speed",
+                          "500", "--accel", "0"},
+                         c, error))
+        << error;
+    EXPECT_EQ(c.kind, CommandKind::StepperMove);
+    EXPECT_EQ(c.steps, -200);
+    EXPECT_EQ(c.stepPin, 6);
+    EXPECT_EQ(c.dirPin, 5);
+    EXPECT_EQ(c.enablePin, 7);
+    EXPECT_DOUBLE_EQ(c.speed, 500);
+    EXPECT_DOUBLE_EQ(c.acceleration, 0);
+
+    // After the word serial, --baud is the port's; before it, the line's.
+    CtlOptions options;
+    ASSERT_TRUE(parseLine({"--baud", "115200", "d", "serial", "write", "1", "--baud", "9600", "hello", "world"}, options,
+                          error))
+        << error;
+    EXPECT_EQ(options.baud, 115200);
+    ASSERT_TRUE(parseCommand(options.command, CommandSource::CommandLine, c, error)) << error;
+    EXPECT_EQ(c.kind, CommandKind::SerialWrite);
+    EXPECT_EQ(c.device, 1);
+    EXPECT_EQ(c.baud, 9600);
+    EXPECT_EQ(std::string(c.data.begin(), c.data.end()), "hello world");
+
+    ASSERT_TRUE(parseAll({"d", "serial", "write", "2", "--baud", "9600", "--hex", "68:65 6C"}, c, error)) << error;
+    EXPECT_EQ(c.data, (std::vector<unsigned char>{0x68, 0x65, 0x6C}));
+    ASSERT_TRUE(parseAll({"d", "serial", "read", "3", "--baud", "300", "--hex", "--for", "2"}, c, error)) << error;
+    EXPECT_TRUE(c.hex);
+    EXPECT_DOUBLE_EQ(c.forSeconds, 2);
+    ASSERT_TRUE(parseAll({"d", "encoder", "watch", "4", "--pins", "18,19", "--count", "3"}, c, error)) << error;
+    EXPECT_EQ(c.pins, (std::vector<int>{18, 19}));
+    EXPECT_EQ(c.count, 3);
+    ASSERT_TRUE(parseAll({"d", "onewire", "temp", "10", "28FF4C6E741603D0"}, c, error)) << error;
+    EXPECT_EQ(c.rom, "28ff4c6e741603d0");
+    ASSERT_TRUE(parseAll({"d", "dht", "7", "--type", "11"}, c, error)) << error;
+    EXPECT_EQ(c.dhtType, 11);
+    // In a script, the same words.
+    std::vector<ScriptLine> lines;
+    ASSERT_TRUE(parseScript("serial read 1 --baud 9600 --for 1 --timeout 2\nstepper stop 9\n", lines, error)) << error;
+    EXPECT_EQ(lines[0].command.baud, 9600);
+    EXPECT_DOUBLE_EQ(lines[0].command.timeoutSeconds, 2);
+    EXPECT_EQ(lines[1].command.device, 9);
 }
 
 TEST(CtlConditions, HoldAsWritten) {

@@ -120,7 +120,7 @@ TEST(ProbePins, TableOfTheSimulatedBoard) {
     ASSERT_EQ(rows.size(), 71u) << "a header and 70 pins:\n" << r.out;
     EXPECT_EQ(rows[-1], split("pin modes analog mode state"));
     const std::map<int, std::string> expected = {
-        {0, "0 SERIAL(1) - SERIAL 0"},
+        {0, "0 SERIAL(TX0) - SERIAL 0"},
         {3, "3 INPUT(1) OUTPUT(1) PWM(8) SERVO(14) PULLUP(1) - OUTPUT 0"},
         {13, "13 INPUT(1) OUTPUT(1) PWM(8) SERVO(14) PULLUP(1) - OUTPUT 0"},
         {20, "20 INPUT(1) OUTPUT(1) SERVO(14) I2C(1) PULLUP(1) - OUTPUT 0"},
@@ -324,6 +324,37 @@ TEST(ProbePins, BadRepliesGetTheirMessageAndStatus) {
     }
 }
 
+// The configurable firmware's pins: every new mode by name, a SERIAL pin
+// with its role, and the features in the report and its JSON.
+TEST(ProbePins, TheConfigurableFirmwaresModesRolesAndFeatures) {
+    SimProcess sim({"--firmware", "configurable"});
+    ProgramResult r = runProgram(kProbe, {sim.slavePath(), "--pins", "--timeout", "20"}, kRunLimitMs);
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "\nfeatures SERVO I2C ONEWIRE STEPPER ENCODER SERIAL SPI DHT FREQUENCY\n")) << r.out;
+    auto rows = tableRows(r.out);
+    ASSERT_EQ(rows.size(), 71u) << r.out;
+    const std::map<int, std::string> expected = {
+        {2, "2 INPUT(1) OUTPUT(1) PWM(8) SERVO(14) ONEWIRE(1) STEPPER(21) ENCODER(28) PULLUP(1) DHT(64) FREQUENCY(0)"},
+        {14, "14 INPUT(1) OUTPUT(1) SERVO(14) ONEWIRE(1) STEPPER(21) SERIAL(TX3) PULLUP(1) DHT(64)"},
+        {19, "19 INPUT(1) OUTPUT(1) SERVO(14) ONEWIRE(1) STEPPER(21) ENCODER(28) SERIAL(RX1) PULLUP(1) DHT(64) FREQUENCY(0)"},
+        {50, "50 INPUT(1) OUTPUT(1) ONEWIRE(1) STEPPER(21) PULLUP(1) SPI(1) DHT(64)"},
+    };
+    for (const auto& [pin, row] : expected) {
+        const std::vector<std::string> want = split(row);
+        // The modes; the mode and state columns are the board's business.
+        ASSERT_GE(rows[pin].size(), want.size()) << "pin " << pin;
+        EXPECT_EQ(std::vector<std::string>(rows[pin].begin(), rows[pin].begin() + long(want.size())), want) << "pin " << pin;
+    }
+    r = runProgram(kProbe, {sim.slavePath(), "--pins", "--json", "--timeout", "20"}, kRunLimitMs);
+    json doc;
+    ASSERT_NO_THROW(doc = json::parse(r.out)) << r.out;
+    EXPECT_EQ(doc["features"], json::parse(R"(["SERVO", "I2C", "ONEWIRE", "STEPPER", "ENCODER", "SERIAL", "SPI", "DHT", "FREQUENCY"])"));
+    bool role = false;
+    for (const json& m : doc["pins"][18]["modes"])
+        if (m["mode"] == "SERIAL") role = m["role"] == "TX1" && m["resolution"] == 3;
+    EXPECT_TRUE(role) << doc["pins"][18];
+}
+
 TEST(ProbePins, JsonHoldsTheSameFactsAndStandardOutputNothingElse) {
     SimProcess sim({});
     ASSERT_FALSE(sim.slavePath().empty());
@@ -337,7 +368,7 @@ TEST(ProbePins, JsonHoldsTheSameFactsAndStandardOutputNothingElse) {
     EXPECT_EQ(doc["firmware"], (json{{"name", "firmata-board-sim"}, {"version", "2.5"}}));
     ASSERT_EQ(doc["pins"].size(), 70u);
     for (int pin = 0; pin < 70; ++pin) EXPECT_EQ(doc["pins"][pin]["pin"], pin);
-    EXPECT_EQ(doc["pins"][0], json::parse(R"({"pin": 0, "modes": [{"mode": "SERIAL", "resolution": 1}],
+    EXPECT_EQ(doc["pins"][0], json::parse(R"({"pin": 0, "modes": [{"mode": "SERIAL", "resolution": 1, "role": "TX0"}],
                                               "analog_channel": null, "mode": "SERIAL", "state": 0})"));
     EXPECT_EQ(doc["pins"][13]["modes"], json::parse(R"([{"mode": "INPUT", "resolution": 1},
         {"mode": "OUTPUT", "resolution": 1}, {"mode": "PWM", "resolution": 8}, {"mode": "SERVO", "resolution": 14},
@@ -345,6 +376,7 @@ TEST(ProbePins, JsonHoldsTheSameFactsAndStandardOutputNothingElse) {
     EXPECT_EQ(doc["pins"][54]["analog_channel"], 0);
     EXPECT_EQ(doc["pins"][69]["analog_channel"], 15);
     EXPECT_EQ(doc["pins"][54]["mode"], "ANALOG");
+    EXPECT_EQ(doc["features"], json::parse(R"(["SERVO", "I2C", "SERIAL"])"));
     ASSERT_EQ(doc["monitor_check"].size(), 11u);
     for (const json& part : doc["monitor_check"]) {
         const bool servo = part["part"] == "pin 0 SERVO";

@@ -4,11 +4,12 @@
 // --pins and firmata-decode print, one line per pin under a header:
 //
 //   pin  modes                                     analog  mode    state
-//     0  SERIAL(1)                                 -       SERIAL  0
+//     0  SERIAL(TX0)                               -       SERIAL  0
 //    13  INPUT(1) OUTPUT(1) PWM(8) SERVO(14) ...   -       OUTPUT  1
 //    54  INPUT(1) OUTPUT(1) ANALOG(10) ...         0       ANALOG  0
 //
-// Each mode with its resolution in bits; a mode without a name as its
+// Each mode with its resolution in bits (a SERIAL pin with its role on its
+// port instead: RX1, TX1, ...; serialPinRole(), firmataProtocol.h); a mode without a name as its
 // number; "-" for a pin that is no analog input, "?" for a pin whose state
 // did not arrive, "(none)" for a pin that lists no mode. Columns are as wide
 // as their widest entry.
@@ -34,7 +35,7 @@ struct PinInfo {
 // The table, each line ended by a line break.
 std::string formatPinTable(const std::vector<PinInfo>& pins);
 
-// "SERVO(14)".
+// "SERVO(14)", "SERIAL(TX1)".
 std::string capabilityText(const PinCapability& c);
 
 // The modes' names in their order, without resolutions: "INPUT, OUTPUT,

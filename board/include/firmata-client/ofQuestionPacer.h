@@ -92,6 +92,9 @@ public:
 
     // Questions waiting or in flight.
     std::size_t pending() const { return waiting_.size() + inFlight_.size(); }
+    // Nothing waiting, in flight or given up and not yet handed out: take()
+    // and expire() have nothing to do.
+    bool idle() const { return waiting_.empty() && inFlight_.empty() && givenUp_.empty(); }
     bool isPending(std::uint64_t id) const;
     // Bytes of the questions in flight.
     int bytesInFlight() const { return inFlightBytes_; }
