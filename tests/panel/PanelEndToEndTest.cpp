@@ -30,6 +30,8 @@
 #include "TempFile.h"
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofCaptureDecoder.h>
+// Last: its macros (None, Status, ...) would change the headers above.
+#include <X11/Xlib.h>
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
@@ -779,6 +781,41 @@ TEST_F(PanelTest, QuietKeepsThePanelsOwnLinesAndVersionPrintsTheVersion) {
 // Ctrl-C and SIGTERM end the panel through the same way out as Escape: the
 // analog reports it switched on are switched off and confirmed, and the
 // exit status is 130.
+// Closing the window (the window manager's close request: WM_DELETE_WINDOW)
+// leaves the same way, with status 0.
+TEST_F(PanelTest, ClosingTheWindowLeavesTheBoardQuiet) {
+    ASSERT_NO_FATAL_FAILURE(startSim(UNO));
+    ASSERT_NO_FATAL_FAILURE(startPanel(sim->slavePath()));
+    ASSERT_NO_FATAL_FAILURE(waitReady(UNO));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    // The panel's window: the top-level one with its title.
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name && std::string(name) == "firmata-panel") found = children[i];
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    ASSERT_NE(found, 0u) << "no window named firmata-panel";
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = found;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, found, False, NoEventMask, &close);
+    XFlush(display);
+    XCloseDisplay(display);
+    EXPECT_EQ(panel->finish(5s), 0);
+    for (int channel = 0; channel < 6; ++channel)
+        EXPECT_FALSE(sim->waitLine("analog " + std::to_string(channel) + " reporting off", 1000).empty()) << channel;
+    EXPECT_FALSE(sim->waitLine("version request", 1000).empty()) << "not confirmed";
+}
+
 TEST_F(PanelTest, CtrlCLeavesTheBoardQuiet) { ASSERT_NO_FATAL_FAILURE(quitBySignal(SIGINT)); }
 TEST_F(PanelTest, SigtermLeavesTheBoardQuiet) { ASSERT_NO_FATAL_FAILURE(quitBySignal(SIGTERM)); }
 
