@@ -10,7 +10,9 @@
 namespace {
 using Kind = ofFirmataMessage::Kind;
 
-// Pins 0 and 1: the serial port that carries the protocol.
+// Pins 0 and 1: the serial port that carries the protocol. Both firmwares list
+// no mode for them, so every mode set on them is refused; they start (and stay)
+// in mode SERIAL, which is what a pin-state query about them answers.
 constexpr int kSerialPins = 2;
 // Resolutions in bits, as the capability reply gives them.
 constexpr int kDigitalBits = 1;
@@ -130,7 +132,7 @@ std::vector<uint8_t> BoardModel::portReport(int port) const {
 std::vector<BoardModel::Capability> BoardModel::capabilities(int pin) const {
     if (pin < 0 || pin >= layout_.digitalPins) return {};
     if (firmware_ == Firmware::Configurable) return ConfigurableFeatures::capabilities(pin);
-    if (pin < kSerialPins) return {{MODE_SERIAL, kDigitalBits}};
+    if (pin < kSerialPins) return {};
     std::vector<Capability> out = {{MODE_INPUT, kDigitalBits}, {MODE_OUTPUT, kDigitalBits}};
     if (pin >= layout_.firstAnalogPin) out.push_back({MODE_ANALOG, kAnalogBits});
     if (layout_.isPwmPin(pin)) out.push_back({MODE_PWM, kPwmBits});

@@ -216,13 +216,15 @@ messages merged where bytes were lost are one (a pin state query cut
 short by the next one's F0 is answered F0 6E F0 F7, the next query
 swallowed).
 
-Pins 0 and 1 are the board's serial port (SERIAL only); pins 2..69 can be
+Pins 0 and 1 are the board's serial port: they list no mode, and every
+SET_PIN_MODE on them is ignored; a pin state query about them answers mode
+SERIAL, state 0. Pins 2..69 can be
 INPUT, OUTPUT, PULLUP and SERVO, pins 2..13 and 44..46 also PWM, pins 20 and
 21 also I2C, pins 54..69 also ANALOG (channels 0..15). A pin takes only a
 mode of its own; any other SET_PIN_MODE is ignored (and printed as such).
 
 With --board uno it is a 20-pin board instead (ports 0..2): pins 0 and 1
-SERIAL, pins 2..19 INPUT, OUTPUT, PULLUP and SERVO, pins 3, 5, 6, 9, 10 and
+the serial port (no mode), pins 2..19 INPUT, OUTPUT, PULLUP and SERVO, pins 3, 5, 6, 9, 10 and
 11 also PWM, pins 18 and 19 also I2C, pins 14..19 also ANALOG (channels
 0..5); a pin, port or analog input beyond these is ignored.
 

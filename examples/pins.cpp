@@ -8,6 +8,7 @@
 // per pin: its modes with their resolutions in bits, its analog channel and
 // its current mode and state, for instance
 //   pin 54  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 0  now ANALOG 0
+// ("(none)" for a pin that lists no mode, as the serial port's pins 0 and 1).
 // It waits at most SECONDS (default 10) for the replies. Exit status: 0 the
 // pins are printed, 1 DEVICE cannot be opened, 2 the board did not answer.
 //
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         std::string line = "pin " + std::to_string(pin) + " ";
         for (const PinCapability& c : board.getSupportedModes(pin))
             line += " " + pinModeName(c.mode) + "(" + std::to_string(c.resolution) + ")";
+        // The serial port's pins 0 and 1 list no mode on the firmware.
+        if (board.getSupportedModes(pin).empty()) line += " (none)";
         if (board.getAnalogChannel(pin) >= 0) line += "  analog " + std::to_string(board.getAnalogChannel(pin));
         if (board.getReportedPinMode(pin) >= 0)
             line += "  now " + pinModeName(board.getReportedPinMode(pin)) + " " +

@@ -25,11 +25,11 @@ std::vector<DigitalPart> digitalParts(const MonitorSetup& setup) {
 std::string lacking(const ofQuorbel& board, int pin, int mode) {
     const std::string name = "pin " + std::to_string(pin);
     const std::vector<PinCapability>& modes = board.getSupportedModes(pin);
-    if (modes.empty()) return "the board lists no mode at all for " + name;
-    std::string why = "the board lists " + name + " as " + pinModeList(modes) + ", not " + pinModeName(mode);
-    // Listed with SERIAL alone: the client keeps off it (ofQuorbel.h).
-    if (board.isPinOffLimits(pin)) why += " (it is a serial port pin, which may carry this very line)";
-    return why;
+    // Listed with no mode or SERIAL alone: the client keeps off it
+    // (ofQuorbel.h). The firmware lists nothing for its serial port's pins.
+    const std::string offLimits = board.isPinOffLimits(pin) ? " (it is a serial port pin, which may carry this very line)" : "";
+    if (modes.empty()) return "the board lists no modes for " + name + offLimits;
+    return "the board lists " + name + " as " + pinModeList(modes) + ", not " + pinModeName(mode) + offLimits;
 }
 
 // The part, checked against `board` unless that is null.

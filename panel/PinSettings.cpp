@@ -106,9 +106,10 @@ void PinSettings::applyMode(int pin, int mode, int previousMode) {
 }
 
 int PinSettings::shownMode(int pin) const {
-    // The serial port's pins are never asked: what they list tells.
+    // The rows off limits are the serial port's pins (the firmware lists no
+    // mode for them, other boards SERIAL alone): never asked, they show SERIAL.
     const PanelRow& row = rows_[std::size_t(pin)];
-    if (!row.live) return row.modes.empty() ? -1 : MODE_SERIAL;
+    if (!row.live) return MODE_SERIAL;
     const int user = userMode_[std::size_t(pin)];
     return user >= 0 ? user : board_.getReportedPinMode(pin);
 }

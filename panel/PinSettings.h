@@ -70,7 +70,7 @@ public:
     void boardTookI2CPins();
 
     // The mode a row shows: the user's, else the board's report (-1
-    // unknown); SERIAL for the serial port's pins that list it.
+    // unknown); SERIAL for the rows off limits, the serial port's pins.
     int shownMode(int pin) const;
     // Its value, -1 unknown.
     int shownValue(int pin) const;

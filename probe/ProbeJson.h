@@ -3,8 +3,9 @@
 //
 //   {"device": "/dev/COM2", "protocol": "2.5",
 //    "firmware": {"name": "NAME", "version": "2.5"},
-//    "pins": [{"pin": 0, "modes": [{"mode": "SERIAL", "resolution": 1, "role": "TX0"}],
-//              "analog_channel": null, "mode": "SERIAL", "state": 0}, ...],
+//    "pins": [{"pin": 0, "modes": [], "analog_channel": null, "mode": "SERIAL", "state": 0},
+//             {"pin": 18, "modes": [..., {"mode": "SERIAL", "resolution": 3, "role": "TX1"}, ...],
+//              "analog_channel": null, "mode": "OUTPUT", "state": 0}, ...],
 //    "features": ["SERVO", "I2C", ...],
 //    "monitor_check": [{"part": "pin 0 SERVO", "pin": 0, "mode": "SERVO",
 //                       "ok": false, "why": "..."}, ...],

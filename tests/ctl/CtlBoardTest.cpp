@@ -44,11 +44,11 @@ TEST(CtlInfo, NamesTheFirmwareAndListsEveryPin) {
     ASSERT_GE(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[0], "firmware firmata-board-sim 2.5, protocol 2.5");
     // The features: the modes beyond plain pins that some pin lists.
-    EXPECT_EQ(lines[1], "features SERVO I2C SERIAL");
+    EXPECT_EQ(lines[1], "features SERVO I2C");
     // The header and one line per pin, and nothing else on standard output:
     // the port listing went to standard error.
     EXPECT_EQ(lines.size(), 3u + 70u) << r.out;
-    EXPECT_TRUE(contains(r.out, "\n  0  SERIAL(TX0) ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n  0  (none) ")) << "the serial port lists no mode: " << r.out;
     EXPECT_TRUE(contains(r.out, "\n 54  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  0 ")) << r.out;
     EXPECT_TRUE(contains(r.err, "ofSerial: listing devices (")) << r.err;
     EXPECT_FALSE(contains(r.out, "listing devices")) << r.out;
@@ -59,11 +59,12 @@ TEST(CtlInfo, NamesTheFirmwareAndListsEveryPin) {
     EXPECT_EQ(doc["firmware"]["name"], "firmata-board-sim");
     EXPECT_EQ(doc["firmware"]["version"], "2.5");
     EXPECT_EQ(doc["protocol"], "2.5");
-    EXPECT_EQ(doc["features"], nlohmann::json::parse(R"(["SERVO", "I2C", "SERIAL"])"));
+    EXPECT_EQ(doc["features"], nlohmann::json::parse(R"(["SERVO", "I2C"])"));
     ASSERT_EQ(doc["pins"].size(), 70u);
     EXPECT_EQ(doc["pins"][54]["analog_channel"], 0);
     EXPECT_EQ(doc["pins"][54]["mode"], "ANALOG");
-    EXPECT_EQ(doc["pins"][0]["modes"][0]["mode"], "SERIAL");
+    EXPECT_EQ(doc["pins"][0]["modes"], nlohmann::json::array());
+    EXPECT_EQ(doc["pins"][0]["mode"], "SERIAL");
     EXPECT_TRUE(doc["pins"][13]["analog_channel"].is_null());
 }
 
@@ -85,7 +86,7 @@ TEST(CtlSet, ASerialPinGetsNoMessageAndTheStatusNamesItsModes) {
     RunningBoard board;
     ProgramResult r = runCtl({board.pty(), "set", "13=1", "0=1"});
     EXPECT_EQ(r.exitStatus, 4) << r.err;
-    EXPECT_TRUE(contains(r.err, "pin 0 cannot be OUTPUT: it lists SERIAL only")) << r.err;
+    EXPECT_TRUE(contains(r.err, "pin 0 lists no mode: firmata-ctl sends it nothing")) << r.err;
     EXPECT_EQ(r.out, "");
     // Checked before anything was sent: not even pin 13 was set.
     board.sim.lines();
@@ -318,7 +319,7 @@ TEST(CtlRun, StopsAtTheFirstFailureAndNamesItsLine) {
     RunningBoard board;
     ProgramResult r = runCtl({board.pty(), "run", "-"}, "set 13=1\nset 0=1\nset 12=1\n");
     EXPECT_EQ(r.exitStatus, 4);
-    EXPECT_TRUE(contains(r.err, "line 2 (set 0=1): pin 0 cannot be OUTPUT")) << r.err;
+    EXPECT_TRUE(contains(r.err, "line 2 (set 0=1): pin 0 lists no mode")) << r.err;
     EXPECT_EQ(runCtl({board.pty(), "state", "12", "13"}).out, "12 OUTPUT 0\n13 OUTPUT 1\n");
 
     // A bad line anywhere: nothing at all is sent, the device is not opened.
@@ -336,7 +337,7 @@ TEST(CtlShell, RunsTypedCommandsAndGoesOnAfterAFailure) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "13 OUTPUT 1\n");
     EXPECT_TRUE(contains(r.err, "unknown command \"frob\"")) << r.err;
-    EXPECT_TRUE(contains(r.err, "pin 0 cannot be OUTPUT")) << r.err;
+    EXPECT_TRUE(contains(r.err, "pin 0 lists no mode")) << r.err;
 }
 
 // Pins from 16 on are beyond the analog message: the value goes out as

@@ -220,8 +220,8 @@ void checkOnLargeBoard(std::vector<std::string> simArgs, const std::string& left
 }
 
 TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
-    checkOnLargeBoard({}, "firmata-monitor: left out pin 0 SERVO: the board lists pin 0 as SERIAL, not SERVO (it is a "
-                          "serial port pin, which may carry this very line), so the monitor's servo sweep moves nothing\n");
+    checkOnLargeBoard({}, "firmata-monitor: left out pin 0 SERVO: the board lists no modes for pin 0 (it is a serial "
+                          "port pin, which may carry this very line), so the monitor's servo sweep moves nothing\n");
 }
 
 // The configurable firmware (protocol 2.8, more modes, pins 0 and 1 listing
@@ -229,6 +229,6 @@ TEST(MonitorCheck, LeavesOutWhatTheLargeBoardCannotDo) {
 // standard one, with the same bytes on the wire.
 TEST(MonitorCheck, RunsOnTheConfigurableFirmwareAsOnTheStandardOne) {
     checkOnLargeBoard({"--firmware", "configurable"},
-                      "firmata-monitor: left out pin 0 SERVO: the board lists no mode at all for pin 0, so the "
-                      "monitor's servo sweep moves nothing\n");
+                      "firmata-monitor: left out pin 0 SERVO: the board lists no modes for pin 0 (it is a serial "
+                      "port pin, which may carry this very line), so the monitor's servo sweep moves nothing\n");
 }

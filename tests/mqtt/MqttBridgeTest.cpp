@@ -349,7 +349,7 @@ TEST(MqttBridgeBoard, PinsThatCannotTakeTheirRolesEndWithStatus4) {
     };
     const Case table[] = {
         {{"--pwm", "22"}, "pin 22 cannot be PWM: it lists INPUT, "},
-        {{"--output", "13", "--input", "1"}, "pin 1 cannot be INPUT: it lists SERIAL only"},
+        {{"--output", "13", "--input", "1"}, "pin 1 lists no mode: firmata-mqtt sends it nothing"},  // the serial port
         {{"--servo", "80"}, "the board has no pin 80 (its pins are 0 to 69)"},
         {{"--analog", "0,15", "--output", "2"}, ""},  // fits: stopped below
     };

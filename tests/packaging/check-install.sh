@@ -257,7 +257,7 @@ check_examples() {
   start_sim "$2"
   out=$(timeout 60 "$scratch/examples/pins" "$pty") || fail "pins $pty: exit $?: $out"
   stop_sim
-  for want in '70 pins, 16 analog channels' 'pin 0  SERIAL(1)  now SERIAL 0' \
+  for want in '70 pins, 16 analog channels' 'pin 0  (none)  now SERIAL 0' \
     'pin 20  INPUT(1) OUTPUT(1) SERVO(14) I2C(1) PULLUP(1)  now OUTPUT 0' \
     'pin 69  INPUT(1) OUTPUT(1) ANALOG(10) SERVO(14) PULLUP(1)  analog 15  now ANALOG 0'; do
     grep -qxF "$want" <<<"$out" || fail "pins printed no line \"$want\": $out"

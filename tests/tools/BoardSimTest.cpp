@@ -132,8 +132,11 @@ TEST(BoardSim, DecodesEveryInboundMessageOnItsOwnLine) {
         {{0xF4, 0x09, 0x04}, "] pin 9 mode SERVO"},
         {{0xE9, 0x25, 0x00}, "] servo 9 = 37"},
         {{0xF0, 0x02, 0x09, 0x33, 0x01, 0xF7}, "] servo 9 = 179"},
-        // Pins 0 and 1 are the serial port: the monitor's servo goes nowhere.
+        // Pins 0 and 1 are the serial port and list no mode: every mode set
+        // on them is refused (SERIAL too), and the monitor's servo goes nowhere.
         {{0xF4, 0x00, 0x04}, "] pin 0 mode SERVO ignored: pin 0 has no SERVO mode"},
+        {{0xF4, 0x01, 0x01}, "] pin 1 mode OUTPUT ignored: pin 1 has no OUTPUT mode"},
+        {{0xF4, 0x00, 0x0A}, "] pin 0 mode SERIAL ignored: pin 0 has no SERIAL mode"},
         {{0xE0, 0x25, 0x00}, "] pwm 0 = 37 ignored: pin 0 is in mode SERIAL"},
         {{0xF0, 0x00, 0x01, 0x20, 0x04, 0x60, 0x12, 0xF7}, "] servo 1 attach 544..2400 ignored: pin 1 has no SERVO mode"},
         {{0xF4, 0x07, 0x02}, "] pin 7 mode ANALOG ignored: pin 7 has no ANALOG mode"},
@@ -226,7 +229,8 @@ Bytes askCapabilities(const HostLine& host) {
 
 // The modes (and resolutions) of the kinds of pin both boards have.
 using Modes = std::vector<std::pair<int, int>>;
-const Modes SERIAL_PIN = {{10, 1}};
+// The serial port's pins 0 and 1 list nothing, as on the firmware.
+const Modes SERIAL_PIN = {};
 const Modes DIGITAL_PIN = {{0, 1}, {1, 1}, {4, 14}, {11, 1}};
 const Modes PWM_PIN = {{0, 1}, {1, 1}, {3, 8}, {4, 14}, {11, 1}};
 const Modes I2C_PIN = {{0, 1}, {1, 1}, {4, 14}, {6, 1}, {11, 1}};
@@ -259,7 +263,7 @@ TEST(BoardSim, DescribesItsPinsLikeABoardOf70Pins) {
     s.host.send({0xF4, 0x0D, 0x01, 0x91, 0x20, 0x00});  // pin 13 OUTPUT, high
     s.host.send({0xF4, 0x09, 0x04, 0xE9, 0x33, 0x01});  // pin 9 SERVO at 179
     s.host.send({0xF4, 0x03, 0x0B});                    // pin 3 PULLUP: reads high
-    s.host.send({0xF4, 0x00, 0x04});                    // refused: stays SERIAL
+    s.host.send({0xF4, 0x00, 0x04});                    // refused: lists nothing, stays SERIAL
     ASSERT_FALSE(s.sim.waitLine("pin 0 mode SERVO ignored").empty());
     const std::vector<std::pair<uint8_t, Bytes>> states = {
         {13, {0xF0, 0x6E, 0x0D, 0x01, 0x01, 0xF7}}, {9, {0xF0, 0x6E, 0x09, 0x04, 0x33, 0x01, 0xF7}},

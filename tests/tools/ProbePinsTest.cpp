@@ -120,7 +120,7 @@ TEST(ProbePins, TableOfTheSimulatedBoard) {
     ASSERT_EQ(rows.size(), 71u) << "a header and 70 pins:\n" << r.out;
     EXPECT_EQ(rows[-1], split("pin modes analog mode state"));
     const std::map<int, std::string> expected = {
-        {0, "0 SERIAL(TX0) - SERIAL 0"},
+        {0, "0 (none) - SERIAL 0"},  // the serial port lists no mode
         {3, "3 INPUT(1) OUTPUT(1) PWM(8) SERVO(14) PULLUP(1) - OUTPUT 0"},
         {13, "13 INPUT(1) OUTPUT(1) PWM(8) SERVO(14) PULLUP(1) - OUTPUT 0"},
         {20, "20 INPUT(1) OUTPUT(1) SERVO(14) I2C(1) PULLUP(1) - OUTPUT 0"},
@@ -177,7 +177,7 @@ TEST(ProbePins, CheckMonitorFlagsOnlyPin0sServoOnTheSimulatedBoard) {
     const std::vector<std::string> flagged = linesWith(r.out, "cannot work:");
     ASSERT_EQ(flagged.size(), 1u) << r.out;
     EXPECT_EQ(flagged[0].rfind("monitor check: pin 0 SERVO cannot work: ", 0), 0u) << flagged[0];
-    EXPECT_TRUE(contains(flagged[0], "SERIAL")) << flagged[0];
+    EXPECT_TRUE(contains(flagged[0], "the board lists no modes for pin 0 (it is a serial port pin")) << flagged[0];
     EXPECT_TRUE(contains(flagged[0], "servo sweep moves nothing")) << flagged[0];
     EXPECT_TRUE(contains(r.out, "\nmonitor check: 1 of 11 parts of the monitor's set-up cannot work on this board\n"))
         << r.out;
@@ -368,15 +368,14 @@ TEST(ProbePins, JsonHoldsTheSameFactsAndStandardOutputNothingElse) {
     EXPECT_EQ(doc["firmware"], (json{{"name", "firmata-board-sim"}, {"version", "2.5"}}));
     ASSERT_EQ(doc["pins"].size(), 70u);
     for (int pin = 0; pin < 70; ++pin) EXPECT_EQ(doc["pins"][pin]["pin"], pin);
-    EXPECT_EQ(doc["pins"][0], json::parse(R"({"pin": 0, "modes": [{"mode": "SERIAL", "resolution": 1, "role": "TX0"}],
-                                              "analog_channel": null, "mode": "SERIAL", "state": 0})"));
+    EXPECT_EQ(doc["pins"][0], json::parse(R"({"pin": 0, "modes": [], "analog_channel": null, "mode": "SERIAL", "state": 0})"));
     EXPECT_EQ(doc["pins"][13]["modes"], json::parse(R"([{"mode": "INPUT", "resolution": 1},
         {"mode": "OUTPUT", "resolution": 1}, {"mode": "PWM", "resolution": 8}, {"mode": "SERVO", "resolution": 14},
         {"mode": "PULLUP", "resolution": 1}])"));
     EXPECT_EQ(doc["pins"][54]["analog_channel"], 0);
     EXPECT_EQ(doc["pins"][69]["analog_channel"], 15);
     EXPECT_EQ(doc["pins"][54]["mode"], "ANALOG");
-    EXPECT_EQ(doc["features"], json::parse(R"(["SERVO", "I2C", "SERIAL"])"));
+    EXPECT_EQ(doc["features"], json::parse(R"(["SERVO", "I2C"])"));
     ASSERT_EQ(doc["monitor_check"].size(), 11u);
     for (const json& part : doc["monitor_check"]) {
         const bool servo = part["part"] == "pin 0 SERVO";

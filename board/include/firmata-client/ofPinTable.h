@@ -4,7 +4,7 @@
 // --pins and firmata-decode print, one line per pin under a header:
 //
 //   pin  modes                                     analog  mode    state
-//     0  SERIAL(TX0)                               -       SERIAL  0
+//     0  (none)                                    -       SERIAL  0
 //    13  INPUT(1) OUTPUT(1) PWM(8) SERVO(14) ...   -       OUTPUT  1
 //    54  INPUT(1) OUTPUT(1) ANALOG(10) ...         0       ANALOG  0
 //
