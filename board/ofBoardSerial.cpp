@@ -54,13 +54,13 @@ ofDataBytes encodeSerialMessage(const ofSerialMessage& m) {
     case SERIAL_CONFIG:
         ofAppendGroups(out, std::uint32_t(m.baud), 3);
         if (m.rxPin >= 0 && m.txPin >= 0) {
-            out.push_back(static_cast<unsigned char>(m.rxPin & 0x7F));
-            out.push_back(static_cast<unsigned char>(m.txPin & 0x7F));
+            out.push_back(ofGroup7(std::uint32_t(m.rxPin), 0));
+            out.push_back(ofGroup7(std::uint32_t(m.txPin), 0));
         }
         break;
     case SERIAL_WRITE:
     case SERIAL_REPLY: ofAppendPairs(out, m.bytes); break;
-    case SERIAL_READ: out.push_back(static_cast<unsigned char>(m.readMode & 0x7F)); break;
+    case SERIAL_READ: out.push_back(ofGroup7(std::uint32_t(m.readMode), 0)); break;
     default: break;
     }
     return out;

@@ -21,8 +21,8 @@ bool decodeDHTRequest(const ofDataBytes& message, ofDHTRequest& out, std::string
 }
 
 ofDataBytes encodeDHTRequest(const ofDHTRequest& r) {
-    return {static_cast<unsigned char>(DHT_DATA), static_cast<unsigned char>(r.type & 0x7F),
-            static_cast<unsigned char>(r.pin & 0x7F)};
+    return {static_cast<unsigned char>(DHT_DATA), ofGroup7(std::uint32_t(r.type), 0),
+            ofGroup7(std::uint32_t(r.pin), 0)};
 }
 
 bool decodeDHTReading(const ofDataBytes& message, ofDHTReading& out, std::string& why) {
@@ -45,7 +45,7 @@ bool decodeDHTReading(const ofDataBytes& message, ofDHTReading& out, std::string
 
 ofDataBytes encodeDHTReading(const ofDHTReading& r) {
     ofDataBytes out = {static_cast<unsigned char>(DHT_DATA), static_cast<unsigned char>(DHT_READING),
-                       static_cast<unsigned char>(r.pin & 0x7F)};
+                       ofGroup7(std::uint32_t(r.pin), 0)};
     const int t = r.temperatureTenths < 0 ? r.temperatureTenths + TWOS_COMPLEMENT_14 : r.temperatureTenths;
     ofAppendGroups(out, std::uint32_t(t), 2);
     ofAppendGroups(out, std::uint32_t(r.humidityTenths), 2);

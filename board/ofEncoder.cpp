@@ -41,8 +41,8 @@ bool decodeEncoderCommand(const ofDataBytes& message, ofEncoderCommand& out, std
 }
 
 ofDataBytes encodeEncoderCommand(const ofEncoderCommand& c) {
-    ofDataBytes out = {static_cast<unsigned char>(ENCODER_DATA), static_cast<unsigned char>(c.command & 0x7F)};
-    const auto put = [&out](int v) { out.push_back(static_cast<unsigned char>(v & 0x7F)); };
+    ofDataBytes out = {static_cast<unsigned char>(ENCODER_DATA), ofGroup7(std::uint32_t(c.command), 0)};
+    const auto put = [&out](int v) { out.push_back(ofGroup7(std::uint32_t(v), 0)); };
     switch (c.command) {
     case ENCODER_ATTACH:
         put(c.encoder);

@@ -112,8 +112,8 @@ bool decodeOneWireMessage(const ofDataBytes& message, ofOneWireMessage& out, std
 }
 
 ofDataBytes encodeOneWireMessage(const ofOneWireMessage& m) {
-    ofDataBytes out = {static_cast<unsigned char>(ONEWIRE_DATA), static_cast<unsigned char>(m.command & 0x7F),
-                       static_cast<unsigned char>(m.pin & 0x7F)};
+    ofDataBytes out = {static_cast<unsigned char>(ONEWIRE_DATA), ofGroup7(std::uint32_t(m.command), 0),
+                       ofGroup7(std::uint32_t(m.pin), 0)};
     ofDataBytes bytes;
     if (isOneWireCommand(m.command)) {
         if (m.command & ONEWIRE_SELECT) bytes.insert(bytes.end(), m.rom.begin(), m.rom.end());

@@ -97,9 +97,9 @@ bool decodeStepperMessage(const ofDataBytes& message, ofStepperMessage& out, std
 }
 
 ofDataBytes encodeStepperMessage(const ofStepperMessage& m) {
-    ofDataBytes out = {static_cast<unsigned char>(STEPPER_DATA), static_cast<unsigned char>(m.command & 0x7F),
-                       static_cast<unsigned char>(m.device & 0x7F)};
-    const auto put = [&out](int v) { out.push_back(static_cast<unsigned char>(v & 0x7F)); };
+    ofDataBytes out = {static_cast<unsigned char>(STEPPER_DATA), ofGroup7(std::uint32_t(m.command), 0),
+                       ofGroup7(std::uint32_t(m.device), 0)};
+    const auto put = [&out](int v) { out.push_back(ofGroup7(std::uint32_t(v), 0)); };
     switch (m.command) {
     case STEPPER_CONFIG: {
         const ofStepperConfig& c = m.config;

@@ -20,9 +20,9 @@ bool decodeSystemVariable(const ofDataBytes& message, ofSystemVariable& out, std
 
 ofDataBytes encodeSystemVariable(const ofSystemVariable& v) {
     ofDataBytes out = {static_cast<unsigned char>(SYSTEM_VARIABLE), static_cast<unsigned char>(v.write ? 1 : 0),
-                       static_cast<unsigned char>(v.type & 0x7F), static_cast<unsigned char>(v.status & 0x7F)};
+                       ofGroup7(std::uint32_t(v.type), 0), ofGroup7(std::uint32_t(v.status), 0)};
     ofAppendGroups(out, std::uint32_t(v.id), 2);
-    out.push_back(static_cast<unsigned char>(v.pin & 0x7F));
+    out.push_back(ofGroup7(std::uint32_t(v.pin), 0));
     ofAppendGroups(out, std::uint32_t(v.value), 5);
     return out;
 }

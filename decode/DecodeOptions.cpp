@@ -100,7 +100,10 @@ DESCRIPTION
     The board's bytes are framed as the board client takes them, so each
     line is a message the client acted on; the host's as a board takes
     them. A capability reply is followed by the table of pins that
-    firmata-probe --pins prints. Bytes that make no message (garbage, a
+    firmata-probe --pins prints. The configurable firmware's messages are
+    named too: ONEWIRE_SEARCH 10, STEPPER_MOVE 0 200, ENCODER 0 = -15,
+    SERIAL_WRITE 1: 68 65 6C 6C 6F, a DHT reading in degrees Celsius and
+    percent. Bytes that make no message (garbage, a
     message cut short by another) are shown in hex, followed by "error:"
     and what is wrong; so are capture lines that cannot be read. A message
     that the link closing or the end of the capture cut off is shown in hex

@@ -51,7 +51,9 @@
 // history since the last look, and the readDigital of a pin whose history
 // changed. A command changes at most the mode and the written value of the
 // pin it names (but the I2C config, which puts the I2C pins the capability
-// table lists in I2C mode: checkAll() looks at those): after one, that
+// table lists in I2C mode, and the feature commands that give their pins
+// to a stepper, an encoder or a serial port: checkAll() looks at those):
+// after one, that
 // pin's readDigital is checked. A step that
 // did neither (a limit, bytes sent but not yet pumped, a pump of an empty
 // line) leaves the state as it was, and the next look still compares with
