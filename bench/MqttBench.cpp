@@ -190,13 +190,31 @@ struct NetworkBoard {
     }
 };
 
-void latency() {
+// A bridge named "bench" on a real broker and on the tapped line of a
+// simulated board, its status online: where the latency and the stream runs
+// start. `pins` are the bridge's pin options.
+struct TappedBridge {
+    explicit TappedBridge(const std::vector<std::string>& pins)
+        : line(board.port), watch(broker.port(), "firmata/bench/#"), bridge(arguments(pins)) {
+        if (!watch.waitFor("firmata/bench/status", "online", 15000))
+            throw std::runtime_error("bridge not online: " + bridge.log());
+    }
+    std::vector<std::string> arguments(const std::vector<std::string>& pins) {
+        std::vector<std::string> args = {line.pty(), "--broker", broker.url(), "--name", "bench"};
+        args.insert(args.end(), pins.begin(), pins.end());
+        return args;
+    }
     Broker broker;
     NetworkBoard board;
-    TappedLine line(board.port);
-    MqttWatch watch(broker.port(), "firmata/bench/#");
-    BridgeProcess bridge({line.pty(), "--broker", broker.url(), "--name", "bench", "--output", "13", "--analog", "0"});
-    if (!watch.waitFor("firmata/bench/status", "online", 15000)) throw std::runtime_error("bridge not online: " + bridge.log());
+    TappedLine line;
+    MqttWatch watch;
+    BridgeProcess bridge;
+};
+
+void latency() {
+    TappedBridge rig({"--output", "13", "--analog", "0"});
+    TappedLine& line = rig.line;
+    MqttWatch& watch = rig.watch;
     watch.pump(500);
 
     // Commands: alternate 1 and 0, one every 20 ms or so.
@@ -249,12 +267,10 @@ void latency() {
 }
 
 void stream() {
-    Broker broker;
-    NetworkBoard board;
-    TappedLine line(board.port);
-    MqttWatch watch(broker.port(), "firmata/bench/#");
-    BridgeProcess bridge({line.pty(), "--broker", broker.url(), "--name", "bench", "--analog", "0-15", "--sampling", "1"});
-    if (!watch.waitFor("firmata/bench/status", "online", 15000)) throw std::runtime_error("bridge not online: " + bridge.log());
+    TappedBridge rig({"--analog", "0-15", "--sampling", "1"});
+    TappedLine& line = rig.line;
+    MqttWatch& watch = rig.watch;
+    BridgeProcess& bridge = rig.bridge;
     watch.pump(1000);
     const Clock::time_point start = Clock::now();
     const double cpuStart = cpuSecondsOf(bridge.process().pid());

@@ -54,17 +54,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") { options.help = true; continue; }
-        {
-            // --quiet and --version, as every program takes them.
-            LinkOptions shared;
-            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
-            if (taken == OptionTaken::Error) return false;
-            if (taken == OptionTaken::Yes) {
-                options.quiet = options.quiet || shared.quiet;
-                options.version = options.version || shared.version;
-                continue;
-            }
-        }
+        if (takeProgramOption(argc, argv, i, options.quiet, options.version)) continue;
 
         if (arg == "--trace-bytes") { options.traceBytes = true; continue; }
         if (arg == "--once") { options.once = true; continue; }

@@ -10,6 +10,7 @@
 
 #include "BoardSurvey.h"
 #include "OpenFailure.h"
+#include "PinRefusal.h"
 
 namespace {
 
@@ -147,12 +148,10 @@ Outcome Session::checkPin(int pin, int mode) const {
     if (board_.isPinOffLimits(pin)) {
         if (modes.empty())
             return {CTL_CANNOT, "pin " + std::to_string(pin) + " lists no mode: firmata-ctl sends it nothing"};
-        return {CTL_CANNOT, "pin " + std::to_string(pin) + " cannot be " + pinModeName(mode) + ": it lists " +
-                                pinModeList(modes) + " only (a serial port pin, which may carry this very line)"};
+        return {CTL_CANNOT, pinCannotBe(pin, mode, modes, true)};
     }
     if (!board_.supportsMode(pin, mode))
-        return {CTL_CANNOT, "pin " + std::to_string(pin) + " cannot be " + pinModeName(mode) + ": it lists " +
-                                pinModeList(modes)};
+        return {CTL_CANNOT, pinCannotBe(pin, mode, modes, false)};
     return {};
 }
 

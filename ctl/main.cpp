@@ -19,29 +19,13 @@
 #include "Command.h"
 #include "CtlExit.h"
 #include "CtlOptions.h"
+#include "LogToStderr.h"
 #include "Output.h"
 #include "Session.h"
 #include "Shell.h"
 #include "StopSignals.h"
 
 namespace {
-
-// The client's and the serial port's lines (the port listing, the log) go
-// to standard error while it lives, so that standard output holds the
-// answers alone.
-class LogToStderr {
-public:
-    LogToStderr() {
-        ofSetLogSink([](ofLogLevel level, const std::string& text) {
-            // The listing's lines have no level of their own.
-            const std::string line = (level == OF_LOG_NOTICE ? "" : ofLogPrefix(level)) + text + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-        });
-    }
-    ~LogToStderr() { ofSetLogSink({}); }
-    LogToStderr(const LogToStderr&) = delete;
-    LogToStderr& operator=(const LogToStderr&) = delete;
-};
 
 // Writes a text whole to standard output, retrying short writes; false if
 // it could not (the reader went away).

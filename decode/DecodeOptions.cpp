@@ -26,17 +26,7 @@ bool parseDecodeOptions(int argc, const char* const* argv, DecodeOptions& option
             options.help = true;
             continue;
         }
-        {
-            // --quiet and --version, as every program takes them.
-            LinkOptions shared;
-            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
-            if (taken == OptionTaken::Error) return false;
-            if (taken == OptionTaken::Yes) {
-                options.quiet = options.quiet || shared.quiet;
-                options.version = options.version || shared.version;
-                continue;
-            }
-        }
+        if (takeProgramOption(argc, argv, i, options.quiet, options.version)) continue;
         if (arg == "--json") {
             options.json = true;
             continue;

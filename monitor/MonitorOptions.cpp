@@ -38,17 +38,7 @@ bool parseMonitorOptions(int argc, const char* const* argv, MonitorOptions& opti
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
-        {
-            // --quiet and --version, as every program takes them.
-            LinkOptions shared;
-            const OptionTaken taken = takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error);
-            if (taken == OptionTaken::Error) return false;
-            if (taken == OptionTaken::Yes) {
-                options.quiet = options.quiet || shared.quiet;
-                options.version = options.version || shared.version;
-                continue;
-            }
-        }
+        if (takeProgramOption(argc, argv, i, options.quiet, options.version)) continue;
         if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "--check") {

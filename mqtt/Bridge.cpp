@@ -12,6 +12,7 @@
 
 #include "CommandCheck.h"
 #include "OpenFailure.h"
+#include "PinRefusal.h"
 
 namespace {
 
@@ -139,11 +140,8 @@ std::string Bridge::pinsProblem() const {
                 return "the board has no pin " + ofToString(pin) + " (its pins are 0 to " + ofToString(pins - 1) + ")";
             const std::vector<PinCapability>& modes = board_.getSupportedModes(pin);
             if (modes.empty()) return "pin " + ofToString(pin) + " lists no mode: firmata-mqtt sends it nothing";
-            if (board_.isPinOffLimits(pin))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes) +
-                       " only (a serial port pin, which may carry this very line)";
-            if (!board_.supportsMode(pin, role.mode))
-                return "pin " + ofToString(pin) + " cannot be " + pinModeName(role.mode) + ": it lists " + pinModeList(modes);
+            if (board_.isPinOffLimits(pin)) return pinCannotBe(pin, role.mode, modes, true);
+            if (!board_.supportsMode(pin, role.mode)) return pinCannotBe(pin, role.mode, modes, false);
         }
     for (int input : options_.roles.analog)
         if (board_.getPinForAnalogChannel(input) < 0) {

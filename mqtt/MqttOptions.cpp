@@ -122,6 +122,8 @@ bool parseMqttOptions(int argc, const char* const* argv, MqttOptions& options, s
             noDiscovery = true;
             continue;
         }
+        // --quiet and --version, as every program takes them.
+        if (takeProgramOption(argc, argv, i, options.quiet, options.version)) continue;
         // --baud and --record as every program takes them.
         const OptionTaken link = takeLinkOption(argc, argv, i, LINK_BAUD | LINK_RECORD, options.link, error);
         if (link == OptionTaken::Error) return false;
@@ -182,7 +184,7 @@ bool parseMqttOptions(int argc, const char* const* argv, MqttOptions& options, s
         }
         words.push_back(arg);
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (words.empty()) {
         error = "no DEVICE";
         return false;
@@ -211,7 +213,7 @@ std::string mqttSynopsis() {
                     [--output PINS] [--input PINS] [--pwm PINS] [--servo PINS] [--analog LIST]
                     [--sampling MS] [--min-interval MS] [--deadband N]
                     [--discovery PREFIX | --no-discovery] [--credentials FILE] [--cafile FILE]
-                    [--baud N] [--record FILE]
+                    [--baud N] [--record FILE] [--quiet] [--version]
 Try 'firmata-mqtt --help' for more.
 )";
 }
@@ -228,7 +230,7 @@ SYNOPSIS
                  [--sampling MS] [--min-interval MS] [--deadband N]
                  [--discovery PREFIX | --no-discovery]
                  [--credentials FILE] [--cafile FILE] [--baud N]
-                 [--record FILE]
+                 [--record FILE] [--quiet] [--version]
 
 DESCRIPTION
     Opens DEVICE, waits until the board answers, checks every pin named in
@@ -338,6 +340,10 @@ OPTIONS
                         both ways, with its time, to the capture FILE (see
                         firmata-decode(1)); the broker's traffic is not
                         recorded
+    --quiet             standard error keeps the bridge's own lines alone:
+                        no serial device listing, no line of the serial port
+                        or the board client
+    --version           print the version and exit
     -h, --help          this text
 
     PINS are pin numbers and LIST analog input numbers, separated by

@@ -56,6 +56,8 @@ struct MqttOptions {
     std::string cafile;                            // --cafile FILE ("": none)
     LinkOptions link;                              // --baud, --record FILE (LinkOptions.h)
     bool help = false;                             // -h, --help
+    bool quiet = false;                            // --quiet
+    bool version = false;                          // --version
 };
 
 // Parses argv. False with `error` set (one line) for an unknown option, a

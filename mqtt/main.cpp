@@ -19,27 +19,14 @@
 
 #include "Bridge.h"
 #include "Credentials.h"
+#include "LinkOptions.h"
+#include "LogToStderr.h"
 #include "MqttExit.h"
 #include "MqttLink.h"
 #include "MqttOptions.h"
 #include "StopSignals.h"
 
 namespace {
-
-// The client's and the serial port's lines go to standard error while it
-// lives, as the bridge's own do: standard output stays empty.
-class LogToStderr {
-public:
-    LogToStderr() {
-        ofSetLogSink([](ofLogLevel level, const std::string& text) {
-            const std::string line = (level == OF_LOG_NOTICE ? "" : ofLogPrefix(level)) + text + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-        });
-    }
-    ~LogToStderr() { ofSetLogSink({}); }
-    LogToStderr(const LogToStderr&) = delete;
-    LogToStderr& operator=(const LogToStderr&) = delete;
-};
 
 void say(const std::string& line) { std::fprintf(stderr, "firmata-mqtt: %s\n", line.c_str()); }
 
@@ -60,6 +47,11 @@ int main(int argc, char** argv) {
         std::fputs(mqttUsage().c_str(), stdout);
         return MQTT_DONE;
     }
+    if (options.version) {
+        std::fputs(versionText("firmata-mqtt").c_str(), stdout);
+        return MQTT_DONE;
+    }
+    if (options.quiet) quietKit();
     MqttLink::Settings settings;
     settings.broker = options.broker;
     settings.clientId = "firmata-mqtt-" + options.name;

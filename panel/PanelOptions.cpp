@@ -2,7 +2,6 @@
 
 #include "LinkOptions.h"
 #include <firmata-client/ofFormat.h>
-#include <firmata-client/version.h>
 
 namespace {
 // Intervals and pulse widths travel as 14-bit values.
@@ -56,10 +55,8 @@ bool parsePanelOptions(int argc, const char* const* argv, PanelOptions& options,
             }
         } else if (arg == "--whole-frames") {
             options.wholeFrames = true;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--version") {
-            options.version = true;
+        } else if (takeProgramOption(argc, argv, i, options.quiet, options.version)) {
+            // --quiet and --version, as every program takes them.
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -145,4 +142,4 @@ Exit status: 0 when the window is closed, 64 bad command line, 73 the
 )";
 }
 
-std::string panelVersion() { return std::string("firmata-panel ") + FIRMATA_CLIENT_VERSION_STRING + "\n"; }
+std::string panelVersion() { return versionText("firmata-panel"); }

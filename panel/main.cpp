@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "LinkOptions.h"
 #include "PanelApp.h"
 #include "PanelLayout.h"
 #include "PanelOptions.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     }
     // Nothing of the kit's or the client's own: no device listing, no
     // OF_WARNING or OF_ERROR lines.
-    if (options.quiet) ofSetLogLevel(OF_LOG_SILENT);
+    if (options.quiet) quietKit();
 
     // Before the window: a capture that cannot be made stops the program
     // before it shows anything.

@@ -76,6 +76,15 @@ OptionTaken takeLinkOption(int argc, const char* const* argv, int& i, unsigned w
     return OptionTaken::Yes;
 }
 
+bool takeProgramOption(int argc, const char* const* argv, int& i, bool& quiet, bool& version) {
+    LinkOptions shared;
+    std::string error;  // neither option takes a value, so none is refused
+    if (takeLinkOption(argc, argv, i, LINK_PROGRAM, shared, error) != OptionTaken::Yes) return false;
+    quiet = quiet || shared.quiet;
+    version = version || shared.version;
+    return true;
+}
+
 std::string versionText(const std::string& program) { return program + " " + FIRMATA_CLIENT_VERSION_STRING + "\n"; }
 
 void quietKit() { ofSetLogLevel(OF_LOG_SILENT); }

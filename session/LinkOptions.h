@@ -60,6 +60,11 @@ enum class OptionTaken {
 OptionTaken takeLinkOption(int argc, const char* const* argv, int& i, unsigned which, LinkOptions& options,
                            std::string& error);
 
+// --quiet and --version alone, as every program takes them (LINK_PROGRAM):
+// true when argv[i] is one of them, its flag then set; false, and nothing
+// changed, for any other word.
+bool takeProgramOption(int argc, const char* const* argv, int& i, bool& quiet, bool& version);
+
 // Seconds as --timeout takes them (above); false for anything else.
 bool parseOptionSeconds(const std::string& text, double& out);
 

@@ -13,8 +13,11 @@
 
 #include <sys/stat.h>
 
+#include <firmata-client/version.h>
+
 #include "LoopbackSocket.h"
 #include "MqttHarness.h"
+#include "RunProgram.h"
 #include "SimHarness.h"
 #include "TempFile.h"
 
@@ -491,3 +494,17 @@ TEST(MqttBridgeTls, AnotherCaIsRefused) {
 }
 
 }  // namespace
+
+// --version answers alone; --quiet leaves standard error to the bridge's
+// own line (no device listing, no line of the serial port).
+TEST(MqttProgram, VersionAndQuietAsEveryProgramTakesThem) {
+    const ProgramResult version = runProgram(MQTT_PROGRAM, {"--version"}, 5000);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, std::string("firmata-mqtt ") + FIRMATA_CLIENT_VERSION_STRING + "\n");
+
+    const ProgramResult quiet =
+        runProgram(MQTT_PROGRAM, {"/nonexistent/board", "--quiet", "--broker", "mqtt://127.0.0.1:1"}, 5000);
+    EXPECT_EQ(quiet.exitStatus, 2);
+    EXPECT_EQ(quiet.err, "firmata-mqtt: cannot open /nonexistent/board: no such device\n");
+    EXPECT_EQ(quiet.out, "");
+}

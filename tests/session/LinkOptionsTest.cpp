@@ -53,6 +53,37 @@ TEST(LinkOptions, TakesEachSharedOptionWithItsValue) {
     EXPECT_EQ(take({"COM2"}).taken, OptionTaken::No);
 }
 
+TEST(LinkOptions, ProgramOptionsSetTheirFlagAndLeaveOtherWords) {
+    struct Case {
+        std::vector<std::string> words;
+        bool taken, quiet, version;
+    };
+    const Case cases[] = {
+        {{"--quiet"}, true, true, false},
+        {{"--version"}, true, false, true},
+        {{"--json"}, false, false, false},
+        {{"--baud", "57600"}, false, false, false},
+        {{"COM2"}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"program"};
+        for (const std::string& w : c.words) argv.push_back(w.c_str());
+        int i = 1;
+        bool quiet = false, version = false;
+        EXPECT_EQ(takeProgramOption(int(argv.size()), argv.data(), i, quiet, version), c.taken) << c.words[0];
+        EXPECT_EQ(quiet, c.quiet) << c.words[0];
+        EXPECT_EQ(version, c.version) << c.words[0];
+        EXPECT_EQ(i, 1) << c.words[0] << ": neither takes a value";
+    }
+    // A flag already set stays set.
+    std::vector<const char*> argv = {"program", "--version"};
+    int i = 1;
+    bool quiet = true, version = false;
+    EXPECT_TRUE(takeProgramOption(2, argv.data(), i, quiet, version));
+    EXPECT_TRUE(quiet);
+    EXPECT_TRUE(version);
+}
+
 TEST(LinkOptions, RefusesBadValuesWithOneMessageEach) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--baud", " 57600"}, "bad value for --baud: \" 57600\" (a positive whole number)"},

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "SimClient.h"
 #include "SimHarness.h"
-#include <firmata-client/ofLog.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
@@ -104,12 +104,8 @@ TEST(BoardSimReceive, MergedQueriesAreAnsweredAsTheFirmwareAnswersThem) {
 
 TEST(BoardSimReceive, PacedQuestionsLearnEveryPinOfABoardThatStreamsAtOneMillisecond) {
     SimProcess sim({});
-    ofSetLogLevel(OF_LOG_SILENT);  // the device listing
     ofQuorbel board;
-    board.setUseSettleDelay(false);
-    const bool opened = board.connect(sim.slavePath(), 57600);
-    ofSetLogLevel(OF_LOG_WARNING);
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(connectToSim(board, sim));
     board.setSamplingInterval(1);
     for (int input = 0; input < 16; ++input) board.setAnalogReporting(input, REPORT_ON);
     ASSERT_FALSE(sim.waitLine("sampling interval 1 ms").empty());

@@ -8,40 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "SimClient.h"
 #include "SimHarness.h"
 #include "TempFile.h"
 #include <firmata-client/ofDS18B20.h>
-#include <firmata-client/ofLog.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool pumpUntil(ofQuorbel& board, const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        board.update();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 // A client on the simulated board with the configurable firmware, its pins
 // learnt.
 struct Client {
     explicit Client(std::vector<std::string> args) : sim(withFirmware(std::move(args))) {
-        ofSetLogLevel(OF_LOG_SILENT);  // the device listing
-        board.setUseSettleDelay(false);
-        const bool opened = board.connect(sim.slavePath(), 57600);
-        ofSetLogLevel(OF_LOG_WARNING);
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(connectToSim(board, sim));
         EXPECT_TRUE(pumpUntil(board, [&] { return board.isInitialized(); }));
         board.requestCapabilities();
         EXPECT_TRUE(pumpUntil(board, [&] { return board.hasFeature(MODE_ONEWIRE); }));

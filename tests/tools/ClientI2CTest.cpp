@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "SimClient.h"
 #include "SimHarness.h"
 #include "TempFile.h"
-#include <firmata-client/ofLog.h>
 #include <firmata-client/ofQuorbel.h>
 
 namespace {
@@ -29,27 +27,12 @@ struct Replies {
     ofEventListener listening;
 };
 
-// Pumps until `done` holds or `timeout` passes; whether it held.
-bool pumpUntil(ofQuorbel& board, const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        board.update();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 TEST(ClientI2C, ReadWriteWatchAndStopOnTheSimulatedBus) {
     // Register 0 of 0x48 changes two seconds after the host connected.
     TempFile changes("2000 i2c 48 00 2A\n");
     SimProcess sim({"--live-script", changes.path});
-    ofSetLogLevel(OF_LOG_SILENT);  // the device listing
     ofQuorbel board;
-    board.setUseSettleDelay(false);
-    const bool opened = board.connect(sim.slavePath(), 57600);
-    ofSetLogLevel(OF_LOG_WARNING);
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(connectToSim(board, sim));
     ASSERT_TRUE(pumpUntil(board, [&] { return board.isInitialized(); }));
     Replies replies(board);
 
