@@ -48,7 +48,7 @@ void ofDS18B20::convert() {
     t.write = {CONVERT_T};
     if (!board_.oneWireTransaction(pin_, t)) return fail(State::Refused);
     state_ = State::Converting;
-    deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CONVERSION_SECONDS));
+    deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CONVERSION_SECONDS + CONVERSION_MARGIN_SECONDS));
 }
 
 void ofDS18B20::readNext() {

@@ -50,8 +50,8 @@ TEST(CtlFeatures, InfoListsTheFeatures) {
 // session (and so from then on): a run reads it, then (after the sleep) the
 // new temperature.
 TEST(CtlFeatures, OneWireFindsTheRomAndReadsTheTemperatureAgain) {
-    TempFile script("3000 onewire 10 30.25\n");
-    SimProcess sim(configurable({"--onewire", "10:28ff4c6e741603d0:21.5", "--live-script", script.path}));
+    TempFifo control;
+    SimProcess sim(configurable({"--onewire", "10:28ff4c6e741603d0:21.5", "--control", control.path}));
     ProgramResult r = runCtl({sim.slavePath(), "onewire", "search", "10"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "28ff4c6e741603d0\n");
@@ -60,9 +60,15 @@ TEST(CtlFeatures, OneWireFindsTheRomAndReadsTheTemperatureAgain) {
     r = runCtl({sim.slavePath(), "--json", "onewire", "temp", "10"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"([{"rom": "28ff4c6e741603d0", "celsius": 21.5}])"));
-    r = runCtl({sim.slavePath(), "run", "-"}, "onewire temp 10\nsleep 2.5\nonewire temp 10 28ff4c6e741603d0\n");
+    // A new temperature set from outside, then read by ROM.
+    r = runCtl({sim.slavePath(), "run", "-"}, "onewire temp 10\n");
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, "28ff4c6e741603d0 21.50\n28ff4c6e741603d0 30.25\n");
+    EXPECT_EQ(r.out, "28ff4c6e741603d0 21.50\n");
+    control.write("onewire 10 30.25\n");
+    ASSERT_FALSE(sim.waitLine("control: ").empty());
+    r = runCtl({sim.slavePath(), "onewire", "temp", "10", "28ff4c6e741603d0"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "28ff4c6e741603d0 30.25\n");
     // A bus with nobody on it, and a pin without ONEWIRE.
     r = runCtl({sim.slavePath(), "onewire", "temp", "11"});
     EXPECT_EQ(r.exitStatus, 3);

@@ -363,34 +363,10 @@ TEST(BoardSimConfigurable, SensorOptionsNeedTheConfigurableFirmwareAndSaneValues
     }
 }
 
-namespace {
-// A named pipe in a private directory, both removed at the end.
-struct Fifo {
-    Fifo() {
-        char dir[] = "/tmp/board-sim-control-XXXXXX";
-        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-        directory = dir;
-        path = directory + "/control";
-        if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    }
-    ~Fifo() {
-        std::remove(path.c_str());
-        rmdir(directory.c_str());
-    }
-    void write(const std::string& text) const {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
-        ::close(fd);
-    }
-    std::string directory, path;
-};
-}  // namespace
-
 // --control: a line written to the pipe changes a sensor at once; a line
 // that is no step is printed as ignored.
 TEST(BoardSimConfigurable, ControlPipeChangesASensorWhenALineComes) {
-    Fifo control;
+    TempFifo control;
     Session s({"--dht", "7:23.4:45.6", "--control", control.path});
     EXPECT_EQ(s.ask({0xF0, 0x74, 0x02, 0x07, 0xF7}), (Bytes{0xF0, 0x74, 0x00, 0x07, 0x6A, 0x01, 0x42, 0x03, 0xF7}));
     control.write("dht 7 30 60.5\nonewire x 1\n");

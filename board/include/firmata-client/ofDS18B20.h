@@ -11,8 +11,12 @@
 //      Done with no results.
 //   2. A conversion: reset, skip (every sensor converts at once) or select
 //      the ROM given, write 44. The board does not wait (its delay flag
-//      does not), so the run waits CONVERSION_SECONDS itself (12 bits take
-//      up to 750 ms), in update().
+//      does not), so the run waits itself, in update(): CONVERSION_SECONDS
+//      (12 bits take up to 750 ms, counted from when the sensor has the
+//      command) and CONVERSION_MARGIN_SECONDS for the command's way there
+//      (the line, the board's receive buffer, the bus). A read sent at the
+//      very edge finds the sensor still converting and gets the old
+//      scratchpad (85 °C after power-up).
 //   3. One sensor at a time: reset, select its ROM, write BE, read 9 (the
 //      scratchpad), with a correlation id of its own. A scratchpad whose
 //      ninth byte is not the CRC of the first eight is a failed result;
@@ -50,6 +54,7 @@ public:
 
     static constexpr int DS18B20_FAMILY = 0x28;
     static constexpr double CONVERSION_SECONDS = 0.75;
+    static constexpr double CONVERSION_MARGIN_SECONDS = 0.05;
     static constexpr double DEFAULT_TIMEOUT_SECONDS = 1.0;
     static constexpr unsigned char CONVERT_T = 0x44;
     static constexpr unsigned char READ_SCRATCHPAD = 0xBE;
