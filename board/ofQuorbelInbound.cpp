@@ -209,8 +209,15 @@ void ofQuorbel::applyFirmwareReport(const std::vector<unsigned char>& message) {
     // restarted: its outputs are back at their start and nothing reports,
     // so what was sent before no longer holds. Forgotten before the
     // events, so a listener that sets the board up again gets every write
-    // out. An answer to this client's own question is no announcement.
-    const bool answer = announcementQuestionAnswered(Question::firmware);
+    // out. An answer to this client's own question is no announcement, nor
+    // is the answer that the board's first announcement crossed (see the
+    // header): a restarted board could not announce itself again so soon.
+    const double t = ofGetElapsedTimef();
+    const bool asked = announcementQuestionAnswered(Question::firmware);
+    const bool crossed = !asked && crossedAnswerSince >= 0 && t - crossedAnswerSince < CROSSED_ANSWER_SECONDS;
+    // Only the next report can be the crossed answer.
+    crossedAnswerSince = asked && !announced ? t : -1;
+    const bool answer = asked || crossed;
     const bool restarted = announced && !answer;
     if (restarted) {
         forgetSentValues();
@@ -268,6 +275,7 @@ bool ofQuorbel::announcementQuestionAnswered(Question question) {
 void ofQuorbel::forgetAnnouncementQuestions() {
     firmwareQuestions.clear();
     versionQuestionsAfter = 0;
+    crossedAnswerSince = -1;
 }
 
 void ofQuorbel::applyString(const std::vector<unsigned char>& message) {

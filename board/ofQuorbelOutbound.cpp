@@ -97,8 +97,7 @@ bool ofQuorbel::requestFirmware() {
 bool ofQuorbel::requestProtocolVersion() {
     const OutputBatch whole(*this);
     putByte(REPORT_VERSION);
-    ++versionsAsked;
-    versionAskedAt = ofGetElapsedTimef();
+    versionAsked();
     announcementQuestionAsked(Question::version);
     return handedOn();
 }

@@ -35,8 +35,7 @@ void ofQuorbel::sendQuestions() {
         // Data bytes are below 0x80: an F9 is a version request, and
         // F0 79 a firmware one.
         if (b == REPORT_VERSION) {
-            ++versionsAsked;
-            versionAskedAt = now();
+            versionAsked();
             announcementQuestionAsked(Question::version);
         }
         if (b == START_SYSEX && i + 1 < bytes.size() && bytes[i + 1] == REPORT_FIRMWARE)
@@ -89,9 +88,29 @@ int ofQuorbel::getReceiveBufferBytes() const { return pacer.budget(); }
 void ofQuorbel::setAnswerTimeout(double seconds) { pacer.setAnswerTimeout(seconds); }
 
 void ofQuorbel::questionAnswered(ofQuestionKind kind, int subject, bool usable) {
-    if (kind == ofQuestionKind::ProtocolVersion && usable)
-        versionsAnswered = std::min(versionsAnswered + 1, versionsAsked);
+    if (kind == ofQuestionKind::ProtocolVersion && usable) versionAnswered();
     pacer.answer(kind, subject, usable, now());
+}
+
+void ofQuorbel::versionAsked() {
+    // Bytes for a closed link are dropped: nothing was asked.
+    if (!link.isInitialized()) return;
+    versionsOpen.push_back({++versionsSent, now()});
+    if (versionsOpen.size() > VERSIONS_KEPT) versionsOpen.pop_front();
+}
+
+void ofQuorbel::forgetLostVersions(double t) {
+    // The firmware answers in order and within the answer timeout: an F9
+    // still open past it, with a later one sent, will get no answer.
+    while (versionsOpen.size() > 1 && t - versionsOpen.front().at > pacer.answerTimeout()) versionsOpen.pop_front();
+}
+
+void ofQuorbel::versionAnswered() {
+    forgetLostVersions(now());
+    // A report with none open is the board's own (its announcement).
+    if (versionsOpen.empty()) return;
+    if (versionsOpen.front().number >= confirmFirst) confirmAnswered = true;
+    versionsOpen.pop_front();
 }
 
 void ofQuorbel::followQuestions() {
@@ -108,7 +127,7 @@ void ofQuorbel::followQuestions() {
 
 void ofQuorbel::forgetQuestions() {
     pacer.clear();
-    versionsAsked = versionsAnswered = 0;
+    versionsOpen.clear();
     if (confirmState == ofConfirmState::waiting) confirmState = ofConfirmState::failed;
 }
 
@@ -118,11 +137,12 @@ bool ofQuorbel::startConfirm(double timeoutSeconds) {
         return false;
     }
     const double t = now();
-    // An F9 unanswered for longer than an answer may take was lost: it
-    // is not waited for.
-    if (t - versionAskedAt > pacer.answerTimeout()) versionsAnswered = versionsAsked;
+    // Only an answer to this F9, or to one sent after it, confirms.
+    confirmFirst = versionsSent + 1;
+    confirmAnswered = false;
     requestProtocolVersion();
-    confirmTarget = versionsAsked;
+    // The F9 before it that are past the answer timeout are not waited for.
+    forgetLostVersions(t);
     confirmState = ofConfirmState::waiting;
     confirmAskedAt = t;
     confirmDeadline = t + (timeoutSeconds > 0 ? timeoutSeconds : CONFIRM_TIMEOUT_SECONDS);
@@ -133,7 +153,7 @@ ofConfirmState ofQuorbel::getConfirmState() const { return confirmState; }
 
 void ofQuorbel::followConfirm() {
     if (confirmState != ofConfirmState::waiting) return;
-    if (versionsAnswered >= confirmTarget) {
+    if (confirmAnswered) {
         confirmState = ofConfirmState::confirmed;
         return;
     }

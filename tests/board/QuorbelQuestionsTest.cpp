@@ -10,6 +10,7 @@
 
 #include "BoardRig.h"
 #include <firmata-client/ofLog.h>
+#include <firmata-client/ofTime.h>
 
 namespace {
 
@@ -130,6 +131,57 @@ TEST(QuorbelQuestions, AConfirmationNobodyAnswersFailsAtItsTimeoutHavingAskedAga
     rig.board.disconnect();
     EXPECT_FALSE(rig.board.startConfirm());
     EXPECT_FALSE(rig.board.askPinState(2));
+}
+
+const Bytes versionReport{0xF9, 0x02, 0x05};
+
+// A confirmation never takes the answer to a version question asked before
+// it: that answer comes first, and proves nothing of the bytes after it.
+TEST(QuorbelQuestions, AConfirmationTakesNoAnswerToAnEarlierVersionQuestion) {
+    ofManualClock clock;
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    rig.sent([](ofQuorbel& b) { b.requestProtocolVersion(); });
+    clock.advanceMillis(100);
+    rig.sent([](ofQuorbel& b) {
+        b.setPinMode(13, MODE_OUTPUT);
+        EXPECT_TRUE(b.startConfirm());
+    });
+    rig.feed(versionReport);
+    EXPECT_EQ(rig.board.getConfirmState(), ofConfirmState::waiting);
+    rig.feed(versionReport);
+    EXPECT_EQ(rig.board.getConfirmState(), ofConfirmState::confirmed);
+}
+
+// The board reset as its port opened and heard nothing while it booted: the
+// handshake's version questions of that time were lost. They hold back no
+// confirmation: each completes at the first answer, without asking again.
+TEST(QuorbelQuestions, VersionQuestionsLostWhileTheBoardBootedDelayNoConfirmation) {
+    ofManualClock clock;
+    BoardRig<> rig;
+    ASSERT_TRUE(rig.ready());
+    ASSERT_EQ(rig.sent([](ofQuorbel& b) { b.startHandshake(); }), (Bytes{0xF9, 0xF0, 0x79, 0xF7}));
+    clock.advanceMillis(1000);
+    ASSERT_EQ(rig.sent([](ofQuorbel& b) { b.update(); }), (Bytes{0xF9, 0xF0, 0x79, 0xF7}));
+    clock.advanceMillis(200);
+    // Booted: the board announces itself, unasked.
+    rig.feed({0xF9, 0x02, 0x05, 0xF0, 0x79, 0x02, 0x05, 0x41, 0x00, 0xF7});
+    ASSERT_TRUE(rig.board.isInitialized());
+    for (int confirmation = 0; confirmation < 3; ++confirmation) {
+        SCOPED_TRACE(confirmation);
+        clock.advanceMillis(100);
+        const Bytes out = rig.sent([&](ofQuorbel& b) {
+            b.writeDigital(13, confirmation % 2);
+            EXPECT_TRUE(b.startConfirm());
+        });
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), 0xF9);
+        rig.board.update();
+        EXPECT_EQ(rig.board.getConfirmState(), ofConfirmState::waiting);
+        rig.feed(versionReport);
+        EXPECT_EQ(rig.board.getConfirmState(), ofConfirmState::confirmed);
+    }
+    EXPECT_EQ(rig.sent([](ofQuorbel&) {}), Bytes{}) << "nothing asked again";
 }
 
 }  // namespace

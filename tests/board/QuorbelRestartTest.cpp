@@ -225,3 +225,39 @@ TEST(QuorbelRestart, ARestartSwitchesTheReportingTablesOffAndIsRaisedOnce) {
     EXPECT_EQ(rig.board.getLinkState(), ofLinkState::answering) << "not expected to talk";
     EXPECT_EQ(atEvent.raised, 1);
 }
+
+// A board that has just booted announces itself while the handshake's first
+// questions are on their way: its announcement arrives first, with the very
+// bytes of their answer, and takes them; the answer follows with no question
+// open. A board cannot restart and announce itself again that soon (it
+// reboots first), so that answer is no restart; a second announcement later
+// than that is one.
+TEST(QuorbelRestart, TheAnswerThatTheFirstAnnouncementCrossedIsNoRestart) {
+    const struct {
+        int afterMs;
+        bool restart;
+    } cases[] = {{0, false}, {300, false}, {1500, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.afterMs);
+        ofManualClock clock;
+        BoardRig<> rig;
+        ASSERT_TRUE(rig.ready());
+        Announcements seen(rig.board);
+        const Bytes asked = rig.sent([](ofQuorbel& b) { b.startHandshake(); });
+        ASSERT_EQ(asked, (Bytes{0xF9, 0xF0, 0x79, 0xF7}));
+        rig.sent(setUp);
+        rig.feed(answersTo(asked));  // the board's own announcement
+        clock.advanceMillis(std::uint64_t(c.afterMs));
+        rig.feed(answersTo(asked));  // the answer to the handshake, or a restart
+        EXPECT_EQ(seen.firmwareReports, 2);
+        EXPECT_EQ(seen.initializedEvents, c.restart ? 2 : 1);
+        EXPECT_EQ(seen.restartedEvents, c.restart ? 1 : 0);
+        EXPECT_EQ(rig.board.readDigital(13), c.restart ? -1 : 1);
+
+        // Only the one answer: the next unasked report is a restart.
+        if (!c.restart) {
+            rig.feed(announcement);
+            EXPECT_EQ(seen.restartedEvents, 1);
+        }
+    }
+}

@@ -52,6 +52,20 @@
 // answer: the client takes it for the answer. At most 64 firmware
 // questions are kept open at once; beyond that the oldest is forgotten.)
 //
+// A crossed announcement is no restart either. A board that has just
+// booted announces itself (F9 02 05, then its firmware report) while a
+// question asked around then (the handshake's first F9, F0 79 F7) is still
+// to be answered: the announcement arrives first and takes that question,
+// and the real answer follows with no question left open. So the firmware
+// report that comes next after the board's first announcement since
+// connect(), when that announcement took a question, finds none open and
+// arrives within CROSSED_ANSWER_SECONDS of it, is that question's answer:
+// it raises firmwareReceivedEvent alone and forgets nothing. A board that
+// restarted could not be announcing itself again that soon: it reboots
+// first (its bootloader's wait and, on the standard firmware, the 2 s
+// version blink). Any other unasked firmware report stays a restart: two
+// announcements with no question open, or one after a later answer.
+//
 // Failures show through connect()'s result, the commands' results and the
 // serial port's own log lines (see ofSerial.h; ofLog.h says how a program
 // takes them over): the client logs only its refusals of arguments it
@@ -255,7 +269,16 @@
 // Confirmed writes. startConfirm() asks the protocol version (F9) behind
 // every byte sent so far; the firmware answers in order, so its answer
 // proves that the board has read all of them (that none was lost to a full
-// receive buffer is up to the pacing). getConfirmState() moves, in update(),
+// receive buffer is up to the pacing). The client keeps every F9 it has
+// sent and not seen answered, oldest first: a version report answers the
+// oldest one still open, so the confirmation waits for the answers of the
+// F9 asked before its own (they come first) and takes only an answer to
+// its own F9 (or to one it sent again). An F9 left unanswered for longer
+// than the answer timeout (setAnswerTimeout()) while a later one is open
+// was lost (the board could not hear it, e.g. while it booted): it is
+// written off when a version report arrives or a confirmation starts, so
+// questions lost earlier delay no confirmation past the first answer that
+// can be its own. getConfirmState() moves, in update(),
 // to confirmed at the answer, or to failed when no answer comes within the
 // time-out (F9 is sent again every CONFIRM_REASK_SECONDS meanwhile), the
 // line is lost or the link is closed. confirm() is the same call for a
@@ -379,6 +402,10 @@ public:
     static constexpr double SILENCE_SECONDS = 3.0;
     // Seconds between two questions of the handshake.
     static constexpr double HANDSHAKE_INTERVAL_SECONDS = 1.0;
+    // A firmware report this soon after the board's first announcement,
+    // which took a question, is that question's crossed answer (see
+    // "Answers are not restarts").
+    static constexpr double CROSSED_ANSWER_SECONDS = 1.0;
     // Seconds between two new connections to a silent network board.
     static constexpr double NETWORK_RENEW_SECONDS = 3.0;
     // Milliseconds between two looks at a network line with no board on it
@@ -979,6 +1006,11 @@ private:
     void forgetAnnouncementQuestions();
     std::deque<int> firmwareQuestions;
     int versionQuestionsAfter = 0;
+    // When the board's first announcement since the link opened took a
+    // question: the next firmware report, if it finds none open and comes
+    // within CROSSED_ANSWER_SECONDS, is its crossed answer. Negative when
+    // no such report is expected.
+    double crossedAnswerSince = -1;
     // F0 6F pin v0 v1 [v2] F7; false (nothing sent) when the pin or value
     // cannot be carried.
     bool sendExtendedAnalog(int pin, int value);
@@ -1108,12 +1140,26 @@ private:
     ofConfirmState confirmState = ofConfirmState::idle;
     double confirmDeadline = 0;
     double confirmAskedAt = 0;
-    // F9 sent and answered since the link opened: the confirmation's F9 is
-    // answered once as many answers have come as F9 were sent up to it.
-    std::uint64_t versionsAsked = 0;
-    std::uint64_t versionsAnswered = 0;
-    std::uint64_t confirmTarget = 0;
-    double versionAskedAt = -1e9;
+    // The F9 sent on this line and not answered yet, oldest first: each
+    // with its number (counted from 1 since the client was made) and when
+    // it went out. At most VERSIONS_KEPT; beyond, the oldest is lost.
+    struct VersionAsked {
+        std::uint64_t number;
+        double at;
+    };
+    static constexpr std::size_t VERSIONS_KEPT = 64;
+    std::deque<VersionAsked> versionsOpen;
+    std::uint64_t versionsSent = 0;
+    // An F9 went out (requestProtocolVersion(), the paced questions).
+    void versionAsked();
+    // A version report arrived: the F9 it answers leaves the list.
+    void versionAnswered();
+    // Earlier F9 open past the answer timeout were lost; the newest stays.
+    void forgetLostVersions(double now);
+    // The confirmation's first F9; an answer to it or to a later one
+    // confirms.
+    std::uint64_t confirmFirst = 0;
+    bool confirmAnswered = false;
 
     // Whole messages (ofQuorbelOutbound.cpp): every command is a batch of
     // its own, so the bytes of the outermost one go out with one write.
