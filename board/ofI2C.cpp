@@ -8,21 +8,9 @@
 #include <firmata-client/firmataProtocol.h>
 #include <firmata-client/ofSevenBit.h>
 
-namespace {
+#include "ofMessageChecks.h"
 
-// Explains the first byte from `from` on that is no data byte; false if
-// there is none.
-bool cutInto(const std::vector<unsigned char>& message, std::size_t from, const char* what, std::string& why) {
-    for (std::size_t i = from; i < message.size(); ++i) {
-        if (message[i] < 0x80) continue;
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "0x%02X", message[i]);
-        why = std::string("the ") + what + " holds " + buf + " at offset " + std::to_string(i) +
-              ", which is no data byte: another message cut into it";
-        return true;
-    }
-    return false;
-}
+namespace {
 
 // The 14-bit value in the two groups at `i` (the callers know both are there).
 int pairAt(const std::vector<unsigned char>& message, std::size_t i) { return ofValue14(message[i], message[i + 1]); }
@@ -30,7 +18,7 @@ int pairAt(const std::vector<unsigned char>& message, std::size_t i) { return of
 }  // namespace
 
 bool decodeI2CReply(const std::vector<unsigned char>& message, ofI2CReply& reply, std::string& why) {
-    if (cutInto(message, 1, "I2C reply", why)) return false;
+    if (!onlyDataBytes(message, 1, "I2C reply", why)) return false;
     // Command, address pair, register pair.
     if (message.size() < 5) {
         why = "the I2C reply is cut short: " + std::to_string(message.size() - 1) +
@@ -62,7 +50,7 @@ bool decodeI2CReply(const std::vector<unsigned char>& message, ofI2CReply& reply
 }
 
 bool decodeI2CRequest(const std::vector<unsigned char>& message, ofI2CRequest& request, std::string& why) {
-    if (cutInto(message, 1, "I2C request", why)) return false;
+    if (!onlyDataBytes(message, 1, "I2C request", why)) return false;
     if (message.size() < 3) {
         why = "the I2C request is cut short: it has no address and mode";
         return false;
@@ -91,7 +79,7 @@ bool decodeI2CRequest(const std::vector<unsigned char>& message, ofI2CRequest& r
 }
 
 bool decodeI2CConfig(const std::vector<unsigned char>& message, int& delayMicros, std::string& why) {
-    if (cutInto(message, 1, "I2C config", why)) return false;
+    if (!onlyDataBytes(message, 1, "I2C config", why)) return false;
     delayMicros = message.size() >= 3 ? pairAt(message, 1) : 0;
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The checks every feature message decoder makes first (ofBoardSerial.h,
-// ofOneWire.h, ...): bytes that are no data bytes, and messages cut short.
+// ofOneWire.h, ..., and the I2C messages, ofI2C.h): bytes that are no data bytes, and messages cut short.
 // Each answers true when the message is fine, else false with `why` said.
 
 #include <cstddef>

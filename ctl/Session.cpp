@@ -623,13 +623,19 @@ Outcome Session::wait(const Command& c) {
     return {};
 }
 
-Outcome Session::i2c(const Command& c) {
-    const double timeout = timeoutFor(c);
+Outcome Session::learnI2CBus(double timeout) {
     Outcome o = learnPins(timeout);
     if (!o.ok()) return o;
     bool bus = false;
     for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) bus = bus || board_.supportsMode(pin, MODE_I2C);
     if (!bus) return {CTL_CANNOT, "the board lists no pin with I2C"};
+    return {};
+}
+
+Outcome Session::i2c(const Command& c) {
+    const double timeout = timeoutFor(c);
+    Outcome o = learnI2CBus(timeout);
+    if (!o.ok()) return o;
     if (c.kind == CommandKind::I2cScan) {
         ofI2CScan scan(board_);
         dirty_ = true;
@@ -726,11 +732,8 @@ Outcome Session::i2cStop(const Command& c) {
 
 Outcome Session::i2cDump(const Command& c) {
     const double timeout = timeoutFor(c);
-    Outcome o = learnPins(timeout);
+    Outcome o = learnI2CBus(timeout);
     if (!o.ok()) return o;
-    bool bus = false;
-    for (int pin = 0; pin < board_.getCapabilityPinCount(); ++pin) bus = bus || board_.supportsMode(pin, MODE_I2C);
-    if (!bus) return {CTL_CANNOT, "the board lists no pin with I2C"};
     dirty_ = true;
     board_.i2cConfig(0);
     std::vector<unsigned char> data;

@@ -90,6 +90,8 @@ private:
     // The pin survey (tables, or tables and states) with its wait.
     Outcome survey(bool withStates, double timeout, std::vector<PinInfo>* pins);
     Outcome learnPins(double timeout);
+    // The pins, and a board that lists a pin with I2C (else CTL_CANNOT).
+    Outcome learnI2CBus(double timeout);
     // CTL_CANNOT unless the board has the pin and it lists the mode (-1: any
     // mode at all, for a query).
     Outcome checkPin(int pin, int mode) const;
