@@ -244,10 +244,10 @@ bool takeOptions(std::vector<std::string>& words, CommandKind kind, CommandSourc
     std::vector<std::string> rest;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        const auto spec = std::find_if(commandOptions().begin(), commandOptions().end(),
+        const auto known = std::find_if(commandOptions().begin(), commandOptions().end(),
                                        [&](const CommandOption& o) { return w == o.name; });
         const bool lineTimeout = w == "--timeout" && source == CommandSource::Script;
-        if (spec == commandOptions().end() && !lineTimeout) {
+        if (known == commandOptions().end() && !lineTimeout) {
             if (w.size() > 2 && w.compare(0, 2, "--") == 0 && kind != CommandKind::String) {
                 error = "unknown option " + w + " for " + words[0];
                 return false;
@@ -255,14 +255,14 @@ bool takeOptions(std::vector<std::string>& words, CommandKind kind, CommandSourc
             rest.push_back(w);
             continue;
         }
-        if (!lineTimeout && !takes(spec->kinds, kind)) {
+        if (!lineTimeout && !takes(known->kinds, kind)) {
             std::string owners;
-            for (size_t k = 0; k < spec->kinds.size(); ++k)
-                owners += (k == 0 ? "" : k + 1 == spec->kinds.size() ? " and " : ", ") + kindName(spec->kinds[k]);
+            for (size_t k = 0; k < known->kinds.size(); ++k)
+                owners += (k == 0 ? "" : k + 1 == known->kinds.size() ? " and " : ", ") + kindName(known->kinds[k]);
             error = w + " is an option of " + owners + ", not of " + commandName(words);
             return false;
         }
-        if (!lineTimeout && spec->flag && !takes(spec->valueKinds, kind)) {
+        if (!lineTimeout && known->flag && !takes(known->valueKinds, kind)) {
             if (w == "--hex") command.hex = true;
             continue;
         }
