@@ -21,12 +21,6 @@ constexpr double QUERY_REASK_SECONDS = 1.0;
 // bring at the shortest sampling interval.
 constexpr int ANALOG_READINGS_KEPT = 64;
 
-std::string secondsText(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", s);
-    return text;
-}
-
 // Notes the pin state replies that arrive while it lives.
 class StateReplies {
 public:
@@ -621,6 +615,12 @@ Outcome Session::wait(const Command& c) {
     if (end != WaitEnd::Done) return waitFailed(end, "");
     output_.waited(waitSecondsSince(start), readings);
     return {};
+}
+
+std::string Session::secondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", s);
+    return text;
 }
 
 Outcome Session::learnI2CBus(double timeout) {

@@ -89,6 +89,8 @@ private:
 
     // The pin survey (tables, or tables and states) with its wait.
     Outcome survey(bool withStates, double timeout, std::vector<PinInfo>* pins);
+    // Seconds as the messages write them ("2.5", "20").
+    static std::string secondsText(double s);
     Outcome learnPins(double timeout);
     // The pins, and a board that lists a pin with I2C (else CTL_CANNOT).
     Outcome learnI2CBus(double timeout);

@@ -21,12 +21,6 @@ constexpr double SYSEX_SIZE_WAIT_SECONDS = 1.0;
 // How long a stepper stopped after a time-out may take to say where.
 constexpr double STOP_REPORT_SECONDS = 1.0;
 
-std::string secondsText(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", s);
-    return text;
-}
-
 std::string featureList(const std::vector<int>& features) {
     if (features.empty()) return "none beyond plain pins";
     std::string text;
